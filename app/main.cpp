@@ -1,9 +1,13 @@
 // The morna executable: runs a game and carries the content tools.
 #include <CLI/CLI.hpp>
 
+#include "app/run_command.h"
+
 int main(int argc, char** argv) {
-  CLI::App app{"morna: runs a Lua game and carries its content tools"};
-  app.require_subcommand(1);
-  CLI11_PARSE(app, argc, argv);
-  return 0;
+  CLI::App cli{"morna: runs a Lua game on a desktop and carries its content tools"};
+  cli.require_subcommand(1);
+  int exitCode = 0;
+  app::AddRunCommand(cli, exitCode);
+  CLI11_PARSE(cli, argc, argv);
+  return exitCode;
 }

@@ -1,0 +1,180 @@
+#include "app/run_command.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/frame_pacer.h"
+#include "app/project.h"
+#include "app/scene_loading.h"
+#include "engine/app/application.h"
+#include "engine/app/platform.h"
+#include "engine/app/system_language.h"
+#include "engine/base/scene.h"
+#include "engine/log/log.h"
+#include "engine/log/sinks.h"
+#include "engine/loop/runtime.h"
+#include "engine/prefs/prefs.h"
+#include "host/core/app_const.h"
+#include "host/core/framework.h"
+#include "host/script/host_setup.h"
+
+namespace app {
+namespace {
+
+// A folder name made from the project's name: nothing in it can reach outside the parent.
+std::string SafeFolderName(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.';
+    out += plain ? c : '_';
+  }
+  if (out.empty() || out == "." || out == "..") out = "game";
+  return out;
+}
+
+std::filesystem::path DefaultStorage(const std::string& projectName) {
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    base = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    base = std::filesystem::temp_directory_path();
+  }
+  return base / "morna" / SafeFolderName(projectName);
+}
+
+bool ParseScreen(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+      w <= 0 || h <= 0) {
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
+}
+
+bool Fail(const std::string& line) {
+  engine::log::Error(line);
+  return false;
+}
+
+// Everything before the first frame. On failure one error line has been logged.
+bool Prepare(const RunOptions& options, ProjectConfig& project) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.gameDir, ec)) {
+    return Fail("game folder not found: " + options.gameDir.string());
+  }
+  const std::filesystem::path gameDir = std::filesystem::absolute(options.gameDir, ec);
+
+  std::string error;
+  auto loaded = LoadProject(gameDir, error);
+  if (!loaded) return Fail(error);
+  project = *loaded;
+
+  using engine::Application;
+  Application::Reset();
+  auto platform = engine::ParsePlatform(options.platform);
+  if (!platform) return Fail("unknown platform " + options.platform);
+  Application::setPlatform(*platform);
+  Application::setVersion(project.version);
+  Application::setDeviceModel(options.deviceModel.empty() ? project.deviceModel
+                                                          : options.deviceModel);
+  int width = project.screenWidth, height = project.screenHeight;
+  if (!options.screen.empty() && !ParseScreen(options.screen, width, height)) {
+    return Fail("--screen takes WIDTHxHEIGHT, such as 1080x1920");
+  }
+  Application::setScreenSize(width, height);
+
+  const std::string& languageName = options.language.empty() ? project.language : options.language;
+  if (languageName.empty()) {
+    Application::setSystemLanguage(engine::DetectSystemLanguage());
+  } else if (auto language = engine::ParseSystemLanguage(languageName)) {
+    Application::setSystemLanguage(*language);
+  } else {
+    return Fail("unknown language " + languageName);
+  }
+
+  const std::filesystem::path storage =
+      options.storage ? std::filesystem::absolute(*options.storage, ec)
+                      : DefaultStorage(project.name);
+  std::filesystem::create_directories(storage, ec);
+  if (ec) return Fail("cannot create the storage folder " + storage.string() + ": " + ec.message());
+  Application::setDataPath(gameDir.string());
+  Application::setPersistentDataPath(storage.string());
+
+  host::CAppConst::ResetSettings();
+  host::CAppConst::ApplySettingsFile(gameDir / "settings.json");
+  for (const std::string& setting : options.settings) {
+    const auto eq = setting.find('=');
+    if (eq == std::string::npos) return Fail("--set takes NAME=VALUE: " + setting);
+    if (std::string bad = host::CAppConst::ApplySetting(setting.substr(0, eq), setting.substr(eq + 1));
+        !bad.empty()) {
+      return Fail("--set: " + bad);
+    }
+  }
+
+  engine::Prefs::Open(storage / "prefs.sqlite3");
+
+  host::RegisterAllComponents();
+  host::SetFrameworkManagers(host::HostFrameworkManagers());
+
+  return LoadFirstScene(gameDir, project);
+}
+
+}  // namespace
+
+int RunGame(const RunOptions& options) {
+  std::shared_ptr<engine::FileSink> fileSink;
+  if (options.logFile) {
+    try {
+      fileSink = std::make_shared<engine::FileSink>(*options.logFile);
+    } catch (const std::exception& e) {
+      engine::log::Error(std::string("cannot open the log file: ") + e.what());
+      return 1;
+    }
+    engine::log::AddSink(fileSink);
+  }
+
+  ProjectConfig project;
+  if (!Prepare(options, project)) return 1;
+
+  FramePacer pacer(project.frameRate, options.dt, options.fast);
+  for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
+    const double dt = pacer.BeginFrame();
+    engine::Runtime::Step(dt);
+    if (engine::Application::quitRequested()) break;
+    pacer.EndFrame();
+  }
+
+  engine::Runtime::Reset();
+  engine::Prefs::Close();
+  if (fileSink) engine::log::RemoveSink(fileSink);
+  return 0;
+}
+
+void AddRunCommand(CLI::App& cli, int& exitCode) {
+  auto options = std::make_shared<RunOptions>();
+  CLI::App* run = cli.add_subcommand("run", "Run a game folder (headless)");
+  run->add_option("GAME_DIR", options->gameDir, "The game folder (its data folder)")->required();
+  run->add_option("--frames", options->frames, "Stop after N frames")->check(CLI::PositiveNumber);
+  run->add_option("--dt", options->dt, "Fixed frame time in seconds")->check(CLI::PositiveNumber);
+  run->add_flag("--fast", options->fast, "Do not pace frames to wall time");
+  run->add_option("--platform", options->platform, "android, ios, editor or desktop");
+  run->add_option("--storage", options->storage, "The writable storage folder");
+  run->add_option("--set", options->settings, "Override a setting: NAME=VALUE")
+      ->allow_extra_args(false);
+  run->add_option("--language", options->language, "System language by English name");
+  run->add_option("--device-model", options->deviceModel, "Device model name");
+  run->add_option("--screen", options->screen, "Screen size WIDTHxHEIGHT");
+  run->add_option("--log", options->logFile, "Also append the log to FILE");
+  run->callback([options, &exitCode] { exitCode = RunGame(*options); });
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+// `morna run GAME_DIR`: plays a game folder headless on a desktop.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct RunOptions {
+  std::filesystem::path gameDir;
+  std::optional<long long> frames;
+  std::optional<double> dt;
+  bool fast = false;
+  std::string platform = "desktop";
+  std::optional<std::filesystem::path> storage;
+  std::vector<std::string> settings;  // NAME=VALUE
+  std::string language;
+  std::string deviceModel;
+  std::string screen;  // WxH
+  std::optional<std::filesystem::path> logFile;
+};
+
+// Adds the `run` subcommand; when it is chosen, `exitCode` receives the run's result.
+void AddRunCommand(CLI::App& app, int& exitCode);
+
+// Runs a game; returns the process exit code (0 after the last frame or a quit request).
+int RunGame(const RunOptions& options);
+
+}  // namespace app

@@ -1,0 +1,323 @@
+#include "engine/base/world.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "engine/base/component_registry.h"
+#include "engine/base/reflector.h"
+#include "engine/base/scene.h"
+#include "engine/base/scene_object.h"
+#include "engine/base/transform.h"
+#include "engine/log/log.h"
+
+namespace engine {
+
+std::vector<Component*> World::s_Components;
+std::vector<Handle> World::s_StartQueue;
+std::vector<Handle> World::s_DestroyQueue;
+std::vector<Component*> World::s_BatchPending;
+int World::s_BatchDepth = 0;
+int World::s_WalkDepth = 0;
+bool World::s_Flushing = false;
+
+namespace {
+
+constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+
+Component* ResolveComponent(Handle h) { return static_cast<Component*>(ResolveHandle(h)); }
+
+// Pre-order list of an object and its descendants.
+void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
+  out.push_back(&root);
+  for (std::size_t i = out.size() - 1; i < out.size(); ++i) {
+    for (const auto& child : out[i]->children()) {
+      out.push_back(child.get());
+    }
+  }
+}
+
+}  // namespace
+
+void World::ReportException(const Component& component, std::string_view phase,
+                            std::exception_ptr error) {
+  std::string what;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+    what = "unknown exception";
+  }
+  std::string type = ComponentRegistry::NameOf(component);
+  if (type.empty()) {
+    type = detail::ReflectedTypeName(typeid(component));
+  }
+  log::Exception(fmt::format("{} ({} on '{}'): {}", phase, type, component.name(), what));
+}
+
+void World::Register(Component& component) {
+  if (dynamic_cast<Transform*>(&component) != nullptr) {
+    component.m_ListIndex = kNotListed;  // transforms take no per-frame calls
+  } else {
+    component.m_ListIndex = s_Components.size();
+    s_Components.push_back(&component);
+  }
+  if (component.sceneObject().isDestroyed()) {
+    component.MarkDestroyed();
+  }
+  if (s_BatchDepth > 0) {
+    s_BatchPending.push_back(&component);
+    return;
+  }
+  Sync(component);
+}
+
+void World::Unregister(Component& component) {
+  std::size_t i = component.m_ListIndex;
+  if (i < s_Components.size() && s_Components[i] == &component) {
+    s_Components[i] = nullptr;
+  }
+  for (Component*& pending : s_BatchPending) {
+    if (pending == &component) {
+      pending = nullptr;
+    }
+  }
+}
+
+void World::Sync(Component& c) {
+  if (c.m_DestroyRan) {
+    return;  // gone in all but memory
+  }
+  SceneObject& object = c.sceneObject();
+  if (!c.m_Created) {
+    if (!object.scene().isLive()) {
+      return;  // templates in storage take no lifecycle calls
+    }
+    if (s_BatchDepth > 0) {
+      // The open batch creates it when it finishes.
+      if (std::find(s_BatchPending.begin(), s_BatchPending.end(), &c) == s_BatchPending.end()) {
+        s_BatchPending.push_back(&c);
+      }
+      return;
+    }
+    c.m_Created = true;
+    Guarded(c, "OnCreate", [&] { c.OnCreate(); });
+  }
+  // Callbacks may change the state again; each transition re-reads it, so nested changes made
+  // from inside OnEnable/OnDisable settle to the final state.
+  for (;;) {
+    const bool want = c.m_Enabled && c.sceneObject().activeInHierarchy() && !c.m_DestroyRan;
+    if (want == c.m_Live) {
+      return;
+    }
+    c.m_Live = want;
+    if (want) {
+      if (!c.m_Started) {
+        QueueStart(c);
+      }
+      Guarded(c, "OnEnable", [&] { c.OnEnable(); });
+    } else {
+      Guarded(c, "OnDisable", [&] { c.OnDisable(); });
+    }
+  }
+}
+
+void World::QueueStart(Component& c) {
+  if (!c.m_StartQueued) {
+    c.m_StartQueued = true;
+    s_StartQueue.push_back(c.handle());
+  }
+}
+
+void World::RunStarts() {
+  for (std::size_t i = 0; i < s_StartQueue.size(); ++i) {
+    Component* c = ResolveComponent(s_StartQueue[i]);
+    if (c == nullptr) {
+      continue;
+    }
+    c->m_StartQueued = false;
+    if (c->m_Started || !c->m_Live || c->isDestroyed()) {
+      continue;  // a later OnEnable queues it again
+    }
+    c->m_Started = true;
+    Guarded(*c, "Start", [&] { c->Start(); });
+  }
+  s_StartQueue.clear();
+}
+
+void World::QueueDestroy(Object& object) { s_DestroyQueue.push_back(object.handle()); }
+
+void World::DestroyNow(Object& object) {
+  if (auto* root = dynamic_cast<SceneObject*>(&object)) {
+    const Handle rootHandle = root->handle();
+    // Callbacks may move objects in or out of the dying subtree; repeat until every component
+    // that is in it now has had its calls.
+    std::vector<SceneObject*> first;
+    CollectSubtree(*root, first);
+    std::vector<Handle> firstHandles;
+    for (SceneObject* o : first) {
+      firstHandles.push_back(o->handle());
+    }
+    for (bool ranAny = true; ranAny;) {
+      ranAny = false;
+      std::vector<SceneObject*> objects;
+      CollectSubtree(*root, objects);
+      std::vector<Handle> components;
+      for (SceneObject* o : objects) {
+        o->MarkDestroyed();
+        for (const auto& c : o->m_Components) {
+          c->MarkDestroyed();
+          if (!c->m_DestroyRan) {
+            components.push_back(c->handle());
+          }
+        }
+      }
+      for (Handle h : components) {
+        Component* c = ResolveComponent(h);
+        if (c != nullptr && c->m_Live) {
+          c->m_Live = false;
+          ++c->m_DeactivationCount;
+          ranAny = true;
+          Guarded(*c, "OnDisable", [&] { c->OnDisable(); });
+        }
+      }
+      for (Handle h : components) {
+        Component* c = ResolveComponent(h);
+        if (c != nullptr && !c->m_DestroyRan) {
+          c->m_DestroyRan = true;
+          ++c->m_DeactivationCount;
+          ranAny = true;
+          if (c->m_Created) {
+            Guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
+          }
+        }
+      }
+      if (ResolveHandle(rootHandle) == nullptr) {
+        return;
+      }
+    }
+    // Objects that a callback moved out of the subtree still go, on their own.
+    for (Handle h : firstHandles) {
+      auto* o = static_cast<SceneObject*>(ResolveHandle(h));
+      if (o != nullptr && !o->transform().IsChildOf(root->transform())) {
+        s_DestroyQueue.push_back(h);
+      }
+    }
+    std::unique_ptr<SceneObject> owned;
+    auto& siblings = root->m_Parent != nullptr ? root->m_Parent->m_Children : root->m_Scene->m_Roots;
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [&](const auto& p) { return p.get() == root; });
+    if (it != siblings.end()) {
+      owned = std::move(*it);
+      siblings.erase(it);
+    }
+    owned.reset();  // children first, then components (SceneObject's destructor)
+    return;
+  }
+
+  auto* component = dynamic_cast<Component*>(&object);
+  if (component == nullptr) {
+    return;
+  }
+  const Handle h = component->handle();
+  if (component->m_Live) {
+    component->m_Live = false;
+    ++component->m_DeactivationCount;
+    Guarded(*component, "OnDisable", [&] { component->OnDisable(); });
+  }
+  component = ResolveComponent(h);
+  if (component == nullptr) {
+    return;
+  }
+  if (!component->m_DestroyRan) {
+    component->m_DestroyRan = true;
+    ++component->m_DeactivationCount;
+    if (component->m_Created) {
+      Guarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
+    }
+  }
+  component = ResolveComponent(h);
+  if (component == nullptr) {
+    return;
+  }
+  auto& list = component->sceneObject().m_Components;
+  auto it = std::find_if(list.begin(), list.end(),
+                         [&](const auto& p) { return p.get() == component; });
+  if (it != list.end()) {
+    std::unique_ptr<Component> owned = std::move(*it);
+    list.erase(it);
+  }
+}
+
+void World::FlushDestroyQueue() {
+  if (s_Flushing) {
+    return;  // a destroy asked for during the flush joins the running one
+  }
+  s_Flushing = true;
+  for (std::size_t i = 0; i < s_DestroyQueue.size(); ++i) {
+    if (Object* o = ResolveHandle(s_DestroyQueue[i])) {
+      DestroyNow(*o);
+    }
+  }
+  s_DestroyQueue.clear();
+  s_Flushing = false;
+  Compact();
+  SceneManager::ReleaseEmptyUnloadedScenes();
+}
+
+void World::Compact() {
+  if (s_WalkDepth > 0) {
+    return;
+  }
+  std::size_t out = 0;
+  for (Component* c : s_Components) {
+    if (c != nullptr) {
+      c->m_ListIndex = out;
+      s_Components[out++] = c;
+    }
+  }
+  s_Components.resize(out);
+}
+
+void World::CloseBatch() {
+  // Components added by the OnCreate calls below get theirs in this same pass.
+  std::vector<Handle> created;
+  while (!s_BatchPending.empty()) {
+    std::vector<Component*> pending;
+    pending.swap(s_BatchPending);
+    std::vector<Handle> handles;
+    for (Component* c : pending) {
+      if (c != nullptr) {
+        handles.push_back(c->handle());
+      }
+    }
+    for (Handle h : handles) {
+      Component* c = ResolveComponent(h);
+      if (c != nullptr && !c->m_Created && !c->m_DestroyRan && c->sceneObject().scene().isLive()) {
+        c->m_Created = true;
+        Guarded(*c, "OnCreate", [&] { c->OnCreate(); });
+        created.push_back(h);
+      }
+    }
+  }
+  for (Handle h : created) {
+    if (Component* c = ResolveComponent(h)) {
+      Sync(*c);
+    }
+  }
+}
+
+CreationBatch::CreationBatch() { ++World::s_BatchDepth; }
+
+void CreationBatch::Finish() {
+  if (!m_Open) {
+    return;
+  }
+  m_Open = false;
+  if (--World::s_BatchDepth > 0) {
+    return;
+  }
+  World::CloseBatch();
+}
+
+}  // namespace engine

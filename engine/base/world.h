@@ -1,0 +1,125 @@
+// World: the process-wide bookkeeping of the live scene graph that the frame driver
+// (engine/loop) walks: every component in creation order, the components waiting for their
+// Start, and the destroy queue. CreationBatch holds back lifecycle calls while a group of
+// objects is being built (clone, scene and template files), so that OnCreate sees a complete
+// hierarchy with its fields set.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/component.h"
+
+namespace engine {
+
+class World {
+ public:
+  // Every component in creation order; entries are null once their component is gone (the
+  // list is compacted at the end of FlushDestroyQueue). Index it with a fresh size on every
+  // step: lifecycle calls may add components while a caller walks it.
+  static const std::vector<Component*>& components() { return s_Components; }
+
+  // Start phase: runs Start for every component waiting for it that is active and enabled, in
+  // the order they became so (components added by a Start get theirs in the same phase).
+  static void RunStarts();
+
+  // Calls `call(component)` for every component that receives frame calls (started, active and
+  // enabled, not destroyed), in creation order; an exception is logged and the walk goes on.
+  template <class Fn>
+  static void ForEachReceiving(std::string_view phase, Fn&& call);
+  // The same for every active and enabled, not destroyed component, started or not.
+  template <class Fn>
+  static void ForEachLive(std::string_view phase, Fn&& call);
+
+  // Destroys every object and component whose destroy was asked for: OnDisable where it was
+  // enabled, then OnDestroy, then the memory. Destroys asked for by those calls are done in the
+  // same flush.
+  static void FlushDestroyQueue();
+  static bool hasPendingDestroys() { return !s_DestroyQueue.empty(); }
+
+  // Logs an exception that escaped a lifecycle call of `component` during `phase`.
+  static void ReportException(const Component& component, std::string_view phase,
+                              std::exception_ptr error);
+
+ private:
+  friend class Component;
+  friend class SceneObject;
+  friend class Transform;
+  friend class SceneManager;
+  friend class CreationBatch;
+
+  // Adds a freshly attached component: the list, then OnCreate/OnEnable (or into the open batch).
+  static void Register(Component& component);
+  // Removes a component from the list at once (its memory is going).
+  static void Unregister(Component& component);
+  // Runs OnCreate if due and then brings OnEnable/OnDisable in line with the component's state.
+  static void Sync(Component& component);
+  static void QueueStart(Component& component);
+  static void QueueDestroy(Object& object);
+  // Destroys one scene object (and its subtree) or one component now, with the callbacks.
+  static void DestroyNow(Object& object);
+  static void Compact();
+  // The outermost CreationBatch ends: OnCreate, then OnEnable, for what it held back.
+  static void CloseBatch();
+
+  template <class Fn>
+  static void Guarded(Component& c, std::string_view phase, Fn&& fn) {
+    try {
+      fn();
+    } catch (...) {
+      ReportException(c, phase, std::current_exception());
+    }
+  }
+
+  static std::vector<Component*> s_Components;
+  static std::vector<Handle> s_StartQueue;
+  static std::vector<Handle> s_DestroyQueue;
+  static std::vector<Component*> s_BatchPending;  // components added while a batch is open
+  static int s_BatchDepth;
+  static int s_WalkDepth;  // ForEach walks running; the list is not compacted meanwhile
+  static bool s_Flushing;
+};
+
+// While one is alive (outermost one counts), components added anywhere get no OnCreate or
+// OnEnable; when it finishes, every component added meanwhile gets OnCreate (in the order they
+// were added) and then OnEnable where due.
+class CreationBatch {
+ public:
+  CreationBatch();
+  ~CreationBatch() { Finish(); }
+  CreationBatch(const CreationBatch&) = delete;
+  CreationBatch& operator=(const CreationBatch&) = delete;
+  // Ends the batch early (the destructor then does nothing).
+  void Finish();
+
+ private:
+  bool m_Open = true;
+};
+
+template <class Fn>
+void World::ForEachReceiving(std::string_view phase, Fn&& call) {
+  ++s_WalkDepth;
+  for (std::size_t i = 0; i < s_Components.size(); ++i) {
+    Component* c = s_Components[i];
+    if (c != nullptr && c->receivesFrameCalls()) {
+      Guarded(*c, phase, [&] { call(*c); });
+    }
+  }
+  --s_WalkDepth;
+}
+
+template <class Fn>
+void World::ForEachLive(std::string_view phase, Fn&& call) {
+  ++s_WalkDepth;
+  for (std::size_t i = 0; i < s_Components.size(); ++i) {
+    Component* c = s_Components[i];
+    if (c != nullptr && c->m_Live && !c->isDestroyed()) {
+      Guarded(*c, phase, [&] { call(*c); });
+    }
+  }
+  --s_WalkDepth;
+}
+
+}  // namespace engine

@@ -1,0 +1,344 @@
+#include "engine/loop/routine_scheduler.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/base/component.h"
+#include "engine/base/component_registry.h"
+#include "engine/base/reflector.h"
+#include "engine/base/ref.h"
+#include "engine/base/scene_object.h"
+#include "engine/log/log.h"
+#include "engine/loop/time.h"
+
+namespace engine {
+
+namespace {
+
+// Slack for comparing accumulated frame times with deadlines.
+constexpr double kTimeEpsilon = 1e-9;
+
+struct Record {
+  Ref<Component> owner;
+  std::uint32_t ownerEpoch = 0;  // owner's deactivationCount when started
+  std::unique_ptr<RoutineBody> body;
+  RoutineWait wait;
+  std::int64_t frame = 0;       // frame in which the current wait was given
+  std::uint64_t endPass = 0;    // end-of-frame passes run when the current wait was given
+  double deadline = 0.0;        // for the two kinds of seconds
+  std::uint32_t slot = 0;
+  bool stopped = false;
+  bool running = false;  // inside Resume right now
+  bool dead = false;     // finished or stopped, body gone
+};
+
+struct Slot {
+  Record* record = nullptr;
+  std::uint32_t generation = 1;
+};
+
+struct SchedulerState {
+  std::vector<std::unique_ptr<Record>> order;  // start order
+  std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 unused
+  std::vector<std::uint32_t> freeSlots;
+  std::uint64_t endPasses = 0;
+  int depth = 0;  // passes and steps in progress: no compaction meanwhile
+  std::size_t live = 0;
+};
+
+SchedulerState& State() {
+  static SchedulerState* state = new SchedulerState();
+  return *state;
+}
+
+bool OwnerOk(const Record& r) {
+  Component* owner = r.owner.get();
+  return owner != nullptr && !owner->isDestroyed() && owner->deactivationCount() == r.ownerEpoch;
+}
+
+std::string Describe(const Record& r) {
+  Component* owner = r.owner.get();
+  if (owner == nullptr) {
+    return "a routine";
+  }
+  std::string type = ComponentRegistry::NameOf(*owner);
+  if (type.empty()) {
+    type = detail::ReflectedTypeName(typeid(*owner));
+  }
+  return fmt::format("routine of {} on '{}'", type, owner->name());
+}
+
+void Compact() {
+  SchedulerState& s = State();
+  if (s.depth > 0) {
+    return;
+  }
+  std::erase_if(s.order, [](const auto& r) { return r->dead; });
+}
+
+void Step(Record& r);
+
+// Ends a routine: its handle stops reporting it, its body (and coroutine frame) is destroyed,
+// and routines waiting for it resume at once.
+void Finish(Record& r) {
+  if (r.dead) {
+    return;
+  }
+  SchedulerState& s = State();
+  const std::uint32_t slotIndex = r.slot;
+  const std::uint32_t generation = s.slots[r.slot].generation;
+  r.dead = true;
+  --s.live;
+  Slot& slot = s.slots[r.slot];
+  slot.record = nullptr;
+  ++slot.generation;
+  s.freeSlots.push_back(r.slot);
+  ++s.depth;
+  std::unique_ptr<RoutineBody> body = std::move(r.body);
+  body.reset();
+  for (std::size_t i = 0; i < s.order.size(); ++i) {
+    Record& other = *s.order[i];
+    if (other.dead || other.running) {
+      continue;
+    }
+    const auto* w = std::get_if<WaitForRoutine>(&other.wait);
+    if (w != nullptr && w->routine.slot() == slotIndex && w->routine.generation() == generation) {
+      if (other.stopped || !OwnerOk(other)) {
+        Finish(other);
+      } else {
+        Step(other);
+      }
+    }
+  }
+  --s.depth;
+}
+
+void SetWait(Record& r, RoutineWait wait) {
+  r.frame = Time::frameCount();
+  r.endPass = State().endPasses;
+  if (const auto* w = std::get_if<WaitSeconds>(&wait)) {
+    r.deadline = Time::time() + w->seconds;
+  } else if (const auto* w = std::get_if<WaitUnscaledSeconds>(&wait)) {
+    r.deadline = Time::unscaledTime() + w->seconds;
+  }
+  r.wait = std::move(wait);
+}
+
+// Resumes the body once and files the wait it returns.
+void Step(Record& r) {
+  SchedulerState& s = State();
+  ++s.depth;
+  for (;;) {
+    r.running = true;
+    RoutineWait wait;
+    try {
+      wait = r.body->Resume();
+    } catch (const std::exception& e) {
+      log::Exception(fmt::format("{}: {}", Describe(r), e.what()));
+      wait = RoutineFinished{};
+    } catch (...) {
+      log::Exception(fmt::format("{}: unknown exception", Describe(r)));
+      wait = RoutineFinished{};
+    }
+    r.running = false;
+    if (IsFinished(wait) || r.stopped || !OwnerOk(r)) {
+      Finish(r);
+      break;
+    }
+    // A wait for a routine that has already ended is over at once.
+    if (const auto* w = std::get_if<WaitForRoutine>(&wait); w && !w->routine.running()) {
+      continue;
+    }
+    SetWait(r, std::move(wait));
+    break;
+  }
+  --s.depth;
+}
+
+// Whether a wait given in an earlier step is over, in the pass after the updates.
+bool ReadyAfterUpdate(Record& r) {
+  const bool laterFrame = Time::frameCount() > r.frame;
+  struct Visitor {
+    Record& r;
+    bool laterFrame;
+    bool operator()(const RoutineFinished&) const { return true; }
+    bool operator()(const NextFrame&) const { return laterFrame; }
+    bool operator()(const WaitSeconds&) const {
+      return laterFrame && Time::time() + kTimeEpsilon >= r.deadline;
+    }
+    bool operator()(const WaitUnscaledSeconds&) const {
+      return laterFrame && Time::unscaledTime() + kTimeEpsilon >= r.deadline;
+    }
+    bool operator()(const EndOfFrame&) const { return false; }
+    bool operator()(const WaitUntil& w) const { return laterFrame && (!w.predicate || w.predicate()); }
+    bool operator()(const WaitWhile& w) const { return laterFrame && !(w.predicate && w.predicate()); }
+    bool operator()(const WaitForRoutine& w) const { return !w.routine.running(); }
+  };
+  return std::visit(Visitor{r, laterFrame}, r.wait);
+}
+
+}  // namespace
+
+RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
+  if (routine.empty()) {
+    log::Error(fmt::format("StartRoutine on '{}': the routine is empty", owner.name()));
+    return {};
+  }
+  if (owner.isDestroyed()) {
+    log::Error(fmt::format("StartRoutine on '{}': the component is destroyed", owner.name()));
+    return {};
+  }
+  if (!owner.sceneObject().activeInHierarchy()) {
+    log::Error(fmt::format("StartRoutine on '{}': the object is inactive", owner.name()));
+    return {};
+  }
+  SchedulerState& s = State();
+  auto record = std::make_unique<Record>();
+  record->owner = Ref<Component>(owner);
+  record->ownerEpoch = owner.deactivationCount();
+  record->body = routine.TakeBody();
+  if (!s.freeSlots.empty()) {
+    record->slot = s.freeSlots.back();
+    s.freeSlots.pop_back();
+  } else {
+    record->slot = static_cast<std::uint32_t>(s.slots.size());
+    s.slots.emplace_back();
+  }
+  s.slots[record->slot].record = record.get();
+  Record& r = *record;
+  const RoutineHandle handle(r.slot, s.slots[r.slot].generation);
+  s.order.push_back(std::move(record));
+  ++s.live;
+  // Runs synchronously up to its first wait.
+  Step(r);
+  Compact();
+  return handle;
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle, const Component* owner) {
+  SchedulerState& s = State();
+  if (!IsRunning(handle)) {
+    return;
+  }
+  Record& r = *s.slots[handle.slot()].record;
+  if (owner != nullptr && r.owner.get() != owner) {
+    return;
+  }
+  r.stopped = true;
+  if (!r.running) {
+    Finish(r);  // it sits at a wait: safe to destroy now
+    Compact();
+  }
+}
+
+void RoutineScheduler::StopAll(const Component& owner) {
+  SchedulerState& s = State();
+  ++s.depth;
+  for (std::size_t i = 0; i < s.order.size(); ++i) {
+    Record& r = *s.order[i];
+    if (!r.dead && r.owner.get() == &owner) {
+      r.stopped = true;
+      if (!r.running) {
+        Finish(r);
+      }
+    }
+  }
+  --s.depth;
+  Compact();
+}
+
+bool RoutineScheduler::IsRunning(RoutineHandle handle) {
+  SchedulerState& s = State();
+  if (handle.slot() == 0 || handle.slot() >= s.slots.size()) {
+    return false;
+  }
+  const Slot& slot = s.slots[handle.slot()];
+  return slot.generation == handle.generation() && slot.record != nullptr &&
+         !slot.record->stopped && OwnerOk(*slot.record);
+}
+
+std::size_t RoutineScheduler::count() { return State().live; }
+
+void RoutineScheduler::ResumeAfterUpdate() {
+  SchedulerState& s = State();
+  ++s.depth;
+  for (std::size_t i = 0; i < s.order.size(); ++i) {
+    Record& r = *s.order[i];
+    if (r.dead || r.running) {
+      continue;
+    }
+    if (r.stopped || !OwnerOk(r)) {
+      Finish(r);
+      continue;
+    }
+    bool ready = false;
+    try {
+      ready = ReadyAfterUpdate(r);
+    } catch (const std::exception& e) {
+      log::Exception(fmt::format("{}: wait condition: {}", Describe(r), e.what()));
+      Finish(r);
+      continue;
+    } catch (...) {
+      log::Exception(fmt::format("{}: wait condition: unknown exception", Describe(r)));
+      Finish(r);
+      continue;
+    }
+    if (ready) {
+      Step(r);
+    }
+  }
+  --s.depth;
+  Compact();
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+  SchedulerState& s = State();
+  const std::uint64_t pass = ++s.endPasses;
+  ++s.depth;
+  for (std::size_t i = 0; i < s.order.size(); ++i) {
+    Record& r = *s.order[i];
+    if (r.dead || r.running) {
+      continue;
+    }
+    if (r.stopped || !OwnerOk(r)) {
+      Finish(r);
+      continue;
+    }
+    if (std::holds_alternative<EndOfFrame>(r.wait) && r.endPass < pass) {
+      Step(r);
+    }
+  }
+  --s.depth;
+  Compact();
+}
+
+void RoutineScheduler::DropOrphans() {
+  SchedulerState& s = State();
+  ++s.depth;
+  for (std::size_t i = 0; i < s.order.size(); ++i) {
+    Record& r = *s.order[i];
+    if (!r.dead && !r.running && (r.stopped || !OwnerOk(r))) {
+      Finish(r);
+    }
+  }
+  --s.depth;
+  Compact();
+}
+
+void RoutineScheduler::Clear() {
+  SchedulerState& s = State();
+  ++s.depth;
+  for (std::size_t i = 0; i < s.order.size(); ++i) {
+    Record& r = *s.order[i];
+    if (!r.dead && !r.running) {
+      r.stopped = true;
+      Finish(r);
+    }
+  }
+  --s.depth;
+  Compact();
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#include "engine/ui/canvas_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/application.h"
+#include "engine/base/component_registry.h"
+#include "engine/base/reflector.h"
+
+namespace engine {
+
+void CanvasScaler::setMatchWidthOrHeight(float match) {
+  m_MatchWidthOrHeight = std::clamp(match, 0.0f, 1.0f);
+}
+
+float CanvasScaler::ScaleFactorFor(float screenWidth, float screenHeight) const {
+  if (m_ReferenceResolution.x <= 0 || m_ReferenceResolution.y <= 0 || screenWidth <= 0 ||
+      screenHeight <= 0) {
+    return 1.0f;
+  }
+  // Blending in log space makes 0.5 the geometric mean of the two fits, so a screen twice as
+  // wide and half as tall as the reference keeps scale 1.
+  const float logWidth = std::log2(screenWidth / m_ReferenceResolution.x);
+  const float logHeight = std::log2(screenHeight / m_ReferenceResolution.y);
+  const float blended = logWidth + (logHeight - logWidth) * m_MatchWidthOrHeight;
+  return std::exp2(blended);
+}
+
+float CanvasScaler::scaleFactor() const {
+  return ScaleFactorFor(static_cast<float>(Application::screenWidth()),
+                        static_cast<float>(Application::screenHeight()));
+}
+
+void CanvasScaler::Reflect(Reflector& r) {
+  r.Field("referenceResolution", m_ReferenceResolution);
+  r.Property(
+      "matchWidthOrHeight", [this] { return m_MatchWidthOrHeight; },
+      [this](float v) { setMatchWidthOrHeight(v); });
+}
+
+void RegisterUiComponents() { MORNA_REGISTER_COMPONENT(CanvasScaler); }
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// CanvasScaler: scales a screen-space canvas so that a layout made for a reference resolution
+// fits the real screen, by matching its width, its height, or a blend of the two.
+#pragma once
+
+#include "engine/base/component.h"
+#include "engine/math/vector2.h"
+
+namespace engine {
+
+class CanvasScaler : public Component {
+ public:
+  Vector2 referenceResolution() const { return m_ReferenceResolution; }
+  void setReferenceResolution(Vector2 resolution) { m_ReferenceResolution = resolution; }
+
+  // 0 matches the width, 1 the height; values between blend the two logarithmically.
+  float matchWidthOrHeight() const { return m_MatchWidthOrHeight; }
+  void setMatchWidthOrHeight(float match);
+
+  // The factor from canvas units to screen pixels for the current screen size.
+  float scaleFactor() const;
+  // The same for a given screen size.
+  float ScaleFactorFor(float screenWidth, float screenHeight) const;
+
+  void Reflect(Reflector& r) override;
+
+ private:
+  Vector2 m_ReferenceResolution{1080.0f, 1920.0f};
+  float m_MatchWidthOrHeight = 0.0f;
+};
+
+void RegisterUiComponents();
+
+}  // namespace engine

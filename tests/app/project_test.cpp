@@ -1,0 +1,75 @@
+#include "app/project.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace app {
+namespace {
+
+class ProjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("morna_project_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void Write(const std::string& text) { std::ofstream(dir_ / "project.json") << text; }
+  std::filesystem::path dir_;
+};
+
+TEST_F(ProjectTest, ReadsEveryFieldAndDefaultsTheRest) {
+  Write(R"({"name": "demo", "version": "1.2.0", "firstScene": "scenes/main.scene.json",
+            "layers": ["Default", "UI"], "frameRate": 30,
+            "screen": {"width": 720, "height": 1280}, "deviceModel": "Pixel", "language": "German"})");
+  std::string error;
+  auto config = LoadProject(dir_, error);
+  ASSERT_TRUE(config) << error;
+  EXPECT_EQ(config->name, "demo");
+  EXPECT_EQ(config->version, "1.2.0");
+  EXPECT_EQ(config->firstScene, "scenes/main.scene.json");
+  EXPECT_EQ(config->layers, (std::vector<std::string>{"Default", "UI"}));
+  EXPECT_EQ(config->frameRate, 30);
+  EXPECT_EQ(config->screenWidth, 720);
+  EXPECT_EQ(config->screenHeight, 1280);
+  EXPECT_EQ(config->deviceModel, "Pixel");
+  EXPECT_EQ(config->language, "German");
+
+  Write(R"({"firstScene": "a.json"})");
+  config = LoadProject(dir_, error);
+  ASSERT_TRUE(config) << error;
+  EXPECT_EQ(config->frameRate, 45);
+  EXPECT_EQ(config->screenWidth, 1080);
+  EXPECT_EQ(config->name, dir_.filename().string());
+}
+
+TEST_F(ProjectTest, BadProjectsGiveOneLineNamingTheProblem) {
+  const struct {
+    const char* text;
+    const char* mentions;
+  } cases[] = {
+      {"{", "not a JSON object"},
+      {"[]", "not a JSON object"},
+      {R"({"version": "1"})", "firstScene"},
+      {R"({"firstScene": 3})", "firstScene"},
+      {R"({"firstScene": "a", "frameRate": 0})", "frameRate"},
+      {R"({"firstScene": "a", "screen": {"width": "wide"}})", "width"},
+      {R"({"firstScene": "a", "screen": 5})", "screen"},
+  };
+  for (const auto& c : cases) {
+    Write(c.text);
+    std::string error;
+    EXPECT_FALSE(LoadProject(dir_, error)) << c.text;
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+  std::string error;
+  EXPECT_FALSE(LoadProject(dir_ / "nowhere", error));
+  EXPECT_NE(error.find("project.json"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,247 @@
+// The frame: order of phases and lifecycle calls across frames, fixed steps, time and hooks.
+#include <gtest/gtest.h>
+
+#include "loop_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+using FrameTest = LoopTest;
+
+TEST_F(FrameTest, OneFrameRunsEveryPhaseInOrder) {
+  const FramePhase phases[] = {FramePhase::BeginFrame, FramePhase::FixedStep,
+                               FramePhase::AfterUpdate, FramePhase::Tweens,
+                               FramePhase::AfterLateUpdate, FramePhase::BeforeGui,
+                               FramePhase::Gui,        FramePhase::EndOfFrame};
+  const char* names[] = {"BeginFrame", "FixedStep", "AfterUpdate", "Tweens",
+                         "AfterLateUpdate", "BeforeGui", "Gui", "EndOfFrame"};
+  for (int i = 0; i < 8; ++i) {
+    Runtime::AddHook(phases[i], [name = names[i]] { Note(std::string("hook:") + name); });
+  }
+  SceneObject& o = SceneObject::Create("c");
+  Tracer& tracer = o.AddComponent<Tracer>();
+  tracer.RegisterMessage("Ping", [](const std::string& text) { Note("message:" + text); });
+  tracer.StartRoutine([]() -> Routine {
+    co_await NextFrame{};
+    Note("routine:next frame");
+    co_await EndOfFrame{};
+    Note("routine:end of frame");
+  }());
+  SendMessage("c", "Ping", "hi");
+  TakeJournal();
+
+  Runtime::Step(kDt);
+  Destroy(o);  // between frames: goes at the end of the next one
+  Runtime::Step(kDt);
+  EXPECT_EQ(TakeJournal(), (Lines{
+                               "hook:BeginFrame",
+                               "message:hi",
+                               "c:Start",
+                               "c:FixedUpdate",
+                               "hook:FixedStep",
+                               "c:Update",
+                               "hook:AfterUpdate",
+                               "routine:next frame",
+                               "hook:Tweens",
+                               "c:LateUpdate",
+                               "hook:AfterLateUpdate",
+                               "hook:BeforeGui",
+                               "c:OnGui",
+                               "hook:Gui",
+                               "routine:end of frame",
+                               "hook:EndOfFrame",
+                               // second frame: the object is destroyed, so it gets no calls
+                               // but its OnDisable/OnDestroy at the end
+                               "hook:BeginFrame",
+                               "hook:FixedStep",
+                               "hook:AfterUpdate",
+                               "hook:Tweens",
+                               "hook:AfterLateUpdate",
+                               "hook:BeforeGui",
+                               "hook:Gui",
+                               "hook:EndOfFrame",
+                               "c:OnDisable",
+                               "c:OnDestroy",
+                           }));
+}
+
+// Adds a Tracer on a new object during its first Update, and destroys itself in its third.
+class Spawner : public Tracer {
+ public:
+  int updates = 0;
+  void Update() override {
+    Tracer::Update();
+    ++updates;
+    if (updates == 1) {
+      SceneObject::Create("late").AddComponent<Tracer>();
+    } else if (updates == 3) {
+      Destroy(sceneObject());
+    }
+  }
+};
+
+TEST_F(FrameTest, LifecycleAcrossFrames) {
+  SceneObject::Create("first").AddComponent<Spawner>();
+  EXPECT_EQ(TakeJournal(), (Lines{"first:OnCreate", "first:OnEnable"}));
+  Frames(4);
+  EXPECT_EQ(TakeJournal(), (Lines{
+                               // frame 1: the new component is created and enabled at once
+                               // but waits for its Start
+                               "first:Start", "first:FixedUpdate", "first:Update",
+                               "late:OnCreate", "late:OnEnable", "first:LateUpdate",
+                               "first:OnGui",
+                               // frame 2: Start before anything else, then creation order
+                               "late:Start", "first:FixedUpdate", "late:FixedUpdate",
+                               "first:Update", "late:Update", "first:LateUpdate",
+                               "late:LateUpdate", "first:OnGui", "late:OnGui",
+                               // frame 3: destroyed during its Update; later phases skip it
+                               "first:FixedUpdate", "late:FixedUpdate", "first:Update",
+                               "late:Update", "late:LateUpdate", "late:OnGui",
+                               "first:OnDisable", "first:OnDestroy",
+                               // frame 4
+                               "late:FixedUpdate", "late:Update", "late:LateUpdate",
+                               "late:OnGui",
+                           }));
+}
+
+TEST_F(FrameTest, DisabledComponentsWaitForStartUntilEnabled) {
+  SceneObject& o = SceneObject::Create("c");
+  Tracer& t = o.AddComponent<Tracer>();
+  t.setEnabled(false);
+  Frames(2);
+  EXPECT_FALSE(t.hasStarted());
+  t.setEnabled(true);
+  TakeJournal();
+  Runtime::Step(kDt);
+  EXPECT_EQ(TakeJournal(),
+            (Lines{"c:Start", "c:FixedUpdate", "c:Update", "c:LateUpdate", "c:OnGui"}));
+  o.SetActive(false);
+  Frames(2);
+  EXPECT_EQ(TakeJournal(), (Lines{"c:OnDisable"}));
+}
+
+TEST_F(FrameTest, FixedStepsFollowGameTime) {
+  struct Case {
+    const char* name;
+    double dt, fixed, scale;
+    int frames;
+    int expectedSteps;
+  };
+  const Case cases[] = {
+      {"one per frame", 0.02, 0.02, 1, 10, 10},
+      {"uneven frames", 0.05, 0.02, 1, 2, 5},
+      {"short frames", 0.01, 0.02, 1, 10, 5},
+      {"half speed", 0.02, 0.02, 0.5, 10, 5},
+      {"paused", 0.02, 0.02, 0, 10, 0},
+      {"long stall is capped", 10.0, 0.02, 1, 1, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime::Reset();
+    int steps = 0;
+    Runtime::AddHook(FramePhase::FixedStep, [&] {
+      ++steps;
+      EXPECT_TRUE(Time::inFixedStep());
+      EXPECT_DOUBLE_EQ(Time::deltaTime(), c.fixed);
+    });
+    Time::setFixedDeltaTime(c.fixed);
+    Time::setTimeScale(c.scale);
+    Frames(c.frames, c.dt);
+    EXPECT_EQ(steps, c.expectedSteps);
+    EXPECT_LE(Time::fixedTime(), Time::time() + 1e-9);
+  }
+}
+
+TEST_F(FrameTest, TimeAdvancesScaledAndUnscaled) {
+  Time::setTimeScale(0.5);
+  Frames(3);
+  EXPECT_EQ(Time::frameCount(), 3);
+  EXPECT_NEAR(Time::time(), 0.03, 1e-12);
+  EXPECT_NEAR(Time::unscaledTime(), 0.06, 1e-12);
+  EXPECT_NEAR(Time::deltaTime(), 0.01, 1e-12);
+  EXPECT_NEAR(Time::unscaledDeltaTime(), 0.02, 1e-12);
+  EXPECT_FALSE(Time::inFixedStep());
+
+  Time::setTimeScale(-1);
+  Time::setFixedDeltaTime(0);
+  EXPECT_EQ(Time::timeScale(), 0.5);
+  EXPECT_EQ(Time::fixedDeltaTime(), 0.02);
+  EXPECT_EQ(m_Log->Count(LogLevel::Error), 2u);
+
+  Runtime::Step(-5);  // a negative frame time counts as none
+  EXPECT_NEAR(Time::time(), 0.03, 1e-12);
+  const double wall = Time::realtimeSinceStartup();
+  EXPECT_GT(wall, 0.0);
+  EXPECT_GE(Time::realtimeSinceStartup(), wall);
+}
+
+TEST_F(FrameTest, HooksCanBeRemovedAndFailWithoutStoppingTheFrame) {
+  int aCount = 0;
+  int lateAdded = 0;
+  int selfRemoving = 0;
+  int id = 0;
+  Runtime::AddHook(FramePhase::AfterUpdate, [] { throw std::runtime_error("hook broke"); });
+  id = Runtime::AddHook(FramePhase::AfterUpdate, [&] {
+    ++selfRemoving;
+    Runtime::RemoveHook(id);
+  });
+  Runtime::AddHook(FramePhase::AfterUpdate, [&] {
+    if (++aCount == 1) {
+      Runtime::AddHook(FramePhase::AfterUpdate, [&] { ++lateAdded; });
+    }
+  });
+  Frames(3);
+  EXPECT_EQ(aCount, 3);
+  EXPECT_EQ(selfRemoving, 1);
+  EXPECT_EQ(lateAdded, 2);  // starts with the frame after it was added
+  EXPECT_FALSE(Runtime::RemoveHook(id));
+  EXPECT_EQ(m_Log->Count(LogLevel::Exception), 3u);
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Exception, "hook broke"));
+}
+
+TEST_F(FrameTest, ExceptionsInUpdateAreLoggedAndOthersStillRun) {
+  struct Broken : Component {
+    void Update() override { throw std::runtime_error("bad update"); }
+  };
+  SceneObject::Create("broken").AddComponent<Broken>();
+  SceneObject::Create("fine").AddComponent<Tracer>();
+  TakeJournal();
+  Frames(2);
+  EXPECT_EQ(m_Log->Count(LogLevel::Exception), 2u);
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Exception, "Update"));
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Exception, "'broken'"));
+  const Lines journal = TakeJournal();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "fine:Update"), 2);
+}
+
+TEST_F(FrameTest, FocusChangesReachActiveEnabledComponentsOnce) {
+  SceneObject::Create("on").AddComponent<Tracer>();
+  SceneObject::Create("disabled").AddComponent<Tracer>().setEnabled(false);
+  SceneObject& inactive = SceneObject::Create("inactive");
+  inactive.AddComponent<Tracer>();
+  inactive.SetActive(false);
+  TakeJournal();
+  Runtime::SetFocus(true);  // already focused
+  Runtime::SetFocus(false);
+  Runtime::SetFocus(false);
+  Runtime::SetFocus(true);
+  EXPECT_EQ(TakeJournal(), (Lines{"on:Blur", "on:Focus"}));
+  EXPECT_TRUE(Runtime::focused());
+}
+
+TEST_F(FrameTest, StepInsideAFrameIsRefused) {
+  int frames = 0;
+  Runtime::AddHook(FramePhase::BeginFrame, [&] {
+    ++frames;
+    EXPECT_TRUE(Runtime::inFrame());
+    Runtime::Step(kDt);
+  });
+  Runtime::Step(kDt);
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(Time::frameCount(), 1);
+  EXPECT_FALSE(Runtime::inFrame());
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "inside a frame"));
+}
+
+}  // namespace
+}  // namespace engine::testing
