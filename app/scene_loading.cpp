@@ -23,8 +23,12 @@ bool LoadFirstScene(const std::filesystem::path& gameDir, const ProjectConfig& p
     engine::log::Error("first scene not found: " + file->string());
     return false;
   }
-  // A file that cannot be parsed is reported by the scene reader in one line.
-  return engine::SceneManager::LoadScene(project.firstScene) != nullptr;
+  // Built straight from the file (not through the scene source) so that a file that cannot be
+  // parsed is reported in the reader's one line and nothing else; the run stops then anyway.
+  engine::LoadResult result;
+  engine::SceneManager::LoadScene(
+      project.firstScene, [&](engine::Scene&) { result = engine::LoadSceneFile(*file, options); });
+  return result.ok;
 }
 
 }  // namespace app

@@ -9,7 +9,9 @@
 
 namespace engine {
 
-Component::~Component() { World::Unregister(*this); }
+Component::~Component() {
+  World::Unregister(*this);
+}
 
 void Component::setEnabled(bool enabled) {
   if (dynamic_cast<Transform*>(this) != nullptr) {
@@ -31,7 +33,9 @@ bool Component::isActiveAndEnabled() const {
   return m_Enabled && m_SceneObject != nullptr && m_SceneObject->activeInHierarchy();
 }
 
-Transform& Component::transform() const { return m_SceneObject->transform(); }
+Transform& Component::transform() const {
+  return m_SceneObject->transform();
+}
 
 const std::string& Component::name() const {
   return m_SceneObject != nullptr ? m_SceneObject->name() : Object::name();

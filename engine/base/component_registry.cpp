@@ -137,6 +137,8 @@ void ComponentRegistry::Clear() {
   }
 }
 
-void RegisterBaseComponents() { MORNA_REGISTER_COMPONENT(Transform); }
+void RegisterBaseComponents() {
+  MORNA_REGISTER_COMPONENT(Transform);
+}
 
 }  // namespace engine

@@ -27,10 +27,10 @@ class Transform;
 class ComponentRegistry {
  public:
   struct TypeInfo {
-    std::string name;                 // empty for types only remembered, not registered
+    std::string name;  // empty for types only remembered, not registered
     const std::type_info* type = nullptr;
-    const TypeInfo* base = nullptr;   // nullptr when the base is Component itself
-    bool isTransform = false;         // derives from Transform (replaces it when added)
+    const TypeInfo* base = nullptr;  // nullptr when the base is Component itself
+    bool isTransform = false;        // derives from Transform (replaces it when added)
     bool (*isInstance)(const Component&) = nullptr;  // the component is this type or derived
     // Adds a new component of this type to the object (a Transform type replaces the plain
     // Transform); nullptr when that is not possible. Null for abstract types.

@@ -80,7 +80,8 @@ std::string FieldValue::ToString() const {
     std::string operator()(Color c) const { return c.ToString(); }
     std::string operator()(Rect r) const { return r.ToString(); }
     std::string operator()(ObjectRef r) const {
-      return r.handle.empty() ? "none" : fmt::format("object #{}.{}", r.handle.slot, r.handle.generation);
+      return r.handle.empty() ? "none"
+                              : fmt::format("object #{}.{}", r.handle.slot, r.handle.generation);
     }
     std::string operator()(const AssetRef& a) const {
       return a.empty() ? "no asset" : fmt::format("asset {}/{} ({})", a.bundle, a.name, a.kind);
@@ -95,6 +96,8 @@ std::string FieldValue::ToString() const {
   return std::visit(Visitor{}, value);
 }
 
-bool operator==(const FieldValue& a, const FieldValue& b) { return a.value == b.value; }
+bool operator==(const FieldValue& a, const FieldValue& b) {
+  return a.value == b.value;
+}
 
 }  // namespace engine

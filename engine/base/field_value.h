@@ -78,9 +78,9 @@ struct FieldRecord {
 };
 
 struct FieldValue {
-  using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2,
-                               Vector3, Vector4, Quaternion, Color, Rect, ObjectRef, AssetRef,
-                               FieldList, FieldRecord>;
+  using Storage =
+      std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2, Vector3,
+                   Vector4, Quaternion, Color, Rect, ObjectRef, AssetRef, FieldList, FieldRecord>;
   Storage value;
 
   FieldValue() = default;
@@ -129,6 +129,8 @@ struct NamedField {
   friend bool operator==(const NamedField&, const NamedField&) = default;
 };
 
-inline bool operator==(const FieldRecord& a, const FieldRecord& b) { return a.fields == b.fields; }
+inline bool operator==(const FieldRecord& a, const FieldRecord& b) {
+  return a.fields == b.fields;
+}
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 struct Handle {
-  std::uint32_t slot = 0;        // 0 is never a live slot, so a default handle is empty
+  std::uint32_t slot = 0;  // 0 is never a live slot, so a default handle is empty
   std::uint32_t generation = 0;
 
   constexpr bool empty() const { return slot == 0; }

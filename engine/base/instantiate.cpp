@@ -129,8 +129,7 @@ Component* InstantiateComponent(const Component& original, Transform* parent) {
   CloneContext ctx;
   CloneWith(original.sceneObject(), parent, std::nullopt, ctx);
   auto it = ctx.counterpart.find(original.handle());
-  return it != ctx.counterpart.end() ? static_cast<Component*>(ResolveHandle(it->second))
-                                     : nullptr;
+  return it != ctx.counterpart.end() ? static_cast<Component*>(ResolveHandle(it->second)) : nullptr;
 }
 
 }  // namespace engine

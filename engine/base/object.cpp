@@ -48,6 +48,8 @@ Object::~Object() {
   --s_LiveCount;
 }
 
-std::size_t Object::LiveCount() { return s_LiveCount; }
+std::size_t Object::LiveCount() {
+  return s_LiveCount;
+}
 
 }  // namespace engine

@@ -78,6 +78,8 @@ inline void Destroy(Object* object) {
     object->ScheduleDestroy();
   }
 }
-inline void Destroy(Object& object) { object.ScheduleDestroy(); }
+inline void Destroy(Object& object) {
+  object.ScheduleDestroy();
+}
 
 }  // namespace engine

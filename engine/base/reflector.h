@@ -70,10 +70,10 @@ template <class E>
 struct EnumNames {
   static constexpr bool declared = false;
 };
-#define MORNA_ENUM_NAMES(E, ...)                                        \
-  template <>                                                           \
-  struct engine::EnumNames<E> {                                         \
-    static constexpr bool declared = true;                              \
+#define MORNA_ENUM_NAMES(E, ...)                                              \
+  template <>                                                                 \
+  struct engine::EnumNames<E> {                                               \
+    static constexpr bool declared = true;                                    \
     static constexpr std::pair<E, std::string_view> values[] = {__VA_ARGS__}; \
   }
 
@@ -82,7 +82,9 @@ enum class ReflectMode { Read, Write, Describe };
 class Reflector {
  public:
   // Collects every declared field into `out` (appends, in declaration order).
-  static Reflector Reader(FieldRecord& out) { return Reflector(ReflectMode::Read, &out, nullptr, nullptr); }
+  static Reflector Reader(FieldRecord& out) {
+    return Reflector(ReflectMode::Read, &out, nullptr, nullptr);
+  }
   // Assigns the fields present in `in`; fields absent from `in` are left as they are. A value
   // of the wrong kind leaves its field unchanged and adds an error naming the field to `errors`.
   static Reflector Writer(const FieldRecord& in, std::vector<std::string>& errors) {
@@ -135,7 +137,9 @@ class Reflector {
 
 // The fields of anything that has `void Reflect(Reflector&)` (components, plain structs).
 template <class T>
-concept Reflectable = requires(T& t, Reflector& r) { t.Reflect(r); };
+concept Reflectable = requires(T& t, Reflector& r) {
+  t.Reflect(r);
+};
 
 template <Reflectable T>
 FieldRecord ReadFields(T& object) {
@@ -204,7 +208,8 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
       n = *i;
     } else if (const double* d = in.As<double>()) {
       // A real is accepted when it is a whole number (text readers may produce 3.0).
-      if (!(*d >= -9.2e18 && *d <= 9.2e18) || static_cast<double>(static_cast<std::int64_t>(*d)) != *d) {
+      if (!(*d >= -9.2e18 && *d <= 9.2e18) ||
+          static_cast<double>(static_cast<std::int64_t>(*d)) != *d) {
         error = "expected integer, got " + in.ToString();
         return false;
       }
@@ -325,7 +330,8 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     U n{};
     if (!FieldTraits<U>::FromValue(in, n, error)) {
       if (in.kind() != FieldKind::Int && in.kind() != FieldKind::Double) {
-        error = detail::KindMismatch(EnumNames<E>::declared ? "enum name or integer" : "integer", in);
+        error =
+            detail::KindMismatch(EnumNames<E>::declared ? "enum name or integer" : "integer", in);
       }
       return false;
     }
@@ -369,8 +375,8 @@ struct FieldTraits<Ref<T>> {
     }
     T* target = dynamic_cast<T*>(given);
     if (target == nullptr) {
-      target = dynamic_cast<T*>(detail::AdaptReference(
-          given, [](Object* o) { return dynamic_cast<T*>(o) != nullptr; }));
+      target = dynamic_cast<T*>(
+          detail::AdaptReference(given, [](Object* o) { return dynamic_cast<T*>(o) != nullptr; }));
     }
     if (target == nullptr) {
       error = "expected a reference to " + detail::ReflectedTypeName(typeid(T)) + ", got \"" +

@@ -1,7 +1,7 @@
 #include "engine/base/scene.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "engine/base/scene_object.h"
 #include "engine/base/world.h"
@@ -14,7 +14,8 @@ namespace {
 struct SceneState {
   std::vector<std::unique_ptr<Scene>> loaded;    // in load order
   std::vector<std::unique_ptr<Scene>> unloaded;  // kept until their objects are gone
-  std::unique_ptr<Scene> persistent = std::make_unique<Scene>("persistent", Scene::Kind::Persistent);
+  std::unique_ptr<Scene> persistent =
+      std::make_unique<Scene>("persistent", Scene::Kind::Persistent);
   std::unique_ptr<Scene> storage = std::make_unique<Scene>("storage", Scene::Kind::Storage);
   Scene* active = nullptr;
   SceneManager::SceneSource source;
@@ -51,7 +52,9 @@ void SceneManager::Unload(Scene& scene) {
   s.loaded.erase(it);
 }
 
-Scene& SceneManager::activeScene() { return *State().active; }
+Scene& SceneManager::activeScene() {
+  return *State().active;
+}
 
 bool SceneManager::SetActiveScene(Scene& scene) {
   SceneState& s = State();
@@ -64,7 +67,9 @@ bool SceneManager::SetActiveScene(Scene& scene) {
   return false;
 }
 
-std::size_t SceneManager::sceneCount() { return State().loaded.size(); }
+std::size_t SceneManager::sceneCount() {
+  return State().loaded.size();
+}
 
 Scene* SceneManager::GetSceneAt(std::size_t index) {
   SceneState& s = State();
@@ -80,9 +85,13 @@ Scene* SceneManager::GetScene(std::string_view name) {
   return nullptr;
 }
 
-Scene& SceneManager::persistentScene() { return *State().persistent; }
+Scene& SceneManager::persistentScene() {
+  return *State().persistent;
+}
 
-Scene& SceneManager::storageScene() { return *State().storage; }
+Scene& SceneManager::storageScene() {
+  return *State().storage;
+}
 
 Scene& SceneManager::LoadScene(std::string name, const SceneBuilder& build, LoadSceneMode mode) {
   SceneState& s = State();
@@ -117,7 +126,9 @@ Scene* SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
   return &LoadScene(name, builder, mode);
 }
 
-void SceneManager::SetSceneSource(SceneSource source) { State().source = std::move(source); }
+void SceneManager::SetSceneSource(SceneSource source) {
+  State().source = std::move(source);
+}
 
 bool SceneManager::UnloadScene(Scene& scene) {
   SceneState& s = State();

@@ -83,7 +83,9 @@ SceneObject& SceneObject::CreateIn(Scene& scene, std::string name) {
   return result;
 }
 
-bool SceneObject::keptAcrossScenes() const { return m_Scene->kind() == Scene::Kind::Persistent; }
+bool SceneObject::keptAcrossScenes() const {
+  return m_Scene->kind() == Scene::Kind::Persistent;
+}
 
 void SceneObject::SetActive(bool active) {
   if (m_ActiveSelf == active) {
@@ -167,7 +169,8 @@ void SceneObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
 Component* SceneObject::AddComponent(std::string_view typeName) {
   const ComponentRegistry::TypeInfo* info = ComponentRegistry::Find(typeName);
   if (info == nullptr) {
-    log::Error(fmt::format("AddComponent: no component type named '{}' (on '{}')", typeName, name()));
+    log::Error(
+        fmt::format("AddComponent: no component type named '{}' (on '{}')", typeName, name()));
     return nullptr;
   }
   if (info->add == nullptr) {
@@ -209,7 +212,8 @@ SceneObject* SceneObject::Find(std::string_view nameOrPath) {
   }
   const std::size_t slash = path.find('/');
   const std::string_view rootName = path.substr(0, slash);
-  const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  const std::string_view rest =
+      slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
   for (Scene* scene : SearchedScenes()) {
     for (const auto& root : scene->roots()) {
       if (root->name() != rootName || !root->activeInHierarchy() || root->isDestroyed()) {

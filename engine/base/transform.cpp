@@ -1,8 +1,8 @@
 #include "engine/base/transform.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <vector>
 
 #include "engine/base/reflector.h"
@@ -12,29 +12,34 @@
 
 namespace engine {
 
-
 // ---- local placement ----
 
 void Transform::setLocalPosition(Vector3 p) {
   m_LocalPosition = p;
+  m_LocalDirty = true;
   MarkDirty();
 }
 
 void Transform::setLocalRotation(Quaternion r) {
   m_LocalRotation = r.Normalized();
+  m_LocalDirty = true;
   MarkDirty();
 }
 
-void Transform::setLocalEulerAngles(Vector3 degrees) { setLocalRotation(Quaternion::Euler(degrees)); }
+void Transform::setLocalEulerAngles(Vector3 degrees) {
+  setLocalRotation(Quaternion::Euler(degrees));
+}
 
 void Transform::setLocalScale(Vector3 s) {
   m_LocalScale = s;
+  m_LocalDirty = true;
   MarkDirty();
 }
 
 void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion r) {
   m_LocalPosition = p;
   m_LocalRotation = r.Normalized();
+  m_LocalDirty = true;
   MarkDirty();
 }
 
@@ -44,7 +49,10 @@ void Transform::MarkDirty() {
   if (m_Dirty) {
     return;  // its whole subtree is dirty already
   }
-  std::vector<Transform*> stack{this};
+  // Main thread only, and nothing below calls out: one reused stack saves an allocation per move.
+  static std::vector<Transform*> stack;
+  stack.clear();
+  stack.push_back(this);
   while (!stack.empty()) {
     Transform* t = stack.back();
     stack.pop_back();
@@ -59,14 +67,36 @@ void Transform::MarkDirty() {
   }
 }
 
+namespace {
+
+// Product of two affine matrices (bottom rows 0 0 0 1), the only kind transforms hold.
+Matrix4x4 AffineProduct(const Matrix4x4& a, const Matrix4x4& b) {
+  Matrix4x4 out;
+  for (int c = 0; c < 4; ++c) {
+    const float b0 = b.m[c * 4], b1 = b.m[c * 4 + 1], b2 = b.m[c * 4 + 2];
+    for (int r = 0; r < 3; ++r) {
+      out.m[c * 4 + r] =
+          a.m[r] * b0 + a.m[4 + r] * b1 + a.m[8 + r] * b2 + (c == 3 ? a.m[12 + r] : 0.0f);
+    }
+  }
+  out.m[15] = 1.0f;
+  return out;
+}
+
+}  // namespace
+
 void Transform::UpdateWorld() const {
   if (!m_Dirty) {
     return;
   }
-  const Matrix4x4 local = Matrix4x4::TRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+  if (m_LocalDirty) {
+    m_LocalMatrix = Matrix4x4::TRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    m_LocalDirty = false;
+  }
+  const Matrix4x4& local = m_LocalMatrix;
   if (const Transform* p = parent()) {
     p->UpdateWorld();
-    m_LocalToWorld = p->m_LocalToWorld * local;
+    m_LocalToWorld = AffineProduct(p->m_LocalToWorld, local);
     m_WorldRotation = (p->m_WorldRotation * m_LocalRotation).Normalized();
   } else {
     m_LocalToWorld = local;
@@ -96,7 +126,9 @@ void Transform::setRotation(Quaternion r) {
   setLocalRotation(par != nullptr ? par->rotation().Inverse() * r : r);
 }
 
-void Transform::setEulerAngles(Vector3 degrees) { setRotation(Quaternion::Euler(degrees)); }
+void Transform::setEulerAngles(Vector3 degrees) {
+  setRotation(Quaternion::Euler(degrees));
+}
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion r) {
   setPosition(p);
@@ -135,11 +167,15 @@ Vector3 Transform::TransformPoint(Vector3 p) const {
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
   return worldToLocalMatrix().MultiplyPoint3x4(p);
 }
-Vector3 Transform::TransformDirection(Vector3 d) const { return rotation() * d; }
+Vector3 Transform::TransformDirection(Vector3 d) const {
+  return rotation() * d;
+}
 Vector3 Transform::InverseTransformDirection(Vector3 d) const {
   return rotation().Inverse() * d;
 }
-Vector3 Transform::TransformVector(Vector3 v) const { return localToWorldMatrix().MultiplyVector(v); }
+Vector3 Transform::TransformVector(Vector3 v) const {
+  return localToWorldMatrix().MultiplyVector(v);
+}
 Vector3 Transform::InverseTransformVector(Vector3 v) const {
   return worldToLocalMatrix().MultiplyVector(v);
 }
@@ -182,7 +218,6 @@ void Transform::LookAt(const Transform& target, Vector3 worldUp) {
 
 // ---- hierarchy ----
 
-
 Transform* Transform::parent() const {
   SceneObject* p = sceneObject().m_Parent;
   return p != nullptr ? p->m_Transform : nullptr;
@@ -196,7 +231,9 @@ Transform& Transform::root() const {
   return const_cast<Transform&>(*t);
 }
 
-std::size_t Transform::childCount() const { return sceneObject().m_Children.size(); }
+std::size_t Transform::childCount() const {
+  return sceneObject().m_Children.size();
+}
 
 Transform* Transform::GetChild(std::size_t index) const {
   const auto& children = sceneObject().m_Children;
@@ -260,6 +297,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
       m_LocalScale = worldScale;
     }
   }
+  m_LocalDirty = true;
   MarkDirty();
 
   if (target != nullptr && target->isDestroyed() && !self.isDestroyed()) {
@@ -295,7 +333,9 @@ void Transform::SetSiblingIndex(std::size_t index) {
   }
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<std::size_t>(-1)); }
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(static_cast<std::size_t>(-1));
+}
 
 Transform* Transform::Find(std::string_view nameOrPath) const {
   const Transform* current = this;
@@ -334,11 +374,14 @@ void Transform::DetachChildren() {
 }
 
 void Transform::Reflect(Reflector& r) {
-  r.Property("localPosition", [this] { return m_LocalPosition; },
-             [this](Vector3 v) { setLocalPosition(v); });
-  r.Property("localRotation", [this] { return m_LocalRotation; },
-             [this](Quaternion q) { setLocalRotation(q); });
-  r.Property("localScale", [this] { return m_LocalScale; }, [this](Vector3 v) { setLocalScale(v); });
+  r.Property(
+      "localPosition", [this] { return m_LocalPosition; },
+      [this](Vector3 v) { setLocalPosition(v); });
+  r.Property(
+      "localRotation", [this] { return m_LocalRotation; },
+      [this](Quaternion q) { setLocalRotation(q); });
+  r.Property(
+      "localScale", [this] { return m_LocalScale; }, [this](Vector3 v) { setLocalScale(v); });
 }
 
 }  // namespace engine

@@ -5,7 +5,8 @@
 // World values are cached: a change marks the node and its subtree dirty (the walk stops at nodes
 // that are dirty already, since their subtrees are too) and the next read recomputes only the
 // dirty chain; a repeated read is O(1). UI rectangles derive from Transform
-// (SceneObject::SetTransformType replaces a plain Transform by a derived one).
+// (SceneObject::SetTransformType replaces a plain Transform by a derived one). Transforms take
+// part in OnCreate/OnEnable/Start/OnDestroy but get no per-frame calls.
 #pragma once
 
 #include <cstddef>
@@ -57,11 +58,11 @@ class Transform : public Component {
   Vector3 up() const { return rotation() * Vector3::Up(); }
 
   // ---- conversions ----
-  Vector3 TransformPoint(Vector3 p) const;           // local point -> world point
-  Vector3 InverseTransformPoint(Vector3 p) const;    // world point -> local point
-  Vector3 TransformDirection(Vector3 d) const;       // rotation only (length kept)
+  Vector3 TransformPoint(Vector3 p) const;         // local point -> world point
+  Vector3 InverseTransformPoint(Vector3 p) const;  // world point -> local point
+  Vector3 TransformDirection(Vector3 d) const;     // rotation only (length kept)
   Vector3 InverseTransformDirection(Vector3 d) const;
-  Vector3 TransformVector(Vector3 v) const;          // rotation and scale
+  Vector3 TransformVector(Vector3 v) const;  // rotation and scale
   Vector3 InverseTransformVector(Vector3 v) const;
 
   // ---- movement ----
@@ -111,10 +112,12 @@ class Transform : public Component {
   Quaternion m_LocalRotation;
   Vector3 m_LocalScale = Vector3::One();
 
-  // Cached world state.
+  // Cached state: the local matrix (rebuilt when the local values change) and the world one.
+  mutable Matrix4x4 m_LocalMatrix = Matrix4x4::Identity();
   mutable Matrix4x4 m_LocalToWorld = Matrix4x4::Identity();
   mutable Matrix4x4 m_WorldToLocal = Matrix4x4::Identity();
   mutable Quaternion m_WorldRotation;
+  mutable bool m_LocalDirty = true;
   mutable bool m_Dirty = true;
   mutable bool m_InverseDirty = true;
 };

@@ -1,7 +1,7 @@
 #include "engine/base/world.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "engine/base/component_registry.h"
 #include "engine/base/reflector.h"
@@ -24,7 +24,9 @@ namespace {
 
 constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
 
-Component* ResolveComponent(Handle h) { return static_cast<Component*>(ResolveHandle(h)); }
+Component* ResolveComponent(Handle h) {
+  return static_cast<Component*>(ResolveHandle(h));
+}
 
 // Pre-order list of an object and its descendants.
 void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
@@ -145,7 +147,9 @@ void World::RunStarts() {
   s_StartQueue.clear();
 }
 
-void World::QueueDestroy(Object& object) { s_DestroyQueue.push_back(object.handle()); }
+void World::QueueDestroy(Object& object) {
+  s_DestroyQueue.push_back(object.handle());
+}
 
 void World::DestroyNow(Object& object) {
   if (auto* root = dynamic_cast<SceneObject*>(&object)) {
@@ -204,7 +208,8 @@ void World::DestroyNow(Object& object) {
       }
     }
     std::unique_ptr<SceneObject> owned;
-    auto& siblings = root->m_Parent != nullptr ? root->m_Parent->m_Children : root->m_Scene->m_Roots;
+    auto& siblings =
+        root->m_Parent != nullptr ? root->m_Parent->m_Children : root->m_Scene->m_Roots;
     auto it = std::find_if(siblings.begin(), siblings.end(),
                            [&](const auto& p) { return p.get() == root; });
     if (it != siblings.end()) {
@@ -241,8 +246,8 @@ void World::DestroyNow(Object& object) {
     return;
   }
   auto& list = component->sceneObject().m_Components;
-  auto it = std::find_if(list.begin(), list.end(),
-                         [&](const auto& p) { return p.get() == component; });
+  auto it =
+      std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == component; });
   if (it != list.end()) {
     std::unique_ptr<Component> owned = std::move(*it);
     list.erase(it);
@@ -307,7 +312,9 @@ void World::CloseBatch() {
   }
 }
 
-CreationBatch::CreationBatch() { ++World::s_BatchDepth; }
+CreationBatch::CreationBatch() {
+  ++World::s_BatchDepth;
+}
 
 void CreationBatch::Finish() {
   if (!m_Open) {

@@ -10,8 +10,12 @@ RoutineHandle Component::StartRoutine(Routine routine) {
   return RoutineScheduler::Start(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { RoutineScheduler::Stop(handle, this); }
+void Component::StopRoutine(RoutineHandle handle) {
+  RoutineScheduler::Stop(handle, this);
+}
 
-void Component::StopAllRoutines() { RoutineScheduler::StopAll(*this); }
+void Component::StopAllRoutines() {
+  RoutineScheduler::StopAll(*this);
+}
 
 }  // namespace engine

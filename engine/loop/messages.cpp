@@ -37,12 +37,13 @@ void MessageQueue::Deliver() {
   for (const Message& m : batch) {
     SceneObject* target = SceneObject::Find(m.object);
     if (target == nullptr) {
-      log::Warning(fmt::format("message {} dropped: no active object named '{}'", m.method, m.object));
+      log::Warning(
+          fmt::format("message {} dropped: no active object named '{}'", m.method, m.object));
       continue;
     }
     if (target->DeliverMessage(m.method, m.text) == 0) {
-      log::Warning(fmt::format("message {} dropped: no component of '{}' handles it", m.method,
-                               m.object));
+      log::Warning(
+          fmt::format("message {} dropped: no component of '{}' handles it", m.method, m.object));
     }
   }
 }

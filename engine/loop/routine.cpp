@@ -4,7 +4,9 @@
 
 namespace engine {
 
-bool RoutineHandle::running() const { return RoutineScheduler::IsRunning(*this); }
+bool RoutineHandle::running() const {
+  return RoutineScheduler::IsRunning(*this);
+}
 
 namespace {
 

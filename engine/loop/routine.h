@@ -109,17 +109,16 @@ class Routine {
 };
 
 template <class W>
-concept RoutineWaitType =
-    std::is_same_v<W, NextFrame> || std::is_same_v<W, WaitSeconds> ||
+concept RoutineWaitType = std::is_same_v<W, NextFrame> || std::is_same_v<W, WaitSeconds> ||
     std::is_same_v<W, WaitUnscaledSeconds> || std::is_same_v<W, EndOfFrame> ||
     std::is_same_v<W, WaitUntil> || std::is_same_v<W, WaitWhile> ||
     std::is_same_v<W, WaitForRoutine>;
 
 struct Routine::promise_type {
-  RoutineWait wait;                    // where the coroutine stopped last
-  RoutineBody* child = nullptr;        // a routine awaited inline (owned by the awaiter)
-  std::exception_ptr childError;       // what that child threw; rethrown at its co_await
-  std::exception_ptr error;            // what escaped the coroutine
+  RoutineWait wait;               // where the coroutine stopped last
+  RoutineBody* child = nullptr;   // a routine awaited inline (owned by the awaiter)
+  std::exception_ptr childError;  // what that child threw; rethrown at its co_await
+  std::exception_ptr error;       // what escaped the coroutine
 
   Routine get_return_object();
   std::suspend_always initial_suspend() noexcept { return {}; }
@@ -177,8 +176,8 @@ class CoroutineBody final : public RoutineBody {
 }  // namespace detail
 
 inline Routine Routine::promise_type::get_return_object() {
-  return Routine(std::make_unique<detail::CoroutineBody>(
-      detail::CoroutineBody::Handle::from_promise(*this)));
+  return Routine(
+      std::make_unique<detail::CoroutineBody>(detail::CoroutineBody::Handle::from_promise(*this)));
 }
 
 }  // namespace engine

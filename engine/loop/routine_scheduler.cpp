@@ -7,8 +7,8 @@
 
 #include "engine/base/component.h"
 #include "engine/base/component_registry.h"
-#include "engine/base/reflector.h"
 #include "engine/base/ref.h"
+#include "engine/base/reflector.h"
 #include "engine/base/scene_object.h"
 #include "engine/log/log.h"
 #include "engine/loop/time.h"
@@ -25,9 +25,9 @@ struct Record {
   std::uint32_t ownerEpoch = 0;  // owner's deactivationCount when started
   std::unique_ptr<RoutineBody> body;
   RoutineWait wait;
-  std::int64_t frame = 0;       // frame in which the current wait was given
-  std::uint64_t endPass = 0;    // end-of-frame passes run when the current wait was given
-  double deadline = 0.0;        // for the two kinds of seconds
+  std::int64_t frame = 0;     // frame in which the current wait was given
+  std::uint64_t endPass = 0;  // end-of-frame passes run when the current wait was given
+  double deadline = 0.0;      // for the two kinds of seconds
   std::uint32_t slot = 0;
   bool stopped = false;
   bool running = false;  // inside Resume right now
@@ -40,11 +40,12 @@ struct Slot {
 };
 
 struct SchedulerState {
-  std::vector<std::unique_ptr<Record>> order;  // start order
+  std::vector<std::unique_ptr<Record>> order;      // start order
   std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 unused
   std::vector<std::uint32_t> freeSlots;
   std::uint64_t endPasses = 0;
-  int depth = 0;  // passes and steps in progress: no compaction meanwhile
+  bool endOfFrameWaits = false;  // some routine may wait for the end of the frame
+  int depth = 0;                 // passes and steps in progress: no compaction meanwhile
   std::size_t live = 0;
 };
 
@@ -115,15 +116,30 @@ void Finish(Record& r) {
   --s.depth;
 }
 
-void SetWait(Record& r, RoutineWait wait) {
+void SetWait(Record& r, RoutineWait&& wait) {
+  SchedulerState& s = State();
   r.frame = Time::frameCount();
-  r.endPass = State().endPasses;
+  r.endPass = s.endPasses;
   if (const auto* w = std::get_if<WaitSeconds>(&wait)) {
     r.deadline = Time::time() + w->seconds;
   } else if (const auto* w = std::get_if<WaitUnscaledSeconds>(&wait)) {
     r.deadline = Time::unscaledTime() + w->seconds;
+  } else if (std::holds_alternative<EndOfFrame>(wait)) {
+    s.endOfFrameWaits = true;
   }
   r.wait = std::move(wait);
+}
+
+// One resume of the body; an exception ends the routine.
+RoutineWait SafeResume(Record& r) {
+  try {
+    return r.body->Resume();
+  } catch (const std::exception& e) {
+    log::Exception(fmt::format("{}: {}", Describe(r), e.what()));
+  } catch (...) {
+    log::Exception(fmt::format("{}: unknown exception", Describe(r)));
+  }
+  return RoutineFinished{};
 }
 
 // Resumes the body once and files the wait it returns.
@@ -132,16 +148,7 @@ void Step(Record& r) {
   ++s.depth;
   for (;;) {
     r.running = true;
-    RoutineWait wait;
-    try {
-      wait = r.body->Resume();
-    } catch (const std::exception& e) {
-      log::Exception(fmt::format("{}: {}", Describe(r), e.what()));
-      wait = RoutineFinished{};
-    } catch (...) {
-      log::Exception(fmt::format("{}: unknown exception", Describe(r)));
-      wait = RoutineFinished{};
-    }
+    RoutineWait wait = SafeResume(r);
     r.running = false;
     if (IsFinished(wait) || r.stopped || !OwnerOk(r)) {
       Finish(r);
@@ -172,8 +179,12 @@ bool ReadyAfterUpdate(Record& r) {
       return laterFrame && Time::unscaledTime() + kTimeEpsilon >= r.deadline;
     }
     bool operator()(const EndOfFrame&) const { return false; }
-    bool operator()(const WaitUntil& w) const { return laterFrame && (!w.predicate || w.predicate()); }
-    bool operator()(const WaitWhile& w) const { return laterFrame && !(w.predicate && w.predicate()); }
+    bool operator()(const WaitUntil& w) const {
+      return laterFrame && (!w.predicate || w.predicate());
+    }
+    bool operator()(const WaitWhile& w) const {
+      return laterFrame && !(w.predicate && w.predicate());
+    }
     bool operator()(const WaitForRoutine& w) const { return !w.routine.running(); }
   };
   return std::visit(Visitor{r, laterFrame}, r.wait);
@@ -259,7 +270,9 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) {
          !slot.record->stopped && OwnerOk(*slot.record);
 }
 
-std::size_t RoutineScheduler::count() { return State().live; }
+std::size_t RoutineScheduler::count() {
+  return State().live;
+}
 
 void RoutineScheduler::ResumeAfterUpdate() {
   SchedulerState& s = State();
@@ -296,6 +309,10 @@ void RoutineScheduler::ResumeAfterUpdate() {
 void RoutineScheduler::ResumeEndOfFrame() {
   SchedulerState& s = State();
   const std::uint64_t pass = ++s.endPasses;
+  if (!s.endOfFrameWaits) {
+    return;  // nobody waits for it; stopped routines are dropped by the other passes
+  }
+  s.endOfFrameWaits = false;  // set again by whoever waits for the next one
   ++s.depth;
   for (std::size_t i = 0; i < s.order.size(); ++i) {
     Record& r = *s.order[i];
@@ -306,8 +323,12 @@ void RoutineScheduler::ResumeEndOfFrame() {
       Finish(r);
       continue;
     }
-    if (std::holds_alternative<EndOfFrame>(r.wait) && r.endPass < pass) {
-      Step(r);
+    if (std::holds_alternative<EndOfFrame>(r.wait)) {
+      if (r.endPass < pass) {
+        Step(r);
+      } else {
+        s.endOfFrameWaits = true;  // given during this pass: the next frame's end
+      }
     }
   }
   --s.depth;

@@ -68,7 +68,8 @@ void RunHooks(FramePhase phase) {
     } catch (const std::exception& e) {
       log::Exception(fmt::format("frame hook {} ({}): {}", hook->id, PhaseName(phase), e.what()));
     } catch (...) {
-      log::Exception(fmt::format("frame hook {} ({}): unknown exception", hook->id, PhaseName(phase)));
+      log::Exception(
+          fmt::format("frame hook {} ({}): unknown exception", hook->id, PhaseName(phase)));
     }
   }
 }
@@ -118,8 +119,10 @@ void Runtime::Step(double dt) {
   RoutineScheduler::ResumeEndOfFrame();
   RunHooks(FramePhase::EndOfFrame);
 
-  RoutineScheduler::DropOrphans();  // before their owners' memory goes
-  World::FlushDestroyQueue();
+  if (World::hasPendingDestroys()) {
+    RoutineScheduler::DropOrphans();  // before their owners' memory goes
+    World::FlushDestroyQueue();
+  }
   CompactHooks();
   s_InFrame = false;
 }
@@ -151,9 +154,13 @@ void Runtime::SetFocus(bool focused) {
   World::ForEachLive("OnFocusChanged", [focused](Component& c) { c.OnFocusChanged(focused); });
 }
 
-bool Runtime::focused() { return s_Focused; }
+bool Runtime::focused() {
+  return s_Focused;
+}
 
-bool Runtime::inFrame() { return s_InFrame; }
+bool Runtime::inFrame() {
+  return s_InFrame;
+}
 
 void Runtime::Reset() {
   if (s_InFrame) {

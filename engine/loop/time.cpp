@@ -1,8 +1,8 @@
 #include "engine/loop/time.h"
 
+#include <fmt/format.h>
 #include <chrono>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "engine/log/log.h"
 
@@ -22,8 +22,6 @@ double Time::s_FixedTime = 0.0;
 double Time::s_MaximumDeltaTime = 1.0 / 3.0;
 std::int64_t Time::s_FrameCount = 0;
 bool Time::s_InFixedStep = false;
-
-double Time::deltaTime() { return s_InFixedStep ? s_FixedDeltaTime : s_DeltaTime; }
 
 void Time::setTimeScale(double scale) {
   if (!(scale >= 0.0) || std::isinf(scale)) {

@@ -11,7 +11,7 @@ namespace engine {
 class Time {
  public:
   // Game time of this frame (scaled, capped); inside a fixed step: fixedDeltaTime.
-  static double deltaTime();
+  static double deltaTime() { return s_InFixedStep ? s_FixedDeltaTime : s_DeltaTime; }
   // The frame time as given to Step, unscaled and uncapped.
   static double unscaledDeltaTime() { return s_UnscaledDeltaTime; }
   static double timeScale() { return s_TimeScale; }

@@ -70,6 +70,10 @@ TEST_F(RunTest, BadGameFoldersGiveOneErrorLineAndANonZeroExit) {
   std::filesystem::create_directories(noScene);
   std::ofstream(broken / "project.json") << "{ not json";
   std::ofstream(noScene / "project.json") << R"({"firstScene": "scenes/missing.scene.json"})";
+  const auto badScene = root_ / "badscene";
+  std::filesystem::create_directories(badScene);
+  std::ofstream(badScene / "project.json") << R"({"firstScene": "main.json"})";
+  std::ofstream(badScene / "main.json") << R"({"objects": [ {"name": )";
 
   const struct {
     std::string dir;
@@ -79,6 +83,7 @@ TEST_F(RunTest, BadGameFoldersGiveOneErrorLineAndANonZeroExit) {
       {root_.string() + "/storage", "project.json"},
       {broken.string(), "not a JSON object"},
       {noScene.string(), "missing.scene.json"},
+      {badScene.string(), "main.json"},
   };
   for (const auto& c : cases) {
     auto result = RunProcess(Run(c.dir, "--frames 1 --fast"));

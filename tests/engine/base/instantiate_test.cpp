@@ -142,8 +142,8 @@ TEST_F(InstantiateTest, TemplatesInStorageStayDormantAndTheirClonesRun) {
   SceneObject& clone = Instantiate(prefab);
   EXPECT_TRUE(clone.activeInHierarchy());
   EXPECT_EQ(&clone.scene(), &SceneManager::activeScene());
-  EXPECT_EQ(Recorder::Calls(), (std::vector<std::string>{"prefab(Clone):OnCreate",
-                                                         "prefab(Clone):OnEnable"}));
+  EXPECT_EQ(Recorder::Calls(),
+            (std::vector<std::string>{"prefab(Clone):OnCreate", "prefab(Clone):OnEnable"}));
   // Destroying a dormant template calls nothing.
   Recorder::Calls().clear();
   Destroy(prefab);

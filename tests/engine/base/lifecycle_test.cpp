@@ -90,8 +90,8 @@ TEST_F(LifecycleTest, DestroyRunsDisableThenDestroyOnceForTheWholeSubtree) {
   TakeCalls();
 
   Destroy(root);
-  Destroy(root);   // twice: still once
-  Destroy(child);  // already part of it
+  Destroy(root);                    // twice: still once
+  Destroy(child);                   // already part of it
   EXPECT_EQ(TakeCalls(), Calls{});  // nothing until the end of the frame
   EndOfFrame();
   EXPECT_EQ(TakeCalls(), (Calls{"root:OnDisable", "root:OnDestroy", "child:OnDestroy"}));

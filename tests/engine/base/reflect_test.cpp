@@ -77,11 +77,12 @@ class Everything : public Component {
     r.Field("icon", icon);
     r.Field("stats", stats);
     r.Field("party", party);
-    r.Property("title", [this] { return m_Title; },
-               [this](const std::string& v) {
-                 m_Title = v;
-                 ++setterCalls;
-               });
+    r.Property(
+        "title", [this] { return m_Title; },
+        [this](const std::string& v) {
+          m_Title = v;
+          ++setterCalls;
+        });
   }
 };
 
@@ -175,7 +176,7 @@ TEST_F(ReflectTest, CompatibleKindsConvert) {
   in.Set("marker", ObjectRef{holder.handle()});  // an object for a component field
   in.Set("target", ObjectRef{m.handle()});       // a component for an object field
   in.Set("icon", nullptr);
-  in.Set("stats", FieldRecord{{{"hp", 3}}});     // a partial record keeps the rest
+  in.Set("stats", FieldRecord{{{"hp", 3}}});  // a partial record keeps the rest
   EXPECT_TRUE(WriteFields(e, in).empty());
   EXPECT_EQ(e.speed, 3.0f);
   EXPECT_EQ(e.count, 4);

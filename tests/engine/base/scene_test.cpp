@@ -96,8 +96,8 @@ TEST_F(SceneTest, LoadByNameThroughTheSource) {
 TEST_F(SceneTest, AdditiveScenesAndUnload) {
   Scene& first = SceneManager::activeScene();
   SceneObject::Create("one");
-  Scene& second = SceneManager::LoadScene("second", [](Scene&) { SceneObject::Create("two"); },
-                                          LoadSceneMode::Additive);
+  Scene& second = SceneManager::LoadScene(
+      "second", [](Scene&) { SceneObject::Create("two"); }, LoadSceneMode::Additive);
   EXPECT_EQ(SceneManager::sceneCount(), 2u);
   EXPECT_EQ(SceneManager::GetScene("second"), &second);
   EXPECT_EQ(SceneManager::GetSceneAt(0), &first);

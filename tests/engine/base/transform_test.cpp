@@ -10,8 +10,10 @@ using TransformTest = BaseTest;
 
 constexpr float kEps = 1e-4f;
 
-#define EXPECT_VEC_NEAR(a, b) EXPECT_TRUE(ApproxEqual((a), (b), kEps)) << (a).ToString() << " vs " << (b).ToString()
-#define EXPECT_ROT_NEAR(a, b) EXPECT_TRUE(ApproxEqual((a), (b), kEps)) << (a).ToString() << " vs " << (b).ToString()
+#define EXPECT_VEC_NEAR(a, b) \
+  EXPECT_TRUE(ApproxEqual((a), (b), kEps)) << (a).ToString() << " vs " << (b).ToString()
+#define EXPECT_ROT_NEAR(a, b) \
+  EXPECT_TRUE(ApproxEqual((a), (b), kEps)) << (a).ToString() << " vs " << (b).ToString()
 
 struct PlacementCase {
   const char* name;
@@ -22,13 +24,53 @@ struct PlacementCase {
 
 TEST_F(TransformTest, WorldFromLocalUnderMovedRotatedScaledParents) {
   const PlacementCase cases[] = {
-      {"identity", {}, {}, Vector3::One(), {1, 2, 3}, {}, Vector3::One(), {1, 2, 3}, Vector3::One()},
-      {"translated", {5, 0, 0}, {}, Vector3::One(), {1, 2, 3}, {}, Vector3::One(), {6, 2, 3}, Vector3::One()},
+      {"identity",
+       {},
+       {},
+       Vector3::One(),
+       {1, 2, 3},
+       {},
+       Vector3::One(),
+       {1, 2, 3},
+       Vector3::One()},
+      {"translated",
+       {5, 0, 0},
+       {},
+       Vector3::One(),
+       {1, 2, 3},
+       {},
+       Vector3::One(),
+       {6, 2, 3},
+       Vector3::One()},
       // Euler(0, 90, 0) turns forward into right, so right turns into back.
-      {"yaw 90", {}, {0, 90, 0}, Vector3::One(), {1, 0, 0}, {}, Vector3::One(), {0, 0, -1}, Vector3::One()},
-      {"roll 90", {}, {0, 0, 90}, Vector3::One(), {1, 0, 0}, {}, Vector3::One(), {0, 1, 0}, Vector3::One()},
+      {"yaw 90",
+       {},
+       {0, 90, 0},
+       Vector3::One(),
+       {1, 0, 0},
+       {},
+       Vector3::One(),
+       {0, 0, -1},
+       Vector3::One()},
+      {"roll 90",
+       {},
+       {0, 0, 90},
+       Vector3::One(),
+       {1, 0, 0},
+       {},
+       Vector3::One(),
+       {0, 1, 0},
+       Vector3::One()},
       {"scaled", {}, {}, {2, 3, 4}, {1, 1, 1}, {}, {1, 2, 0.5f}, {2, 3, 4}, {2, 6, 2}},
-      {"all three", {1, 2, 3}, {0, 90, 0}, {2, 2, 2}, {1, 0, 0}, {0, 0, 30}, Vector3::One(), {1, 2, 1}, {2, 2, 2}},
+      {"all three",
+       {1, 2, 3},
+       {0, 90, 0},
+       {2, 2, 2},
+       {1, 0, 0},
+       {0, 0, 30},
+       Vector3::One(),
+       {1, 2, 1},
+       {2, 2, 2}},
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -44,7 +86,8 @@ TEST_F(TransformTest, WorldFromLocalUnderMovedRotatedScaledParents) {
 
     EXPECT_VEC_NEAR(t.position(), c.worldPos);
     EXPECT_VEC_NEAR(t.lossyScale(), c.lossyScale);
-    EXPECT_ROT_NEAR(t.rotation(), Quaternion::Euler(c.parentEuler) * Quaternion::Euler(c.localEuler));
+    EXPECT_ROT_NEAR(t.rotation(),
+                    Quaternion::Euler(c.parentEuler) * Quaternion::Euler(c.localEuler));
     EXPECT_VEC_NEAR(parent.transform().TransformPoint(c.localPos), c.worldPos);
     EXPECT_VEC_NEAR(parent.transform().InverseTransformPoint(c.worldPos), c.localPos);
     EXPECT_VEC_NEAR(t.localToWorldMatrix().MultiplyPoint3x4(Vector3::Zero()), c.worldPos);
@@ -173,8 +216,8 @@ TEST_F(TransformTest, LookupByChildNameAndPath) {
     const SceneObject* expected;
   };
   const Case cases[] = {
-      {"a", &a},          {"a/b", &b},     {"a/b/c", &c}, {"b", nullptr},  // direct children only
-      {"a/x", nullptr},   {"", nullptr},   {"a//b", &b},
+      {"a", &a},        {"a/b", &b},   {"a/b/c", &c}, {"b", nullptr},  // direct children only
+      {"a/x", nullptr}, {"", nullptr}, {"a//b", &b},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.query);

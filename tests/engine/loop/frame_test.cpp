@@ -9,12 +9,12 @@ namespace {
 using FrameTest = LoopTest;
 
 TEST_F(FrameTest, OneFrameRunsEveryPhaseInOrder) {
-  const FramePhase phases[] = {FramePhase::BeginFrame, FramePhase::FixedStep,
-                               FramePhase::AfterUpdate, FramePhase::Tweens,
-                               FramePhase::AfterLateUpdate, FramePhase::BeforeGui,
-                               FramePhase::Gui,        FramePhase::EndOfFrame};
-  const char* names[] = {"BeginFrame", "FixedStep", "AfterUpdate", "Tweens",
-                         "AfterLateUpdate", "BeforeGui", "Gui", "EndOfFrame"};
+  const FramePhase phases[] = {
+      FramePhase::BeginFrame, FramePhase::FixedStep,       FramePhase::AfterUpdate,
+      FramePhase::Tweens,     FramePhase::AfterLateUpdate, FramePhase::BeforeGui,
+      FramePhase::Gui,        FramePhase::EndOfFrame};
+  const char* names[] = {"BeginFrame",      "FixedStep", "AfterUpdate", "Tweens",
+                         "AfterLateUpdate", "BeforeGui", "Gui",         "EndOfFrame"};
   for (int i = 0; i < 8; ++i) {
     Runtime::AddHook(phases[i], [name = names[i]] { Note(std::string("hook:") + name); });
   }
@@ -87,19 +87,36 @@ TEST_F(FrameTest, LifecycleAcrossFrames) {
   EXPECT_EQ(TakeJournal(), (Lines{
                                // frame 1: the new component is created and enabled at once
                                // but waits for its Start
-                               "first:Start", "first:FixedUpdate", "first:Update",
-                               "late:OnCreate", "late:OnEnable", "first:LateUpdate",
+                               "first:Start",
+                               "first:FixedUpdate",
+                               "first:Update",
+                               "late:OnCreate",
+                               "late:OnEnable",
+                               "first:LateUpdate",
                                "first:OnGui",
                                // frame 2: Start before anything else, then creation order
-                               "late:Start", "first:FixedUpdate", "late:FixedUpdate",
-                               "first:Update", "late:Update", "first:LateUpdate",
-                               "late:LateUpdate", "first:OnGui", "late:OnGui",
+                               "late:Start",
+                               "first:FixedUpdate",
+                               "late:FixedUpdate",
+                               "first:Update",
+                               "late:Update",
+                               "first:LateUpdate",
+                               "late:LateUpdate",
+                               "first:OnGui",
+                               "late:OnGui",
                                // frame 3: destroyed during its Update; later phases skip it
-                               "first:FixedUpdate", "late:FixedUpdate", "first:Update",
-                               "late:Update", "late:LateUpdate", "late:OnGui",
-                               "first:OnDisable", "first:OnDestroy",
+                               "first:FixedUpdate",
+                               "late:FixedUpdate",
+                               "first:Update",
+                               "late:Update",
+                               "late:LateUpdate",
+                               "late:OnGui",
+                               "first:OnDisable",
+                               "first:OnDestroy",
                                // frame 4
-                               "late:FixedUpdate", "late:Update", "late:LateUpdate",
+                               "late:FixedUpdate",
+                               "late:Update",
+                               "late:LateUpdate",
                                "late:OnGui",
                            }));
 }
@@ -128,12 +145,9 @@ TEST_F(FrameTest, FixedStepsFollowGameTime) {
     int expectedSteps;
   };
   const Case cases[] = {
-      {"one per frame", 0.02, 0.02, 1, 10, 10},
-      {"uneven frames", 0.05, 0.02, 1, 2, 5},
-      {"short frames", 0.01, 0.02, 1, 10, 5},
-      {"half speed", 0.02, 0.02, 0.5, 10, 5},
-      {"paused", 0.02, 0.02, 0, 10, 0},
-      {"long stall is capped", 10.0, 0.02, 1, 1, 16},
+      {"one per frame", 0.02, 0.02, 1, 10, 10}, {"uneven frames", 0.05, 0.02, 1, 2, 5},
+      {"short frames", 0.01, 0.02, 1, 10, 5},   {"half speed", 0.02, 0.02, 0.5, 10, 5},
+      {"paused", 0.02, 0.02, 0, 10, 0},         {"long stall is capped", 10.0, 0.02, 1, 1, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,8 +18,12 @@ inline std::vector<std::string>& Journal() {
   static std::vector<std::string> journal;
   return journal;
 }
-inline void Note(std::string entry) { Journal().push_back(std::move(entry)); }
-inline std::vector<std::string> TakeJournal() { return std::exchange(Journal(), {}); }
+inline void Note(std::string entry) {
+  Journal().push_back(std::move(entry));
+}
+inline std::vector<std::string> TakeJournal() {
+  return std::exchange(Journal(), {});
+}
 
 class LoopTest : public ::testing::Test {
  protected:

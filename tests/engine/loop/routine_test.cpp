@@ -17,7 +17,9 @@ struct Guard {
 
 class RoutineTest : public LoopTest {
  protected:
-  Host& MakeHost(const char* name = "host") { return SceneObject::Create(name).AddComponent<Host>(); }
+  Host& MakeHost(const char* name = "host") {
+    return SceneObject::Create(name).AddComponent<Host>();
+  }
 };
 
 TEST_F(RoutineTest, EachWaitResumesInTheExpectedFrame) {
@@ -28,47 +30,67 @@ TEST_F(RoutineTest, EachWaitResumesInTheExpectedFrame) {
     std::int64_t expectedFrame;  // 0: never (within 20 frames)
   };
   const Case cases[] = {
-      {"next frame", 1, [](std::int64_t& at) -> Routine {
+      {"next frame", 1,
+       [](std::int64_t& at) -> Routine {
          co_await NextFrame{};
          at = Time::frameCount();
-       }, 1},
-      {"zero seconds still waits a frame", 1, [](std::int64_t& at) -> Routine {
+       },
+       1},
+      {"zero seconds still waits a frame", 1,
+       [](std::int64_t& at) -> Routine {
          co_await WaitSeconds{0};
          at = Time::frameCount();
-       }, 1},
-      {"game seconds", 1, [](std::int64_t& at) -> Routine {
+       },
+       1},
+      {"game seconds", 1,
+       [](std::int64_t& at) -> Routine {
          co_await WaitSeconds{0.1};
          at = Time::frameCount();
-       }, 5},
-      {"game seconds at half speed", 0.5, [](std::int64_t& at) -> Routine {
+       },
+       5},
+      {"game seconds at half speed", 0.5,
+       [](std::int64_t& at) -> Routine {
          co_await WaitSeconds{0.1};
          at = Time::frameCount();
-       }, 10},
-      {"unscaled seconds at half speed", 0.5, [](std::int64_t& at) -> Routine {
+       },
+       10},
+      {"unscaled seconds at half speed", 0.5,
+       [](std::int64_t& at) -> Routine {
          co_await WaitUnscaledSeconds{0.1};
          at = Time::frameCount();
-       }, 5},
-      {"game seconds while paused", 0, [](std::int64_t& at) -> Routine {
+       },
+       5},
+      {"game seconds while paused", 0,
+       [](std::int64_t& at) -> Routine {
          co_await WaitSeconds{0.1};
          at = Time::frameCount();
-       }, 0},
-      {"unscaled seconds while paused", 0, [](std::int64_t& at) -> Routine {
+       },
+       0},
+      {"unscaled seconds while paused", 0,
+       [](std::int64_t& at) -> Routine {
          co_await WaitUnscaledSeconds{0.1};
          at = Time::frameCount();
-       }, 5},
-      {"until", 1, [](std::int64_t& at) -> Routine {
+       },
+       5},
+      {"until", 1,
+       [](std::int64_t& at) -> Routine {
          co_await WaitUntil{[] { return Time::frameCount() >= 3; }};
          at = Time::frameCount();
-       }, 3},
-      {"while", 1, [](std::int64_t& at) -> Routine {
+       },
+       3},
+      {"while", 1,
+       [](std::int64_t& at) -> Routine {
          co_await WaitWhile{[] { return Time::frameCount() < 4; }};
          at = Time::frameCount();
-       }, 4},
-      {"two in a row", 1, [](std::int64_t& at) -> Routine {
+       },
+       4},
+      {"two in a row", 1,
+       [](std::int64_t& at) -> Routine {
          co_await NextFrame{};
          co_await WaitSeconds{0.04};  // given in frame 1 at time 0.02
          at = Time::frameCount();
-       }, 3},
+       },
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,11 +131,21 @@ TEST_F(RoutineTest, StartedInUpdateRunsAtOnceAndResumesAfterTheUpdates) {
            s.find("On") == 2 || s.find("Start") != std::string::npos;
   });
   EXPECT_EQ(journal, (Lines{
-                         "s:Update", "routine:first part", "t:Update", "s:LateUpdate",
+                         "s:Update",
+                         "routine:first part",
+                         "t:Update",
+                         "s:LateUpdate",
                          "t:LateUpdate",
-                         "s:Update", "t:Update", "routine:second part", "s:LateUpdate",
-                         "t:LateUpdate", "routine:end of frame",
-                         "s:Update", "t:Update", "s:LateUpdate", "t:LateUpdate",
+                         "s:Update",
+                         "t:Update",
+                         "routine:second part",
+                         "s:LateUpdate",
+                         "t:LateUpdate",
+                         "routine:end of frame",
+                         "s:Update",
+                         "t:Update",
+                         "s:LateUpdate",
+                         "t:LateUpdate",
                          "routine:next end of frame",
                      }));
 }
@@ -136,18 +168,19 @@ TEST_F(RoutineTest, AwaitingARoutineRunsItInlineAndSurfacesItsFailure) {
   int steps = 0;
   std::vector<std::int64_t> frames;
   bool caught = false;
-  MakeHost().StartRoutine([](int& steps, std::vector<std::int64_t>& frames, bool& caught) -> Routine {
-    co_await Child(steps, false);
-    frames.push_back(Time::frameCount());
-    co_await Immediate(steps);  // ends without waiting: no frame lost
-    frames.push_back(Time::frameCount());
-    try {
-      co_await Child(steps, true);
-    } catch (const std::runtime_error&) {
-      caught = true;
-    }
-    frames.push_back(Time::frameCount());
-  }(steps, frames, caught));
+  MakeHost().StartRoutine(
+      [](int& steps, std::vector<std::int64_t>& frames, bool& caught) -> Routine {
+        co_await Child(steps, false);
+        frames.push_back(Time::frameCount());
+        co_await Immediate(steps);  // ends without waiting: no frame lost
+        frames.push_back(Time::frameCount());
+        try {
+          co_await Child(steps, true);
+        } catch (const std::runtime_error&) {
+          caught = true;
+        }
+        frames.push_back(Time::frameCount());
+      }(steps, frames, caught));
   EXPECT_EQ(steps, 1);  // the child started synchronously with its parent
   Frames(3);
   EXPECT_EQ(steps, 5);
@@ -300,7 +333,8 @@ TEST_F(RoutineTest, AFailingRoutineIsLoggedAndEnds) {
 // A body driven step by step, as a script routine is: it says which wait comes next.
 class ScriptedBody : public RoutineBody {
  public:
-  ScriptedBody(std::vector<RoutineWait> waits, int* destroyed) : m_Waits(std::move(waits)), m_Destroyed(destroyed) {}
+  ScriptedBody(std::vector<RoutineWait> waits, int* destroyed)
+      : m_Waits(std::move(waits)), m_Destroyed(destroyed) {}
   ~ScriptedBody() override { ++*m_Destroyed; }
   RoutineWait Resume() override {
     Note("body step " + std::to_string(m_Next) + " in frame " + std::to_string(Time::frameCount()));
@@ -318,17 +352,38 @@ TEST_F(RoutineTest, PluggableBodiesAreDrivenLikeCoroutines) {
   std::vector<RoutineWait> waits;
   waits.emplace_back(NextFrame{});
   waits.emplace_back(WaitSeconds{0.04});
-  RoutineHandle h = MakeHost().StartRoutine(Routine(std::make_unique<ScriptedBody>(std::move(waits), &destroyed)));
+  RoutineHandle h = MakeHost().StartRoutine(
+      Routine(std::make_unique<ScriptedBody>(std::move(waits), &destroyed)));
   int calls = 0;
   MakeHost("fn").StartRoutine(Routine::FromFunction([&]() -> RoutineWait {
     return ++calls < 3 ? RoutineWait{NextFrame{}} : RoutineWait{RoutineFinished{}};
   }));
   Frames(4);
-  EXPECT_EQ(TakeJournal(), (Lines{"body step 0 in frame 0", "body step 1 in frame 1",
-                                  "body step 2 in frame 3"}));
+  EXPECT_EQ(TakeJournal(),
+            (Lines{"body step 0 in frame 0", "body step 1 in frame 1", "body step 2 in frame 3"}));
   EXPECT_FALSE(h.running());
   EXPECT_EQ(destroyed, 1);
   EXPECT_EQ(calls, 3);
+}
+
+TEST_F(RoutineTest, RoutinesOfKeptObjectsSurviveASceneChange) {
+  auto ticker = [](int& n) -> Routine {
+    for (;;) {
+      co_await NextFrame{};
+      ++n;
+    }
+  };
+  int kept = 0, local = 0;
+  Host& manager = MakeHost("MgrRoot");
+  KeepAcrossScenes(manager.sceneObject());
+  manager.StartRoutine(ticker(kept));
+  MakeHost("panel").StartRoutine(ticker(local));
+  Runtime::Step(kDt);
+  SceneManager::LoadScene("level", nullptr);
+  Frames(3);
+  EXPECT_EQ(kept, 4);
+  EXPECT_EQ(local, 1);
+  EXPECT_EQ(RoutineScheduler::count(), 1u);
 }
 
 TEST_F(RoutineTest, ResetDropsRoutinesAndCleansTheirFrames) {
