@@ -1,6 +1,7 @@
 // The morna executable: runs a game and carries the content tools.
 #include <CLI/CLI.hpp>
 
+#include "app/api_command.h"
 #include "app/run_command.h"
 
 int main(int argc, char** argv) {
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
   cli.require_subcommand(1);
   int exitCode = 0;
   app::AddRunCommand(cli, exitCode);
+  app::AddApiCommand(cli, exitCode);
   CLI11_PARSE(cli, argc, argv);
   return exitCode;
 }

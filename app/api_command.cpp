@@ -1,0 +1,70 @@
+#include "app/api_command.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/api_docs.h"
+#include "engine/log/log.h"
+#include "engine/lua/env.h"
+#include "host/script/exposed_classes.h"
+
+namespace app {
+namespace {
+
+struct ApiOptions {
+  std::string markdown;
+  std::string stubsDir;
+};
+
+bool WriteText(const std::filesystem::path& file, const std::string& text) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  const auto temp = file.string() + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+      engine::log::Error("cannot write " + file.string());
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    engine::log::Error("cannot write " + file.string() + ": " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+int RunApi(const ApiOptions& options) {
+  engine::LuaEnv env;
+  host::BindExposedClasses(env);
+  const auto& classes = env.bindings().classes();
+  if (options.markdown.empty() && options.stubsDir.empty()) {
+    std::cout << ApiText(classes);
+    return 0;
+  }
+  bool ok = true;
+  if (!options.markdown.empty()) ok = WriteText(options.markdown, ApiMarkdown(classes)) && ok;
+  if (!options.stubsDir.empty()) {
+    for (const auto& [name, text] : ApiLuaStubs(classes)) {
+      ok = WriteText(std::filesystem::path(options.stubsDir) / name, text) && ok;
+    }
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+void AddApiCommand(CLI::App& cli, int& exitCode) {
+  auto options = std::make_shared<ApiOptions>();
+  CLI::App* api = cli.add_subcommand("api", "Print the script API generated from the bindings");
+  api->add_option("--markdown", options->markdown, "Write a Markdown reference to FILE");
+  api->add_option("--lua-stubs", options->stubsDir, "Write Lua language-server stubs into DIR");
+  api->callback([options, &exitCode] { exitCode = RunApi(*options); });
+}
+
+}  // namespace app

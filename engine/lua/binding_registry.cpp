@@ -1,0 +1,115 @@
+#include "engine/lua/binding_registry.h"
+
+#include <stdexcept>
+
+namespace engine {
+
+std::string_view MemberKindName(MemberKind kind) {
+  switch (kind) {
+    case MemberKind::Constructor:
+      return "constructor";
+    case MemberKind::Method:
+      return "method";
+    case MemberKind::Property:
+      return "property";
+    case MemberKind::Field:
+      return "field";
+    case MemberKind::Static:
+      return "static";
+    case MemberKind::StaticProperty:
+      return "static property";
+    case MemberKind::Constant:
+      return "constant";
+    case MemberKind::Enum:
+      return "enum";
+    case MemberKind::Metamethod:
+      return "metamethod";
+  }
+  return "?";
+}
+
+std::vector<const MemberInfo*> ClassInfo::FindMembers(std::string_view memberName) const {
+  std::vector<const MemberInfo*> found;
+  for (const MemberInfo& m : members) {
+    if (m.name == memberName) {
+      found.push_back(&m);
+    }
+  }
+  return found;
+}
+
+const std::vector<ClassInfo>& BindingRegistry::classes() const {
+  if (!m_Dirty) {
+    return m_Resolved;
+  }
+  m_Resolved.clear();
+  m_Resolved.reserve(m_Entries.size());
+  for (const Entry& e : m_Entries) {
+    ClassInfo info = e.info;
+    if (e.base != nullptr) {
+      info.base = e.base();
+    }
+    for (std::size_t i = 0; i < info.members.size(); ++i) {
+      MemberInfo& m = info.members[i];
+      const Signature& sig = e.signatures[i];
+      m.params.resize(std::max(m.params.size(), sig.params.size()));
+      for (std::size_t p = 0; p < sig.params.size(); ++p) {
+        m.params[p].type = sig.params[p]();
+      }
+      if (sig.result != nullptr) {
+        m.returnType = sig.result();
+      }
+      m.outResults.clear();
+      for (TypeNameFn out : sig.outs) {
+        m.outResults.push_back(out());
+      }
+    }
+    m_Resolved.push_back(std::move(info));
+  }
+  m_Dirty = false;
+  return m_Resolved;
+}
+
+const ClassInfo* BindingRegistry::Find(std::string_view qualifiedName) const {
+  for (const ClassInfo& c : classes()) {
+    if (c.qualifiedName() == qualifiedName) {
+      return &c;
+    }
+  }
+  return nullptr;
+}
+
+void BindingRegistry::AddClass(const void* key, std::string name, std::string nameSpace,
+                               bool isEnum) {
+  if (m_Index.contains(key)) {
+    return;
+  }
+  Entry e;
+  e.info.name = std::move(name);
+  e.info.nameSpace = std::move(nameSpace);
+  e.info.isEnum = isEnum;
+  m_Index.emplace(key, m_Entries.size());
+  m_Entries.push_back(std::move(e));
+  m_Dirty = true;
+}
+
+BindingRegistry::Entry& BindingRegistry::At(const void* key) {
+  auto it = m_Index.find(key);
+  if (it == m_Index.end()) {
+    throw std::logic_error("binding registry: member added to a class that was never added");
+  }
+  m_Dirty = true;
+  return m_Entries[it->second];
+}
+
+void BindingRegistry::SetBase(const void* key, TypeNameFn base) { At(key).base = base; }
+
+void BindingRegistry::SetValueType(const void* key) { At(key).info.valueType = true; }
+
+void BindingRegistry::AddMember(const void* key, MemberInfo member, Signature signature) {
+  Entry& e = At(key);
+  e.info.members.push_back(std::move(member));
+  e.signatures.push_back(std::move(signature));
+}
+
+}  // namespace engine

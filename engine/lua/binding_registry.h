@@ -1,0 +1,95 @@
+// BindingRegistry: the signature of every binding in one environment, kept as plain data so
+// that tools can print reference docs and language-server stubs from the same source as the
+// bindings themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+enum class MemberKind {
+  Constructor,     // Name.new(...)
+  Method,          // obj:Name(...)
+  Property,        // obj.name through a getter (and a setter unless read-only)
+  Field,           // obj.name straight onto a data member
+  Static,          // Name.Func(...)
+  StaticProperty,  // Name.prop through a static getter/setter
+  Constant,        // Name.CONST, a plain value in the class table
+  Enum,            // Name.Kind, a table of integers
+  Metamethod,      // operators and __tostring ("__add", "__eq", ...)
+};
+
+std::string_view MemberKindName(MemberKind kind);
+
+struct ParamInfo {
+  std::string name;  // empty when the binding gave none
+  std::string type;  // "number", "string?", "engine.Vector3", "integer[]", ...
+};
+
+struct MemberInfo {
+  std::string name;
+  MemberKind kind = MemberKind::Method;
+  std::vector<ParamInfo> params;  // what the script passes (self and out parameters excluded)
+  // The result type; for properties, fields and constants the value's type. Empty: no result.
+  std::string returnType;
+  std::vector<std::string> outResults;  // out parameters, returned after the result
+  bool readOnly = false;                // properties and fields without a setter
+  std::string value;                    // constants: the value as Lua source text
+  std::vector<std::pair<std::string, std::int64_t>> enumValues;
+};
+
+struct ClassInfo {
+  std::string name;       // "Vector3"
+  std::string nameSpace;  // the global table holding it ("engine"), empty for a global
+  std::string base;       // qualified name of the base class, empty when none
+  bool valueType = false;
+  bool isEnum = false;  // a standalone enumeration: members are its constants
+  std::vector<MemberInfo> members;
+
+  std::string qualifiedName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
+  // Every member with this name (overloads come back together).
+  std::vector<const MemberInfo*> FindMembers(std::string_view memberName) const;
+};
+
+class BindingRegistry {
+ public:
+  // Type names are looked up when the registry is read, so a binding may name a class that is
+  // registered after it.
+  using TypeNameFn = std::string (*)();
+  struct Signature {
+    std::vector<TypeNameFn> params;
+    TypeNameFn result = nullptr;
+    std::vector<TypeNameFn> outs;
+  };
+
+  const std::vector<ClassInfo>& classes() const;
+  const ClassInfo* Find(std::string_view qualifiedName) const;
+
+  // ---- used by the registration builders ----
+  // Adds a class (or returns the one already under `key`).
+  void AddClass(const void* key, std::string name, std::string nameSpace, bool isEnum = false);
+  void SetBase(const void* key, TypeNameFn base);
+  void SetValueType(const void* key);
+  // `member.params` may carry names; their types come from `signature`.
+  void AddMember(const void* key, MemberInfo member, Signature signature);
+
+ private:
+  struct Entry {
+    ClassInfo info;
+    TypeNameFn base = nullptr;
+    std::vector<Signature> signatures;  // one per member
+  };
+  Entry& At(const void* key);
+
+  std::vector<Entry> m_Entries;
+  std::unordered_map<const void*, std::size_t> m_Index;
+  mutable std::vector<ClassInfo> m_Resolved;
+  mutable bool m_Dirty = true;
+};
+
+}  // namespace engine

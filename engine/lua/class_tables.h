@@ -1,0 +1,46 @@
+// The non-template half of class registration: building a class's tables in one environment
+// and adding members to them. Class<T> and Enum<E> are thin typed layers over these.
+#pragma once
+
+#include <lua.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "engine/lua/binding_registry.h"
+#include "engine/lua/env_state.h"
+#include "engine/lua/type_record.h"
+
+namespace engine::lua_detail {
+
+// The tables of `record` in `env`, created (empty, unnamed) when missing.
+ClassTables& EnsureClassTables(EnvState& env, const TypeRecord* record);
+// Names the class and puts its class table into the global table at `nameSpace` (or the
+// globals when empty).
+void PublishClass(EnvState& env, TypeRecord* record, std::string_view nameSpace,
+                  std::string_view name);
+// Member lookup of `derived` falls back to `base` (the first base only).
+void LinkBase(EnvState& env, const TypeRecord* derived, const TypeRecord* base);
+
+enum class FunctionTable { Members, ClassTable, Metatable };
+// Adds a function under `name`; a second function under the same name makes an overload set.
+// Returns false when this very function was already there.
+bool AddFunction(EnvState& env, const TypeRecord* record, FunctionTable where,
+                 std::string_view name, const OverloadCandidate& candidate);
+// A property getter (and setter, which may be null) on instances.
+void AddProperty(EnvState& env, const TypeRecord* record, std::string_view name,
+                 lua_CFunction getter, lua_CFunction setter);
+void AddStaticProperty(EnvState& env, const TypeRecord* record, std::string_view name,
+                       lua_CFunction getter, lua_CFunction setter);
+// Pops the value on top of the stack into the class table under `name`.
+void SetClassValue(EnvState& env, const TypeRecord* record, std::string_view name);
+// Pushes the class table.
+void PushClassTable(EnvState& env, const TypeRecord* record);
+
+// Publishes a standalone table (an enumeration) at `nameSpace`.`name`; pops it.
+void PublishTable(EnvState& env, std::string_view nameSpace, std::string_view name);
+
+// A constant's value written as Lua source, for the docs.
+std::string LuaLiteral(lua_State* L, int idx);
+
+}  // namespace engine::lua_detail

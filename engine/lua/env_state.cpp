@@ -1,0 +1,83 @@
+#include "engine/lua/env_state.h"
+
+#include <new>
+
+#include "engine/lua/script_error.h"
+
+namespace engine::lua_detail {
+
+std::shared_ptr<EnvState> EnvState::Create() {
+  std::shared_ptr<EnvState> env(new EnvState, &EnvState::Release);
+  env->m_L = luaL_newstate();
+  if (env->m_L == nullptr) {
+    throw std::bad_alloc();
+  }
+  // Every thread of the state (coroutines too) starts with a copy of this pointer.
+  *static_cast<EnvState**>(lua_getextraspace(env->m_L)) = env.get();
+  return env;
+}
+
+EnvState::EnvState() = default;
+
+EnvState::~EnvState() { Close(); }
+
+// The shared_ptr deleter: a state that is still inside a call is freed when that call ends.
+void EnvState::Release(EnvState* state) {
+  if (state->m_Depth > 0) {
+    state->m_Released = true;
+    state->m_Disposed = true;
+    state->m_CloseRequested = true;
+    return;
+  }
+  delete state;
+}
+
+void EnvState::Dispose() {
+  m_Disposed = true;
+  if (m_Depth > 0) {
+    m_CloseRequested = true;
+    return;
+  }
+  Close();
+}
+
+void EnvState::Close() {
+  if (m_L == nullptr) {
+    return;
+  }
+  lua_State* L = m_L;
+  // References released by finalisers during lua_close see a disposed environment and leave
+  // the registry alone.
+  m_Disposed = true;
+  m_Depth = 1;  // nothing may free this state from inside a finaliser
+  lua_close(L);
+  m_Depth = 0;
+  m_L = nullptr;
+}
+
+OverloadSet& EnvState::Overloads(const std::string& key) {
+  auto& slot = m_Overloads[key];
+  if (slot == nullptr) {
+    slot = std::make_unique<OverloadSet>();
+  }
+  return *slot;
+}
+
+ModuleLoader* EnvState::AddLoader(ModuleLoader loader) {
+  m_Loaders.push_back(std::make_unique<ModuleLoader>(std::move(loader)));
+  return m_Loaders.back().get();
+}
+
+void CallScope::ThrowDisposed() { throw ScriptError("Lua environment has been disposed"); }
+
+void EnvState::FinishDeferred() {
+  if (m_CloseRequested) {
+    m_CloseRequested = false;
+    Close();
+  }
+  if (m_Released) {
+    delete this;
+  }
+}
+
+}  // namespace engine::lua_detail

@@ -1,0 +1,282 @@
+// References from C++ to Lua values: LuaRef (any value), LuaTable and LuaFunction. Each holds
+// a registry reference, so the value stays alive while the reference does. Once the
+// environment has been disposed every operation throws ScriptError instead of touching freed
+// memory; destroying a reference is always safe.
+//
+// Every operation that may run Lua code (metamethods, calls) runs it protected: a Lua error
+// comes back as ScriptError with the message and the traceback.
+#pragma once
+
+#include <fmt/format.h>
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/lua/env_state.h"
+#include "engine/lua/script_error.h"
+#include "engine/lua/stack_guard.h"
+#include "engine/lua/traits.h"
+
+namespace engine {
+
+namespace lua_detail {
+
+// The message handler for protected calls: adds the traceback to the error message.
+int MessageHandler(lua_State* L);
+// Throws the ScriptError for the error value on top of the stack.
+[[noreturn]] void ThrowCallError(lua_State* L);
+// Runs a pcall whose function and arguments sit above the message handler at `handler`.
+// On error throws ScriptError (the caller's StackRestore cleans up).
+inline void ProtectedCall(lua_State* L, int nargs, int nresults, int handler) {
+  if (lua_pcall(L, nargs, nresults, handler) != LUA_OK) [[unlikely]] {
+    ThrowCallError(L);
+  }
+}
+// Stack: table key -> value, with metamethods, protected.
+void ProtectedGet(lua_State* L);
+// Stack: table key value -> (nothing), with metamethods, protected.
+void ProtectedSet(lua_State* L);
+// Throws the ScriptError for reading the value at `idx` as `expected`.
+[[noreturn]] void ThrowBadValue(std::string_view what, const ConversionError& error);
+
+// Pushes every argument of a C++ -> Lua call.
+template <class... A>
+void PushArgs([[maybe_unused]] lua_State* L, const A&... args) {
+  (LuaTraits<PushType<A>>::Push(L, args), ...);
+}
+
+// Reading the results of a C++ -> Lua call.
+template <class R>
+struct Results {
+  static_assert(!std::is_same_v<R, std::string_view> && !std::is_same_v<R, const char*>,
+                "a view would outlive its Lua string: read std::string");
+  static constexpr int kCount = 1;
+  static R Read(lua_State* L, int first) { return LuaTraits<R>::Get(L, first); }
+};
+template <>
+struct Results<void> {
+  static constexpr int kCount = 0;
+  static void Read(lua_State*, int) {}
+};
+template <class... T>
+struct Results<std::tuple<T...>> {
+  static constexpr int kCount = sizeof...(T);
+  static std::tuple<T...> Read(lua_State* L, int first) {
+    return ReadAll(L, first, std::index_sequence_for<T...>{});
+  }
+  template <std::size_t... I>
+  static std::tuple<T...> ReadAll(lua_State* L, int first, std::index_sequence<I...>) {
+    return std::tuple<T...>{LuaTraits<T>::Get(L, first + static_cast<int>(I))...};
+  }
+};
+
+template <class R>
+R ReadResults(lua_State* L, int first, std::string_view what) {
+  try {
+    return Results<R>::Read(L, first);
+  } catch (const ConversionError& e) {
+    ThrowBadValue(what, e);
+  }
+}
+
+}  // namespace lua_detail
+
+class LuaRef {
+ public:
+  LuaRef() = default;
+  LuaRef(const LuaRef& other);
+  LuaRef(LuaRef&& other) noexcept;
+  LuaRef& operator=(const LuaRef& other);
+  LuaRef& operator=(LuaRef&& other) noexcept;
+  ~LuaRef();
+
+  // A reference to the value at `idx` of a state made by LuaEnv (none reads as nil).
+  static LuaRef FromStack(lua_State* L, int idx);
+
+  bool isNil() const { return m_Ref == LUA_NOREF || m_Ref == LUA_REFNIL; }
+  explicit operator bool() const { return !isNil(); }
+  // False once the environment has been disposed (or for a reference never bound to one).
+  bool alive() const { return m_Env != nullptr && !m_Env->disposed(); }
+  // LUA_TNIL, LUA_TTABLE, ...; throws ScriptError after Dispose.
+  int type() const;
+  std::string typeName() const;
+
+  // The value as a T; ScriptError when it does not convert.
+  template <class T>
+  T As() const {
+    static_assert(!std::is_same_v<T, std::string_view> && !std::is_same_v<T, const char*>,
+                  "a view would outlive its Lua string: read std::string");
+    lua_detail::CallScope scope(envForUse());
+    lua_State* L = scope.state();
+    StackRestore restore(L);
+    PushInto(L);
+    try {
+      return LuaTraits<T>::Get(L, -1);
+    } catch (const ConversionError& e) {
+      lua_detail::ThrowBadValue("Lua value", e);
+    }
+  }
+  template <class T>
+  bool Is() const {
+    lua_detail::CallScope scope(envForUse());
+    lua_State* L = scope.state();
+    StackRestore restore(L);
+    PushInto(L);
+    return LuaTraits<T>::Is(L, -1);
+  }
+
+  // Pushes the value onto `L`, which must belong to the same environment.
+  void Push(lua_State* L) const;
+
+  // Raw equality (no metamethods); two nils are equal.
+  friend bool operator==(const LuaRef& a, const LuaRef& b);
+
+ protected:
+  // The environment for an operation; throws ScriptError when it is gone.
+  lua_detail::EnvState* envForUse() const {
+    if (m_Env == nullptr) [[unlikely]] {
+      ThrowUnbound();
+    }
+    return m_Env.get();
+  }
+  // Pushes onto a state already checked to be this environment's.
+  void PushInto(lua_State* L) const {
+    if (isNil()) {
+      lua_pushnil(L);
+    } else {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, m_Ref);
+    }
+  }
+  [[noreturn]] static void ThrowUnbound();
+  void Release() noexcept;
+
+  std::shared_ptr<lua_detail::EnvState> m_Env;
+  int m_Ref = LUA_NOREF;
+};
+
+class LuaTable : public LuaRef {
+ public:
+  LuaTable() = default;
+  // A table or nil at `idx`; anything else is a ConversionError.
+  static LuaTable FromStack(lua_State* L, int idx);
+
+  // t[key], metamethods included.
+  template <class V = LuaRef, class K>
+  V Get(const K& key) const {
+    lua_detail::CallScope scope(envForUse());
+    lua_State* L = scope.state();
+    StackRestore restore(L);
+    PushInto(L);
+    LuaTraits<PushType<K>>::Push(L, key);
+    lua_detail::ProtectedGet(L);
+    return lua_detail::ReadResults<V>(L, -1, "table field");
+  }
+  // t[key] = value, metamethods included.
+  template <class K, class V>
+  void Set(const K& key, const V& value) const {
+    lua_detail::CallScope scope(envForUse());
+    lua_State* L = scope.state();
+    StackRestore restore(L);
+    PushInto(L);
+    LuaTraits<PushType<K>>::Push(L, key);
+    LuaTraits<PushType<V>>::Push(L, value);
+    lua_detail::ProtectedSet(L);
+  }
+  // The raw length (#t without __len).
+  std::size_t Length() const;
+  // Every key and value, in the table's own order.
+  std::vector<std::pair<LuaRef, LuaRef>> Pairs() const;
+  // Whether t[name] is something callable.
+  bool HasFunction(std::string_view name) const;
+
+  // Calls t:name(args...): the function found under `name`, with the table first. A missing
+  // function raises the script error "no such function NAME".
+  template <class R = void, class... A>
+  R CallMethod(std::string_view name, const A&... args) const {
+    if (isNil()) {
+      throw ScriptError(fmt::format("attempt to call method '{}' of a nil table", name));
+    }
+    lua_detail::CallScope scope(envForUse());
+    lua_State* L = scope.state();
+    const int handler = lua_gettop(L) + 1;
+    StackRestore restore(L, handler - 1);
+    lua_pushcfunction(L, &lua_detail::MessageHandler);
+    lua_pushcfunction(L, &CallMethodTrampoline);
+    PushInto(L);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_detail::PushArgs(L, args...);
+    lua_detail::ProtectedCall(L, 2 + static_cast<int>(sizeof...(A)),
+                              lua_detail::Results<R>::kCount, handler);
+    return lua_detail::ReadResults<R>(L, handler + 1, "method result");
+  }
+
+ private:
+  static int CallMethodTrampoline(lua_State* L);
+};
+
+class LuaFunction : public LuaRef {
+ public:
+  LuaFunction() = default;
+  // A function (or a callable value) or nil at `idx`; anything else is a ConversionError.
+  static LuaFunction FromStack(lua_State* L, int idx);
+
+  // Calls the function; R may be void, a single type or a std::tuple of results.
+  template <class R = void, class... A>
+  R Call(const A&... args) const {
+    lua_detail::CallScope scope(envForUse());
+    lua_State* L = scope.state();
+    const int handler = lua_gettop(L) + 1;
+    StackRestore restore(L, handler - 1);
+    lua_pushcfunction(L, &lua_detail::MessageHandler);
+    PushInto(L);
+    lua_detail::PushArgs(L, args...);
+    lua_detail::ProtectedCall(L, static_cast<int>(sizeof...(A)), lua_detail::Results<R>::kCount,
+                              handler);
+    return lua_detail::ReadResults<R>(L, handler + 1, "function result");
+  }
+};
+
+// ---- conversions ------------------------------------------------------------------------------
+
+template <>
+struct LuaTraits<LuaRef> {
+  static constexpr bool kOptional = true;
+  static bool Is(lua_State*, int) noexcept { return true; }
+  static LuaRef Get(lua_State* L, int idx) { return LuaRef::FromStack(L, idx); }
+  static void Push(lua_State* L, const LuaRef& r) { r.Push(L); }
+  static std::string Name() { return "any"; }
+};
+
+template <>
+struct LuaTraits<LuaTable> {
+  static constexpr bool kOptional = true;
+  static bool Is(lua_State* L, int idx) noexcept {
+    return lua_istable(L, idx) || lua_isnoneornil(L, idx);
+  }
+  static LuaTable Get(lua_State* L, int idx) { return LuaTable::FromStack(L, idx); }
+  static void Push(lua_State* L, const LuaTable& r) { r.Push(L); }
+  static std::string Name() { return "table"; }
+};
+
+namespace lua_detail {
+bool IsCallable(lua_State* L, int idx) noexcept;
+}
+
+template <>
+struct LuaTraits<LuaFunction> {
+  static constexpr bool kOptional = true;
+  static bool Is(lua_State* L, int idx) noexcept {
+    return lua_isnoneornil(L, idx) || lua_detail::IsCallable(L, idx);
+  }
+  static LuaFunction Get(lua_State* L, int idx) { return LuaFunction::FromStack(L, idx); }
+  static void Push(lua_State* L, const LuaFunction& r) { r.Push(L); }
+  static std::string Name() { return "function"; }
+};
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#include "engine/lua/script_error.h"
+
+#include <utility>
+
+namespace engine {
+
+ScriptError::ScriptError(std::string message, std::string traceback)
+    : std::runtime_error(message), m_Message(std::move(message)), m_Traceback(std::move(traceback)) {}
+
+std::string ScriptError::full() const {
+  if (m_Traceback.empty()) {
+    return m_Message;
+  }
+  return m_Message + "\n" + m_Traceback;
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#include "engine/lua/thunk.h"
+
+#include <fmt/format.h>
+
+namespace engine::lua_detail {
+
+namespace {
+
+thread_local std::string t_PendingError;
+
+}  // namespace
+
+void SetPendingError(const char* message) noexcept {
+  try {
+    t_PendingError = message;
+  } catch (...) {
+    t_PendingError.clear();  // out of memory: raise without the text
+  }
+}
+
+void RaisePendingError(lua_State* L) {
+  luaL_where(L, 1);
+  lua_pushlstring(L, t_PendingError.data(), t_PendingError.size());
+  t_PendingError.clear();
+  lua_concat(L, 2);
+  lua_error(L);
+  __builtin_unreachable();  // lua_error does not return
+}
+
+void ThrowBadArgument(CallKind kind, int position, const std::string& name,
+                      const ConversionError& error) {
+  const bool destroyed = dynamic_cast<const ObjectDestroyedError*>(&error) != nullptr;
+  switch (kind) {
+    case CallKind::Setter:
+    case CallKind::StaticSetter:
+      if (position != 0 || kind == CallKind::StaticSetter) {
+        throw std::runtime_error(
+            fmt::format("bad value for property '{}' ({})", name, error.what()));
+      }
+      break;
+    case CallKind::Method:
+    case CallKind::Getter:
+    case CallKind::Static:
+    case CallKind::StaticGetter:
+      break;
+  }
+  if (position == 0 && kind != CallKind::Static && kind != CallKind::StaticGetter) {
+    if (destroyed) {
+      throw std::runtime_error(error.what());  // "object destroyed"
+    }
+    throw std::runtime_error(fmt::format("calling '{}' on bad self ({})", name, error.what()));
+  }
+  throw std::runtime_error(
+      fmt::format("bad argument #{} to '{}' ({})", position, name, error.what()));
+}
+
+namespace {
+
+// Builds the no-match message (C++ objects live only here) and leaves it pending.
+void SetNoOverloadError(lua_State* L, const OverloadSet& set) noexcept {
+  try {
+    std::string given;
+    for (int i = 1; i <= lua_gettop(L); ++i) {
+      given += (i > 1 ? ", " : "") + TypeNameAt(L, i);
+    }
+    std::string expected;
+    for (const OverloadCandidate& c : set.candidates) {
+      expected += "\n\t" + c.describe();
+    }
+    std::string message =
+        fmt::format("no overload of '{}' takes ({}); candidates:{}", set.name, given, expected);
+    SetPendingError(message.c_str());
+  } catch (...) {
+    SetPendingError("no overload matches the arguments");
+  }
+}
+
+}  // namespace
+
+int OverloadDispatch(lua_State* L) {
+  const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+  for (const OverloadCandidate& c : set->candidates) {
+    if (c.matches(L)) {
+      return c.call(L);
+    }
+  }
+  SetNoOverloadError(L, *set);
+  RaisePendingError(L);
+}
+
+}  // namespace engine::lua_detail

@@ -1,0 +1,109 @@
+#include "host/script/script_host.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log/log.h"
+#include "engine/lua/script_error.h"
+#include "host/core/app_const.h"
+#include "host/script/exposed_classes.h"
+
+namespace host {
+
+CLuaMgr* CLuaMgr::Instance() { return InstanceOf(s_Instance, "CLuaManager"); }
+
+std::optional<std::string> CLuaMgr::CustomLuaFilePath(std::string& moduleName) {
+  // The name is used as it is: "ui.main" is the file ui.main.lua, "ui/main" reaches into ui/.
+  const std::string path = CAppConst::LuaFilePath() + moduleName + ".lua";
+  moduleName = path;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in) return bytes.str();
+  }
+  engine::log::Error("lua file is non-exist : " + path);
+  return std::nullopt;
+}
+
+void CLuaMgr::Init() {
+  m_LuaEnv = std::make_unique<engine::LuaEnv>();
+  BindExposedClasses(*m_LuaEnv);
+  m_LuaEnv->AddLoader(&CustomLuaFilePath);
+  m_LuaEnv->DoString("require 'luaMain'", "chunk");
+  // The module must leave its main table in the global luaMain; what require returns is
+  // not used.
+  m_LuaMain = ILuaMain(m_LuaEnv->Global<engine::LuaTable>("luaMain"));
+  if (!m_LuaMain) {
+    throw engine::ScriptError("the global luaMain is not set: luaMain.lua must assign its table to it");
+  }
+  m_LuaMain.init();
+  CLuaBridge::Init();
+}
+
+template <class Call>
+void CLuaMgr::Forward(const char* what, Call&& call) {
+  if (!m_LuaMain) return;
+  try {
+    call();
+  } catch (const engine::ScriptError& e) {
+    engine::log::Exception(std::string(what) + ": " + e.message(), e.traceback());
+  } catch (const std::exception& e) {
+    engine::log::Exception(std::string(what) + ": " + e.what());
+  }
+}
+
+void CLuaMgr::Update() {
+  Forward("luaMain.onUpdate", [this] { m_LuaMain.onUpdate(); });
+  Forward("luaMain.onCoUpdate", [this] { m_LuaMain.onCoUpdate(); });
+}
+
+void CLuaMgr::FixedUpdate() {
+  Forward("luaMain.onFixedUpdate", [this] { m_LuaMain.onFixedUpdate(); });
+}
+
+void CLuaMgr::LateUpdate() {
+  Forward("luaMain.onLateUpdate", [this] { m_LuaMain.onLateUpdate(); });
+}
+
+void CLuaMgr::OnFocusChanged(bool focused) {
+  Forward("luaMain.onApplicationFocus", [this, focused] { m_LuaMain.onApplicationFocus(focused); });
+}
+
+void CLuaMgr::OnBackButtonClick() {
+  Forward("luaMain.onBackButtonClick", [this] { m_LuaMain.onBackButtonClick(); });
+}
+
+void CLuaMgr::Dispose() {
+  m_LuaMain = ILuaMain();
+  if (m_LuaEnv) {
+    m_LuaEnv->Dispose();
+    m_LuaEnv.reset();
+  }
+  CLuaBridge::Dispose();
+}
+
+void CLuaBridge::Init() {
+  CLuaMgr* mgr = CLuaMgr::Instance();
+  engine::LuaEnv* env = mgr != nullptr ? mgr->GetLuaEnv() : nullptr;
+  if (env == nullptr) {
+    engine::log::Error("CLuaBridge Error : there is no Lua environment");
+    return;
+  }
+  m_ConfigMgr = IConfigManager(env->Global<engine::LuaTable>("configMgr"));
+  if (!m_ConfigMgr) engine::log::Error("CLuaBridge Error : the global configMgr is not set");
+}
+
+void CLuaBridge::Dispose() { m_ConfigMgr = IConfigManager(); }
+
+std::string CLuaBridge::GetLanguage(int id) {
+  if (!m_ConfigMgr) {
+    engine::log::Error("CLuaBridge Error : GetLanguage before the scripts set configMgr");
+    return "";
+  }
+  return m_ConfigMgr.getLanguage(id);
+}
+
+}  // namespace host
