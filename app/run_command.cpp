@@ -16,6 +16,7 @@
 #include "engine/log/log.h"
 #include "engine/log/sinks.h"
 #include "engine/loop/runtime.h"
+#include "engine/native/java_simulator.h"
 #include "engine/prefs/prefs.h"
 #include "host/core/app_const.h"
 #include "host/core/framework.h"
@@ -122,6 +123,17 @@ bool Prepare(const RunOptions& options, ProjectConfig& project) {
 
   engine::Prefs::Open(storage / "prefs.sqlite3");
 
+  if (options.sdkSim) {
+    if (std::string bad = engine::native::LoadSimulation(*options.sdkSim); !bad.empty()) {
+      return Fail("--sdk-sim: " + bad);
+    }
+  }
+  if (options.sdkRecord) {
+    if (std::string bad = engine::native::SetRecordFile(*options.sdkRecord); !bad.empty()) {
+      return Fail("--sdk-record: " + bad);
+    }
+  }
+
   host::RegisterAllComponents();
   host::SetFrameworkManagers(host::HostFrameworkManagers());
 
@@ -154,6 +166,7 @@ int RunGame(const RunOptions& options) {
   }
 
   engine::Runtime::Reset();
+  engine::native::ResetSimulation();
   engine::Prefs::Close();
   if (fileSink) engine::log::RemoveSink(fileSink);
   return 0;
@@ -174,6 +187,8 @@ void AddRunCommand(CLI::App& cli, int& exitCode) {
   run->add_option("--device-model", options->deviceModel, "Device model name");
   run->add_option("--screen", options->screen, "Screen size WIDTHxHEIGHT");
   run->add_option("--log", options->logFile, "Also append the log to FILE");
+  run->add_option("--sdk-sim", options->sdkSim, "Answers of the simulated Java side (JSON)");
+  run->add_option("--sdk-record", options->sdkRecord, "Append every Java call to FILE");
   run->callback([options, &exitCode] { exitCode = RunGame(*options); });
 }
 

@@ -102,9 +102,13 @@ BindingRegistry::Entry& BindingRegistry::At(const void* key) {
   return m_Entries[it->second];
 }
 
-void BindingRegistry::SetBase(const void* key, TypeNameFn base) { At(key).base = base; }
+void BindingRegistry::SetBase(const void* key, TypeNameFn base) {
+  At(key).base = base;
+}
 
-void BindingRegistry::SetValueType(const void* key) { At(key).info.valueType = true; }
+void BindingRegistry::SetValueType(const void* key) {
+  At(key).info.valueType = true;
+}
 
 void BindingRegistry::AddMember(const void* key, MemberInfo member, Signature signature) {
   Entry& e = At(key);

@@ -70,7 +70,7 @@ class BindingRegistry {
   const std::vector<ClassInfo>& classes() const;
   const ClassInfo* Find(std::string_view qualifiedName) const;
 
-  // ---- used by the registration builders ----
+  // ---- used by the registration builders -------------------------------------------------------
   // Adds a class (or returns the one already under `key`).
   void AddClass(const void* key, std::string name, std::string nameSpace, bool isEnum = false);
   void SetBase(const void* key, TypeNameFn base);

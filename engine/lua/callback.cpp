@@ -42,6 +42,8 @@ void SealFunctionBox(lua_State* L, void (*destroy)(void*)) {
   static_cast<FunctionBoxHeader*>(lua_touserdata(L, -1))->destroy = destroy;
 }
 
-void* FunctionInBox(void* block) { return static_cast<unsigned char*>(block) + kBoxAlign; }
+void* FunctionInBox(void* block) {
+  return static_cast<unsigned char*>(block) + kBoxAlign;
+}
 
 }  // namespace engine::lua_detail

@@ -62,7 +62,8 @@ class Class {
   // (member lookup follows the first base registered).
   template <class B>
   Class& Base() {
-    static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "Base<B>: T must derive from B");
+    static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>,
+                  "Base<B>: T must derive from B");
     const lua_detail::TypeRecord* base = lua_detail::RecordOf<B>();
     auto& bases = m_Record->bases;
     if (std::none_of(bases.begin(), bases.end(), [&](const auto& l) { return l.base == base; })) {

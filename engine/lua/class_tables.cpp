@@ -108,7 +108,9 @@ int NewRef(lua_State* L) {
   return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-void PushRef(lua_State* L, int ref) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
+void PushRef(lua_State* L, int ref) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+}
 
 // setmetatable(registry[child], {__index = registry[parent]}) unless it already has one.
 void Chain(lua_State* L, int child, int parent) {
@@ -260,7 +262,7 @@ bool AddFunction(EnvState& env, const TypeRecord* record, FunctionTable where,
   ClassTables& t = EnsureClassTables(env, record);
   lua_State* L = StateOf(env);
   StackGuard guard(L);
-  int table = where == FunctionTable::Members     ? t.members
+  int table = where == FunctionTable::Members      ? t.members
               : where == FunctionTable::ClassTable ? t.classTable
                                                    : t.metatable;
   PushRef(L, table);
@@ -269,8 +271,8 @@ bool AddFunction(EnvState& env, const TypeRecord* record, FunctionTable where,
   lua_pop(L, 1);
   if (existing == LUA_TNUMBER) {
     lua_pop(L, 1);
-    throw std::logic_error(fmt::format("'{}' is already a property of {}", name,
-                                       DisplayName(record)));
+    throw std::logic_error(
+        fmt::format("'{}' is already a property of {}", name, DisplayName(record)));
   }
   OverloadSet& set = env.Overloads(OverloadKey(table, name));
   for (const OverloadCandidate& c : set.candidates) {
@@ -279,7 +281,8 @@ bool AddFunction(EnvState& env, const TypeRecord* record, FunctionTable where,
       return false;
     }
   }
-  set.name = std::string(name);
+  set.name = where == FunctionTable::ClassTable && name == "new" ? DisplayName(record) + ".new"
+                                                                 : std::string(name);
   set.candidates.push_back(candidate);
   lua_pushlstring(L, name.data(), name.size());
   if (set.candidates.size() == 1) {

@@ -13,7 +13,7 @@ namespace {
 // Registry key of the number of loaders added so far.
 const char kLoaderCountKey = 0;
 
-// ---- print and warnings go to the engine log -----------------------------------------------------
+// ---- print and warnings go to the engine log ---------------------------------------------------
 
 void LogInfo(const char* text, std::size_t len) noexcept {
   try {
@@ -66,7 +66,7 @@ void Warn(void* ud, const char* message, int tocont) {
   }
 }
 
-// ---- engine.IsNull ---------------------------------------------------------------------------
+// ---- engine.IsNull -----------------------------------------------------------------------------
 
 // True for nil and for an object whose handle no longer resolves.
 int IsNull(lua_State* L) {
@@ -82,7 +82,7 @@ int IsNull(lua_State* L) {
   return 1;
 }
 
-// ---- module searchers ----------------------------------------------------------------------------
+// ---- module searchers --------------------------------------------------------------------------
 
 // Everything with a destructor lives here; Searcher raises only after it has returned.
 int RunSearcher(lua_State* L) noexcept {
@@ -151,9 +151,13 @@ LuaEnv::LuaEnv() : m_State(lua_detail::EnvState::Create()) {
   }
 }
 
-LuaEnv::~LuaEnv() { Dispose(); }
+LuaEnv::~LuaEnv() {
+  Dispose();
+}
 
-void LuaEnv::Dispose() { m_State->Dispose(); }
+void LuaEnv::Dispose() {
+  m_State->Dispose();
+}
 
 void LuaEnv::LoadChunk(lua_State* L, std::string_view source, std::string_view chunkName) {
   std::string name = chunkName.empty() || chunkName[0] == '=' || chunkName[0] == '@'

@@ -19,7 +19,9 @@ std::shared_ptr<EnvState> EnvState::Create() {
 
 EnvState::EnvState() = default;
 
-EnvState::~EnvState() { Close(); }
+EnvState::~EnvState() {
+  Close();
+}
 
 // The shared_ptr deleter: a state that is still inside a call is freed when that call ends.
 void EnvState::Release(EnvState* state) {
@@ -39,6 +41,10 @@ void EnvState::Dispose() {
     return;
   }
   Close();
+  // A finaliser run by the close may have dropped the last owner; it waited for us.
+  if (m_Released) {
+    delete this;
+  }
 }
 
 void EnvState::Close() {
@@ -68,7 +74,9 @@ ModuleLoader* EnvState::AddLoader(ModuleLoader loader) {
   return m_Loaders.back().get();
 }
 
-void CallScope::ThrowDisposed() { throw ScriptError("Lua environment has been disposed"); }
+void CallScope::ThrowDisposed() {
+  throw ScriptError("Lua environment has been disposed");
+}
 
 void EnvState::FinishDeferred() {
   if (m_CloseRequested) {

@@ -16,8 +16,8 @@ Handle HandleAt(lua_State* L, int idx, const TypeRecord* want) {
   if (box->type->handleOf != nullptr && box->ptr != nullptr) {
     return box->type->handleOf(box->ptr);
   }
-  throw ConversionError(
-      std::string("a ") + DisplayName(want) + " held by handle expected, got a plain object");
+  throw ConversionError(std::string("a ") + DisplayName(want) +
+                        " held by handle expected, got a plain object");
 }
 
 }  // namespace engine::lua_detail

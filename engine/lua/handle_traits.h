@@ -41,7 +41,7 @@ Handle HandleAt(lua_State* L, int idx, const TypeRecord* want);
 }  // namespace lua_detail
 
 template <class H>
-  requires LuaHandleType<H>
+requires LuaHandleType<H>
 struct LuaTraits<H> {
   using Object = typename HandleTraits<H>::Object;
   static constexpr bool kOptional = true;
@@ -50,7 +50,8 @@ struct LuaTraits<H> {
     return lua_isnoneornil(L, idx) || LuaTraits<Object>::Is(L, idx);
   }
   static H Get(lua_State* L, int idx) {
-    return HandleTraits<H>::FromHandle(lua_detail::HandleAt(L, idx, lua_detail::RecordOf<Object>()));
+    return HandleTraits<H>::FromHandle(
+        lua_detail::HandleAt(L, idx, lua_detail::RecordOf<Object>()));
   }
   static void Push(lua_State* L, const H& value) {
     lua_detail::PushHandleObject<Object>(L, HandleTraits<H>::ToHandle(value));

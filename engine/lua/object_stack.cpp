@@ -82,7 +82,9 @@ const TypeRecord* FindRecord(const std::type_info& type) noexcept {
   return it == records.end() ? nullptr : it->second;
 }
 
-void AddKnownRecord(TypeRecord* record) { KnownRecords()[std::type_index(*record->cppType)] = record; }
+void AddKnownRecord(TypeRecord* record) {
+  KnownRecords()[std::type_index(*record->cppType)] = record;
+}
 
 std::string DisplayName(const TypeRecord* record) {
   return record->name.empty() ? Demangle(*record->cppType) : record->name;

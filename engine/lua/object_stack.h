@@ -62,7 +62,7 @@ int BoxToString(lua_State* L);
 // Installs the identity table in a new state.
 void InstallIdentityTable(lua_State* L);
 
-// ---- typed helpers ----------------------------------------------------------------------------
+// ---- typed helpers -----------------------------------------------------------------------------
 
 // The object behind the value at `idx`; never null (throws instead).
 template <class T>

@@ -23,7 +23,8 @@ int SetThunk(lua_State* L) {
 ScriptError ErrorFromStack(lua_State* L) {
   std::size_t len = 0;
   const char* s = lua_tolstring(L, -1, &len);
-  std::string text = s != nullptr ? std::string(s, len) : std::string("(error object is not a string)");
+  std::string text =
+      s != nullptr ? std::string(s, len) : std::string("(error object is not a string)");
   std::size_t cut = text.rfind(kTracebackHeader);
   if (cut == std::string::npos) {
     return ScriptError(std::move(text));
@@ -46,7 +47,9 @@ int MessageHandler(lua_State* L) {
   return 1;
 }
 
-void ThrowCallError(lua_State* L) { throw ErrorFromStack(L); }
+void ThrowCallError(lua_State* L) {
+  throw ErrorFromStack(L);
+}
 
 void ProtectedGet(lua_State* L) {
   lua_pushcfunction(L, &MessageHandler);
@@ -81,7 +84,7 @@ bool IsCallable(lua_State* L, int idx) noexcept {
 
 }  // namespace lua_detail
 
-// ---- LuaRef --------------------------------------------------------------------------------------
+// ---- LuaRef ------------------------------------------------------------------------------------
 
 LuaRef::LuaRef(const LuaRef& other) : m_Env(other.m_Env), m_Ref(other.m_Ref) {
   if (!other.isNil()) {
@@ -115,7 +118,9 @@ LuaRef& LuaRef::operator=(LuaRef&& other) noexcept {
   return *this;
 }
 
-LuaRef::~LuaRef() { Release(); }
+LuaRef::~LuaRef() {
+  Release();
+}
 
 void LuaRef::Release() noexcept {
   if (m_Env != nullptr && !isNil()) {
@@ -139,7 +144,9 @@ LuaRef LuaRef::FromStack(lua_State* L, int idx) {
   return r;
 }
 
-void LuaRef::ThrowUnbound() { throw ScriptError("Lua reference is not bound to an environment"); }
+void LuaRef::ThrowUnbound() {
+  throw ScriptError("Lua reference is not bound to an environment");
+}
 
 void LuaRef::Push(lua_State* L) const {
   if (isNil()) {
@@ -167,7 +174,9 @@ int LuaRef::type() const {
   return t;
 }
 
-std::string LuaRef::typeName() const { return lua_typename(nullptr, type()); }
+std::string LuaRef::typeName() const {
+  return lua_typename(nullptr, type());
+}
 
 bool operator==(const LuaRef& a, const LuaRef& b) {
   if (a.isNil() || b.isNil()) {
@@ -185,7 +194,7 @@ bool operator==(const LuaRef& a, const LuaRef& b) {
   return equal;
 }
 
-// ---- LuaTable ------------------------------------------------------------------------------------
+// ---- LuaTable ----------------------------------------------------------------------------------
 
 LuaTable LuaTable::FromStack(lua_State* L, int idx) {
   if (!lua_istable(L, idx) && !lua_isnoneornil(L, idx)) {
@@ -247,16 +256,16 @@ int LuaTable::CallMethodTrampoline(lua_State* L) {
     lua_pushfstring(L, "no such function %s", lua_tostring(L, 2));
     return lua_error(L);
   }
-  lua_replace(L, 2);                      // table f args...
-  lua_pushvalue(L, 1);                    // table f args... table
-  lua_pushvalue(L, 2);                    // table f args... table f
-  lua_replace(L, 1);                      // f f args... table
-  lua_replace(L, 2);                      // f table args...
+  lua_replace(L, 2);    // table f args...
+  lua_pushvalue(L, 1);  // table f args... table
+  lua_pushvalue(L, 2);  // table f args... table f
+  lua_replace(L, 1);    // f f args... table
+  lua_replace(L, 2);    // f table args...
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
   return lua_gettop(L);
 }
 
-// ---- LuaFunction ---------------------------------------------------------------------------------
+// ---- LuaFunction -------------------------------------------------------------------------------
 
 LuaFunction LuaFunction::FromStack(lua_State* L, int idx) {
   if (!lua_isnoneornil(L, idx) && !lua_detail::IsCallable(L, idx)) {

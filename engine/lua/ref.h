@@ -211,8 +211,8 @@ class LuaTable : public LuaRef {
     PushInto(L);
     lua_pushlstring(L, name.data(), name.size());
     lua_detail::PushArgs(L, args...);
-    lua_detail::ProtectedCall(L, 2 + static_cast<int>(sizeof...(A)),
-                              lua_detail::Results<R>::kCount, handler);
+    lua_detail::ProtectedCall(L, 2 + static_cast<int>(sizeof...(A)), lua_detail::Results<R>::kCount,
+                              handler);
     return lua_detail::ReadResults<R>(L, handler + 1, "method result");
   }
 
@@ -242,7 +242,7 @@ class LuaFunction : public LuaRef {
   }
 };
 
-// ---- conversions ------------------------------------------------------------------------------
+// ---- conversions -------------------------------------------------------------------------------
 
 template <>
 struct LuaTraits<LuaRef> {

@@ -5,7 +5,9 @@
 namespace engine {
 
 ScriptError::ScriptError(std::string message, std::string traceback)
-    : std::runtime_error(message), m_Message(std::move(message)), m_Traceback(std::move(traceback)) {}
+    : std::runtime_error(message),
+      m_Message(std::move(message)),
+      m_Traceback(std::move(traceback)) {}
 
 std::string ScriptError::full() const {
   if (m_Traceback.empty()) {

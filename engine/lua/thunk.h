@@ -39,7 +39,7 @@ enum class CallKind {
 template <auto Fn, CallKind K>
 inline std::string g_BindingName = "?";
 
-// ---- the pending error ---------------------------------------------------------------------------
+// ---- the pending error -------------------------------------------------------------------------
 
 // Remembers `message` for RaisePendingError; never throws.
 void SetPendingError(const char* message) noexcept;
@@ -74,7 +74,7 @@ int Trampoline(lua_State* L) {
   return results;
 }
 
-// ---- parameters ----------------------------------------------------------------------------------
+// ---- parameters --------------------------------------------------------------------------------
 
 // How one C++ parameter is read: what is stored for the call, and how it is passed on.
 template <class P>
@@ -99,8 +99,7 @@ struct Param {
 
 // A bound object by reference: the object itself, no copy.
 template <class P>
-  requires(std::is_reference_v<P> && LuaObject<std::remove_cvref_t<P>>)
-struct Param<P> {
+requires(std::is_reference_v<P>&& LuaObject<std::remove_cvref_t<P>>) struct Param<P> {
   using V = std::remove_cvref_t<P>;
   using Storage = V*;
   static constexpr int kLuaArgs = 1;
@@ -143,7 +142,7 @@ inline constexpr bool kIsOut<Out<T>> = true;
 template <class P>
 inline constexpr bool kIsState = std::is_same_v<P, lua_State*>;
 
-// ---- results -------------------------------------------------------------------------------------
+// ---- results -----------------------------------------------------------------------------------
 
 // Pushes the value a function declared to return `Ret`; returns the number of values.
 template <class Ret, class X>
@@ -181,7 +180,7 @@ std::string ReturnTypeName() {
   }
 }
 
-// ---- the generated binding -----------------------------------------------------------------------
+// ---- the generated binding ---------------------------------------------------------------------
 
 template <class... P>
 struct ArgPlan {
@@ -268,8 +267,8 @@ struct Binding {
     try {
       return Param<P>::Read(L, StackIndex<All...>(i));
     } catch (const ConversionError& e) {
-      ThrowBadArgument(K, (kHasSelf<K> && i == 0) ? 0 : Position<All...>(i),
-                       g_BindingName<Fn, K>, e);
+      ThrowBadArgument(K, (kHasSelf<K> && i == 0) ? 0 : Position<All...>(i), g_BindingName<Fn, K>,
+                       e);
     }
   }
 
@@ -353,7 +352,7 @@ struct Binding {
   }
 };
 
-// ---- fields and generated helpers ---------------------------------------------------------------
+// ---- fields and generated helpers --------------------------------------------------------------
 
 template <auto M, class T>
 decltype(auto) FieldGet(T& object) {

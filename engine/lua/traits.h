@@ -48,24 +48,39 @@ struct LuaTraits {
 
 // The traits a C++ argument is pushed with: arrays of characters (string literals) are strings.
 template <class A>
-using PushType =
-    std::conditional_t<std::is_array_v<std::remove_cvref_t<A>> &&
-                           std::is_same_v<std::remove_cv_t<std::remove_extent_t<std::remove_cvref_t<A>>>,
-                                          char>,
-                       const char*, std::decay_t<A>>;
+using PushType = std::conditional_t<
+    std::is_array_v<std::remove_cvref_t<A>> &&
+        std::is_same_v<std::remove_cv_t<std::remove_extent_t<std::remove_cvref_t<A>>>, char>,
+    const char*, std::decay_t<A>>;
 
 // True for types converted as bound objects.
 template <class T>
-concept LuaObject = requires { LuaTraits<T>::kIsObject; } && LuaTraits<T>::kIsObject;
+constexpr bool IsLuaObject() {
+  if constexpr (requires { LuaTraits<T>::kIsObject; }) {
+    return LuaTraits<T>::kIsObject;
+  } else {
+    return false;
+  }
+}
+template <class T>
+concept LuaObject = IsLuaObject<T>();
 
 // True for types a caller may leave out.
 template <class T>
-concept LuaOptional = requires { LuaTraits<T>::kOptional; } && LuaTraits<T>::kOptional;
+constexpr bool IsLuaOptional() {
+  if constexpr (requires { LuaTraits<T>::kOptional; }) {
+    return LuaTraits<T>::kOptional;
+  } else {
+    return false;
+  }
+}
+template <class T>
+concept LuaOptional = IsLuaOptional<T>();
 
-// ---- pointers to bound objects: nil <-> nullptr --------------------------------------------------
+// ---- pointers to bound objects: nil <-> nullptr ------------------------------------------------
 
 template <class T>
-  requires std::is_class_v<T>
+requires std::is_class_v<T>
 struct LuaTraits<T*> {
   using U = std::remove_const_t<T>;
   static constexpr bool kOptional = true;
@@ -109,7 +124,8 @@ struct LuaTraits<std::shared_ptr<T>> {
           fmt::format("shared {} expected, got an object the script does not own", Name()));
     }
     const auto& owner = *static_cast<std::shared_ptr<void>*>(lua_detail::PayloadOf(box));
-    return std::shared_ptr<T>(owner, static_cast<T*>(lua_detail::CastTo(box->type, want, box->ptr)));
+    return std::shared_ptr<T>(owner,
+                              static_cast<T*>(lua_detail::CastTo(box->type, want, box->ptr)));
   }
   static void Push(lua_State* L, std::shared_ptr<T> p) {
     lua_detail::PushSharedObject<T>(L, std::move(p));
@@ -120,8 +136,7 @@ struct LuaTraits<std::shared_ptr<T>> {
 // ---- numbers and booleans ----------------------------------------------------------------------
 
 template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct LuaTraits<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct LuaTraits<T> {
   static bool Is(lua_State* L, int idx) noexcept {
     if (lua_type(L, idx) != LUA_TNUMBER) {
       return false;
@@ -171,7 +186,7 @@ struct LuaTraits<T> {
 };
 
 template <class T>
-  requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct LuaTraits<T> {
   static bool Is(lua_State* L, int idx) noexcept { return lua_type(L, idx) == LUA_TNUMBER; }
   static T Get(lua_State* L, int idx) {
@@ -204,7 +219,7 @@ struct LuaEnumName {
 };
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct LuaTraits<E> {
   using Under = std::underlying_type_t<E>;
   static bool Is(lua_State* L, int idx) noexcept { return LuaTraits<Under>::Is(L, idx); }
@@ -229,7 +244,7 @@ struct LuaTraits<std::nullptr_t> {
   static std::string Name() { return "nil"; }
 };
 
-// ---- strings (UTF-8 or any bytes; embedded NULs are kept) ---------------------------------------
+// ---- strings (UTF-8 or any bytes; embedded NULs are kept) --------------------------------------
 
 namespace lua_detail {
 inline std::string_view StringAt(lua_State* L, int idx) {
@@ -245,7 +260,9 @@ inline std::string_view StringAt(lua_State* L, int idx) {
 template <>
 struct LuaTraits<std::string> {
   static bool Is(lua_State* L, int idx) noexcept { return lua_type(L, idx) == LUA_TSTRING; }
-  static std::string Get(lua_State* L, int idx) { return std::string(lua_detail::StringAt(L, idx)); }
+  static std::string Get(lua_State* L, int idx) {
+    return std::string(lua_detail::StringAt(L, idx));
+  }
   static void Push(lua_State* L, const std::string& s) { lua_pushlstring(L, s.data(), s.size()); }
   static std::string Name() { return "string"; }
 };
@@ -293,7 +310,7 @@ struct LuaTraits<std::vector<std::uint8_t>> {
   static std::string Name() { return "string"; }
 };
 
-// ---- optional values: nothing <-> nil ------------------------------------------------------------
+// ---- optional values: nothing <-> nil ----------------------------------------------------------
 
 template <class T>
 struct LuaTraits<std::optional<T>> {
@@ -317,7 +334,7 @@ struct LuaTraits<std::optional<T>> {
   static std::string Name() { return LuaTraits<T>::Name() + "?"; }
 };
 
-// ---- sequences -----------------------------------------------------------------------------------
+// ---- sequences ---------------------------------------------------------------------------------
 
 template <class T>
 struct LuaTraits<std::vector<T>> {
@@ -353,7 +370,7 @@ struct LuaTraits<std::vector<T>> {
   static std::string Name() { return LuaTraits<T>::Name() + "[]"; }
 };
 
-// ---- string maps: string keys to string values ---------------------------------------------------
+// ---- string maps: string keys to string values -------------------------------------------------
 
 namespace lua_detail {
 // Reads a table of string keys and string values, sorted by key (Lua tables have no order).

@@ -96,7 +96,9 @@ struct Box {
 inline constexpr std::size_t kBoxAlign = 8;
 inline constexpr std::size_t kPayloadOffset = (sizeof(Box) + kBoxAlign - 1) & ~(kBoxAlign - 1);
 
-inline void* PayloadOf(Box* box) { return reinterpret_cast<unsigned char*>(box) + kPayloadOffset; }
+inline void* PayloadOf(Box* box) {
+  return reinterpret_cast<unsigned char*>(box) + kPayloadOffset;
+}
 
 template <class T>
 void DestroyValue(void* p) {

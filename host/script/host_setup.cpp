@@ -3,6 +3,7 @@
 #include "engine/base/component_registry.h"
 #include "engine/ui/canvas_scaler.h"
 #include "host/core/main.h"
+#include "host/platform/platform_sdks.h"
 
 namespace host {
 
@@ -10,6 +11,7 @@ void RegisterAllComponents() {
   engine::RegisterBaseComponents();
   engine::RegisterUiComponents();
   RegisterCoreComponents();
+  RegisterPlatformComponents();
 }
 
 std::vector<FrameworkManager> HostFrameworkManagers() {

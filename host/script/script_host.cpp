@@ -7,6 +7,8 @@
 #include "engine/log/log.h"
 #include "engine/lua/script_error.h"
 #include "host/core/app_const.h"
+#include "host/platform/device_sdks.h"
+#include "host/platform/platform_sdks.h"
 #include "host/script/exposed_classes.h"
 
 namespace host {
@@ -39,6 +41,10 @@ void CLuaMgr::Init() {
   if (!m_LuaMain) {
     throw engine::ScriptError("the global luaMain is not set: luaMain.lua must assign its table to it");
   }
+  // The device's back key reaches the scripts through this manager.
+  SetBackButtonHandler([] {
+    if (CLuaMgr* mgr = CLuaMgr::Instance()) mgr->OnBackButtonClick();
+  });
   m_LuaMain.init();
   CLuaBridge::Init();
 }
@@ -78,6 +84,9 @@ void CLuaMgr::OnBackButtonClick() {
 
 void CLuaMgr::Dispose() {
   m_LuaMain = ILuaMain();
+  // The SDK wrappers hold script callbacks; they go before the environment does.
+  ResetPlatformSdks();
+  SetBackButtonHandler(nullptr);
   if (m_LuaEnv) {
     m_LuaEnv->Dispose();
     m_LuaEnv.reset();

@@ -26,8 +26,12 @@ void Scale(Vec& v, float k) {  // a free function bound as a method
   v.x *= k;
   v.y *= k;
 }
-Vec Add(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y}; }
-bool VecEq(const Vec& a, const Vec& b) { return a.x == b.x && a.y == b.y; }
+Vec Add(const Vec& a, const Vec& b) {
+  return {a.x + b.x, a.y + b.y};
+}
+bool VecEq(const Vec& a, const Vec& b) {
+  return a.x == b.x && a.y == b.y;
+}
 
 enum class Shape { Round = 1, Square = 2 };
 
@@ -76,7 +80,9 @@ std::shared_ptr<Animal> MakeDogAsAnimal() {
   d->name = "rex";
   return d;
 }
-std::string Greet(const Animal& a) { return "hello " + a.name; }
+std::string Greet(const Animal& a) {
+  return "hello " + a.name;
+}
 
 // Overloads by type and by count.
 std::string Place(const std::string& what, const Vec& at) {
@@ -85,7 +91,9 @@ std::string Place(const std::string& what, const Vec& at) {
 std::string PlaceOn(const std::string& what, const Counter& c) {
   return what + "@counter(" + std::to_string(c.value()) + ")";
 }
-std::string PlaceHere(const std::string& what) { return what + "@here"; }
+std::string PlaceHere(const std::string& what) {
+  return what + "@here";
+}
 
 bool TryDivide(int a, int b, Out<int> quotient, Out<int> remainder) {
   if (b == 0) {
@@ -181,11 +189,14 @@ TEST_F(ClassTest, WritesThatCannotHappenAreErrors) {
       {"Counter.created = 3", "chunk:1: static property 'created' is read-only"},
       {"Counter.new(1).value = 'x'",
        "chunk:1: bad value for property 'value' (number expected, got string)"},
-      {"Counter.new(1):Add('x')", "chunk:1: bad argument #1 to 'Add' (number expected, got string)"},
-      {"Counter.new(1).Add(5, 1)", "chunk:1: calling 'Add' on bad self (Counter expected, got number)"},
+      {"Counter.new(1):Add('x')",
+       "chunk:1: bad argument #1 to 'Add' (number expected, got string)"},
+      {"Counter.new(1).Add(5, 1)",
+       "chunk:1: calling 'Add' on bad self (Counter expected, got number)"},
       {"Counter.new(1).Add(engine.Vec.new(), 1)",
        "chunk:1: calling 'Add' on bad self (Counter expected, got Vec)"},
-      {"Counter.new()", "chunk:1: bad argument #1 to 'Counter.new' (number expected, got no value)"},
+      {"Counter.new()",
+       "chunk:1: bad argument #1 to 'Counter.new' (number expected, got no value)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -226,8 +237,7 @@ TEST_F(ClassTest, DerivedObjectsStandInForTheirBase) {
   };
   const Case cases[] = {
       {"Dog.new():Describe()", "animal says woof"},  // base method, virtual dispatch
-      {"(function() local d = Dog.new(); d.name = 'fido'; return d:Fetch() end)()",
-       "fido fetches"},
+      {"(function() local d = Dog.new(); d.name = 'fido'; return d:Fetch() end)()", "fido fetches"},
       {"Animal.Greet(Dog.new())", "hello animal"},  // derived accepted as the base
       {"Dog.Kingdom()", "animalia"},                // statics are inherited
       {"Animal.MakeDog():Fetch()", "rex fetches"},  // a base pointer comes back as its class
@@ -248,8 +258,7 @@ TEST_F(ClassTest, OverloadsChosenByCountAndType) {
       .Static<&PlaceHere>("Place", {"what"});
   EXPECT_EQ(env.DoString<std::string>("return Counter.Place('a', engine.Vec.new(3, 0))"),
             "a@vec(3)");
-  EXPECT_EQ(env.DoString<std::string>("return Counter.Place('b', Counter.new(8))"),
-            "b@counter(8)");
+  EXPECT_EQ(env.DoString<std::string>("return Counter.Place('b', Counter.new(8))"), "b@counter(8)");
   EXPECT_EQ(env.DoString<std::string>("return Counter.Place('c')"), "c@here");
   std::string message = LuaErrorOf(env, "Counter.Place('d', 5)");
   EXPECT_NE(message.find("no overload of 'Place' takes (string, number)"), std::string::npos)

@@ -26,7 +26,9 @@ enum class Mood : std::int8_t { Calm = 1, Angry = 2 };
 
 using StringPairs = std::vector<std::pair<std::string, std::string>>;
 
-std::size_t ViewLength(std::string_view s) { return s.size(); }
+std::size_t ViewLength(std::string_view s) {
+  return s.size();
+}
 
 class ConversionTest : public ::testing::Test {
  protected:

@@ -78,8 +78,7 @@ TEST_F(FileLoaderTest, ReplacedNameIsTheChunkNameInErrors) {
   EXPECT_NE(syntax.find("error loading module 'broken' from file '" + Path("broken.lua") + "'"),
             std::string::npos)
       << syntax;
-  EXPECT_NE(syntax.find(Path("broken.lua") + ":1: unexpected symbol"), std::string::npos)
-      << syntax;
+  EXPECT_NE(syntax.find(Path("broken.lua") + ":1: unexpected symbol"), std::string::npos) << syntax;
 }
 
 TEST_F(FileLoaderTest, MissingModulesFallThroughToLuasMessage) {
@@ -91,9 +90,8 @@ TEST_F(FileLoaderTest, MissingModulesFallThroughToLuasMessage) {
 
 TEST(LoaderTest, ThrowingLoaderIsAScriptError) {
   LuaEnv env;
-  env.AddLoader([](std::string&) -> std::optional<std::string> {
-    throw std::runtime_error("disk on fire");
-  });
+  env.AddLoader(
+      [](std::string&) -> std::optional<std::string> { throw std::runtime_error("disk on fire"); });
   EXPECT_EQ(LuaErrorOf(env, "require 'x'"), "disk on fire");
   ExpectBalanced(env);
 }
@@ -103,7 +101,8 @@ TEST(LoaderTest, LoadersRunInTheOrderAdded) {
   std::string order;
   env.AddLoader([&](std::string& n) -> std::optional<std::string> {
     order += "1";
-    if (n == "first") return "return 'from first'";
+    if (n == "first")
+      return "return 'from first'";
     return std::nullopt;
   });
   env.AddLoader([&](std::string&) -> std::optional<std::string> {
@@ -169,7 +168,9 @@ TEST(EnvTest, ReferencesFailCleanlyAfterDispose) {
 
 struct Host {};
 LuaEnv* g_Env = nullptr;
-void DisposeFromScript() { g_Env->Dispose(); }
+void DisposeFromScript() {
+  g_Env->Dispose();
+}
 
 TEST(EnvTest, DisposeFromInsideAScriptWaitsForTheCallToReturn) {
   LuaEnv env;
@@ -185,7 +186,9 @@ TEST(EnvTest, DisposeFromInsideAScriptWaitsForTheCallToReturn) {
 }
 
 std::unique_ptr<LuaEnv>* g_Owner = nullptr;
-void DestroyFromScript() { g_Owner->reset(); }
+void DestroyFromScript() {
+  g_Owner->reset();
+}
 
 TEST(EnvTest, DestroyingTheEnvironmentFromInsideACall) {
   auto owned = std::make_unique<LuaEnv>();

@@ -26,9 +26,15 @@ int BuildThenThrow(int n) {
                            text.substr(0, 3));
 }
 // The first argument is a long string (heap-allocated copy); the second fails to convert.
-std::size_t TakeTwo(std::string s, int) { return s.size(); }
-void ThrowNonStandard() { throw 42; }
-int CallBack(LuaFunction f) { return f.Call<int>(); }
+std::size_t TakeTwo(std::string s, int) {
+  return s.size();
+}
+void ThrowNonStandard() {
+  throw 42;
+}
+int CallBack(LuaFunction f) {
+  return f.Call<int>();
+}
 
 class ErrorTest : public ::testing::Test {
  protected:
@@ -90,16 +96,16 @@ TEST_F(ErrorTest, LuaErrorsCarryMessageAndTraceback) {
 
 TEST_F(ErrorTest, ErrorValuesThatAreNotStrings) {
   EXPECT_EQ(LuaErrorOf(env, "error({})"), "(error object is a table value)");
-  EXPECT_EQ(LuaErrorOf(env, "error(setmetatable({}, {__tostring = function() return 'custom' end}))"),
-            "custom");
+  EXPECT_EQ(
+      LuaErrorOf(env, "error(setmetatable({}, {__tostring = function() return 'custom' end}))"),
+      "custom");
   EXPECT_EQ(LuaErrorOf(env, "error('plain', 0)"), "plain");
 }
 
 TEST_F(ErrorTest, ErrorsCrossNestedCallsBothWays) {
   // Lua -> C++ -> Lua: the inner Lua error reaches the bound function as ScriptError, which
   // goes back to the outer script as a Lua error with the inner message.
-  std::string message =
-      LuaErrorOf(env, "Errors.CallBack(function() error('deep') end)");
+  std::string message = LuaErrorOf(env, "Errors.CallBack(function() error('deep') end)");
   EXPECT_EQ(message, "chunk:1: chunk:1: deep");
   EXPECT_EQ(env.DoString<int>("return Errors.CallBack(function() return 5 end)"), 5);
   ExpectBalanced(env);

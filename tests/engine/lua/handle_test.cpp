@@ -72,10 +72,18 @@ class ObjectTable {
 
 ObjectTable g_Objects;
 
-Actor* ResolveActor(Handle h) { return g_Objects.Resolve(h); }
-Hero* ResolveHero(Handle h) { return dynamic_cast<Hero*>(g_Objects.Resolve(h)); }
-Handle HandleOfActor(const Actor& a) { return a.handle; }
-Handle HandleOfHero(const Hero& a) { return a.handle; }
+Actor* ResolveActor(Handle h) {
+  return g_Objects.Resolve(h);
+}
+Hero* ResolveHero(Handle h) {
+  return dynamic_cast<Hero*>(g_Objects.Resolve(h));
+}
+Handle HandleOfActor(const Actor& a) {
+  return a.handle;
+}
+Handle HandleOfHero(const Hero& a) {
+  return a.handle;
+}
 
 // A weak reference type, as the engine's Ref<T> is.
 template <class T>
@@ -101,11 +109,21 @@ WeakActor<Actor> Spawn(const std::string& name) {
 WeakActor<Actor> SpawnHero(const std::string& name) {
   return {g_Objects.Add(std::make_unique<Hero>(name))};
 }
-Actor* Raw(WeakActor<Actor> a) { return a.get(); }
-void Remove(WeakActor<Actor> a) { g_Objects.Remove(a.handle); }
-bool Alive(WeakActor<Actor> a) { return a.get() != nullptr; }
-void Damage(Actor& a, int n) { a.Hit(n); }
-std::string HeroName(WeakActor<Hero> h) { return h.get() != nullptr ? h.get()->name : "none"; }
+Actor* Raw(WeakActor<Actor> a) {
+  return a.get();
+}
+void Remove(WeakActor<Actor> a) {
+  g_Objects.Remove(a.handle);
+}
+bool Alive(WeakActor<Actor> a) {
+  return a.get() != nullptr;
+}
+void Damage(Actor& a, int n) {
+  a.Hit(n);
+}
+std::string HeroName(WeakActor<Hero> h) {
+  return h.get() != nullptr ? h.get()->name : "none";
+}
 
 class HandleTest : public ::testing::Test {
  protected:
@@ -123,8 +141,10 @@ class HandleTest : public ::testing::Test {
         .Static<&Alive>("Alive")
         .Static<&Damage>("Damage")
         .Static<&HeroName>("HeroName");
-    Class<Hero>(env, "Hero").Base<Actor>().Handles(&ResolveHero, &HandleOfHero).Method<&Hero::Shout>(
-        "Shout");
+    Class<Hero>(env, "Hero")
+        .Base<Actor>()
+        .Handles(&ResolveHero, &HandleOfHero)
+        .Method<&Hero::Shout>("Shout");
   }
   void TearDown() override { g_Objects.Clear(); }
 

@@ -74,7 +74,9 @@ TEST(InterfaceTest, FunctionCallsAndResults) {
 }
 
 struct Host {};
-double Apply(std::function<double(double, double)> f, double a, double b) { return f(a, b); }
+double Apply(std::function<double(double, double)> f, double a, double b) {
+  return f(a, b);
+}
 std::function<std::string(const std::string&)> MakeGreeter(std::string greeting) {
   return [greeting](const std::string& who) { return greeting + ", " + who; };
 }

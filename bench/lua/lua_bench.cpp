@@ -1,0 +1,237 @@
+// The binding layer against hand-written lua_CFunctions doing the same work on the raw C API
+// (with the usual luaL_checkudata type check). Each Lua-side benchmark runs a loop of kOps
+// operations per iteration; "ns_per_op" is the time of one operation including the loop, and
+// "allocs_per_op" counts C++ heap allocations (operator new) per operation.
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <cstring>
+
+#include "bench/lua/allocation_counter.h"
+#include "engine/lua/binding.h"
+
+namespace {
+
+using engine::Class;
+using engine::LuaEnv;
+using engine::LuaFunction;
+
+constexpr int kOps = 1000;
+
+struct Widget {
+  double x = 0;
+  int links = 0;
+  void SetX(double v) { x = v; }
+  double getX() const { return x; }
+  void setX(double v) { x = v; }
+  void Link(Widget& other) { links += other.links + 1; }
+  static double Twice(double v) { return v * 2; }
+};
+
+// ---- the raw twins -----------------------------------------------------------------------------
+
+Widget* CheckRaw(lua_State* L, int idx, const char* type) {
+  return *static_cast<Widget**>(luaL_checkudata(L, idx, type));
+}
+
+int RawSetX(lua_State* L) {
+  CheckRaw(L, 1, "RawWidget")->SetX(luaL_checknumber(L, 2));
+  return 0;
+}
+int RawLink(lua_State* L) {
+  CheckRaw(L, 1, "RawWidget")->Link(*CheckRaw(L, 2, "RawWidget"));
+  return 0;
+}
+int RawTwice(lua_State* L) {
+  lua_pushnumber(L, Widget::Twice(luaL_checknumber(L, 1)));
+  return 1;
+}
+// Properties need the object, so the raw twin's __index is a function too.
+int RawPropIndex(lua_State* L) {
+  Widget* w = CheckRaw(L, 1, "RawProp");
+  const char* key = luaL_checkstring(L, 2);
+  if (std::strcmp(key, "x") == 0) {
+    lua_pushnumber(L, w->getX());
+    return 1;
+  }
+  return 0;
+}
+int RawPropNewIndex(lua_State* L) {
+  Widget* w = CheckRaw(L, 1, "RawProp");
+  const char* key = luaL_checkstring(L, 2);
+  if (std::strcmp(key, "x") == 0) {
+    w->setX(luaL_checknumber(L, 3));
+    return 0;
+  }
+  return luaL_error(L, "no property %s", key);
+}
+
+void PushRaw(lua_State* L, Widget* w, const char* type) {
+  *static_cast<Widget**>(lua_newuserdatauv(L, sizeof(Widget*), 0)) = w;
+  luaL_setmetatable(L, type);
+}
+
+void InstallRaw(lua_State* L) {
+  luaL_newmetatable(L, "RawWidget");
+  lua_newtable(L);
+  lua_pushcfunction(L, &RawSetX);
+  lua_setfield(L, -2, "SetX");
+  lua_pushcfunction(L, &RawLink);
+  lua_setfield(L, -2, "Link");
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+  luaL_newmetatable(L, "RawProp");
+  lua_pushcfunction(L, &RawPropIndex);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, &RawPropNewIndex);
+  lua_setfield(L, -2, "__newindex");
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushcfunction(L, &RawTwice);
+  lua_setfield(L, -2, "Twice");
+  lua_setglobal(L, "RawStatics");
+}
+
+// ---- the fixture -------------------------------------------------------------------------------
+
+struct Bench {
+  Bench() {
+    Class<Widget>(env, "Widget")
+        .Method<&Widget::SetX>("SetX")
+        .Method<&Widget::Link>("Link")
+        .Property<&Widget::getX, &Widget::setX>("x")
+        .Static<&Widget::Twice>("Twice");
+    lua_State* L = env.state();
+    InstallRaw(L);
+    env.SetGlobal("bound", &bound);
+    env.SetGlobal("boundOther", &other);
+    PushRaw(L, &raw, "RawWidget");
+    lua_setglobal(L, "raw");
+    PushRaw(L, &other, "RawWidget");
+    lua_setglobal(L, "rawOther");
+    PushRaw(L, &raw, "RawProp");
+    lua_setglobal(L, "rawProp");
+    env.DoString(R"(
+      function memberCall(o, n) for i = 1, n do o:SetX(i) end end
+      function objectArg(o, p, n) for i = 1, n do o:Link(p) end end
+      function propRead(o, n) local s = 0 for i = 1, n do s = s + o.x end return s end
+      function propWrite(o, n) for i = 1, n do o.x = i end end
+      function staticCall(c, n) local s = 0 for i = 1, n do s = s + c.Twice(i) end return s end
+      function add(a, b) return a + b end
+    )");
+  }
+  LuaEnv env;
+  Widget bound, raw, other;
+};
+
+Bench& Fixture() {
+  static Bench b;
+  return b;
+}
+
+void Report(benchmark::State& state, std::size_t allocations) {
+  double ops = static_cast<double>(state.iterations()) * kOps;
+  state.counters["ns_per_op"] =
+      benchmark::Counter(ops, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_op"] = static_cast<double>(allocations) / ops;
+}
+
+// Runs the Lua function `fn` with `args` (globals) and kOps, once per iteration.
+template <class... Args>
+void RunLua(benchmark::State& state, const char* fn, const Args&... args) {
+  lua_State* L = Fixture().env.state();
+  std::size_t before = AllocationCount();
+  for (auto _ : state) {
+    lua_getglobal(L, fn);
+    (lua_getglobal(L, args), ...);
+    lua_pushinteger(L, kOps);
+    if (lua_pcall(L, sizeof...(Args) + 1, 0, 0) != LUA_OK) {
+      state.SkipWithError(lua_tostring(L, -1));
+      lua_pop(L, 1);
+      break;
+    }
+  }
+  Report(state, AllocationCount() - before);
+}
+
+void BM_MemberCall_Bound(benchmark::State& s) {
+  RunLua(s, "memberCall", "bound");
+}
+void BM_MemberCall_Raw(benchmark::State& s) {
+  RunLua(s, "memberCall", "raw");
+}
+void BM_ObjectArgument_Bound(benchmark::State& s) {
+  RunLua(s, "objectArg", "bound", "boundOther");
+}
+void BM_ObjectArgument_Raw(benchmark::State& s) {
+  RunLua(s, "objectArg", "raw", "rawOther");
+}
+void BM_PropertyRead_Bound(benchmark::State& s) {
+  RunLua(s, "propRead", "bound");
+}
+void BM_PropertyRead_Raw(benchmark::State& s) {
+  RunLua(s, "propRead", "rawProp");
+}
+void BM_PropertyWrite_Bound(benchmark::State& s) {
+  RunLua(s, "propWrite", "bound");
+}
+void BM_PropertyWrite_Raw(benchmark::State& s) {
+  RunLua(s, "propWrite", "rawProp");
+}
+void BM_StaticCall_Bound(benchmark::State& s) {
+  RunLua(s, "staticCall", "Widget");
+}
+void BM_StaticCall_Raw(benchmark::State& s) {
+  RunLua(s, "staticCall", "RawStatics");
+}
+
+// C++ calls a Lua function with two arguments, kOps times per iteration.
+void BM_CallIntoLua_Bound(benchmark::State& state) {
+  LuaFunction add = Fixture().env.Global<LuaFunction>("add");
+  std::size_t before = AllocationCount();
+  double sum = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kOps; ++i) {
+      sum += add.Call<double>(1.0, static_cast<double>(i));
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  Report(state, AllocationCount() - before);
+}
+void BM_CallIntoLua_Raw(benchmark::State& state) {
+  lua_State* L = Fixture().env.state();
+  lua_getglobal(L, "add");
+  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  std::size_t before = AllocationCount();
+  double sum = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kOps; ++i) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+      lua_pushnumber(L, 1.0);
+      lua_pushnumber(L, static_cast<double>(i));
+      if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
+        state.SkipWithError("call failed");
+      }
+      sum += lua_tonumber(L, -1);
+      lua_pop(L, 1);
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  Report(state, AllocationCount() - before);
+}
+
+BENCHMARK(BM_MemberCall_Bound);
+BENCHMARK(BM_MemberCall_Raw);
+BENCHMARK(BM_ObjectArgument_Bound);
+BENCHMARK(BM_ObjectArgument_Raw);
+BENCHMARK(BM_PropertyRead_Bound);
+BENCHMARK(BM_PropertyRead_Raw);
+BENCHMARK(BM_PropertyWrite_Bound);
+BENCHMARK(BM_PropertyWrite_Raw);
+BENCHMARK(BM_StaticCall_Bound);
+BENCHMARK(BM_StaticCall_Raw);
+BENCHMARK(BM_CallIntoLua_Bound);
+BENCHMARK(BM_CallIntoLua_Raw);
+
+}  // namespace

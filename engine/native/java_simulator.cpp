@@ -1,0 +1,163 @@
+#include "engine/native/java_simulator.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <utility>
+
+#include "engine/log/log.h"
+#include "engine/loop/runtime.h"
+
+namespace engine::native {
+
+JavaSimulator::~JavaSimulator() {
+  if (m_HookId != 0) {
+    Runtime::RemoveHook(m_HookId);
+  }
+}
+
+void JavaSimulator::CallVoid(std::string_view className, std::string_view method,
+                             const std::optional<std::string>& arg) {
+  Serve(className, method, arg);
+}
+
+std::optional<std::string> JavaSimulator::CallString(std::string_view className,
+                                                     std::string_view method,
+                                                     const std::optional<std::string>& arg) {
+  return Serve(className, method, arg);
+}
+
+std::optional<std::string> JavaSimulator::Serve(std::string_view className, std::string_view method,
+                                                const std::optional<std::string>& arg) {
+  log::Info("java: " + std::string(className) + "." + std::string(method));
+  std::lock_guard lock(m_Mutex);
+  Record(className, method, arg);
+  const SimAnswer* answer = m_Simulation.Find(className, method);
+  if (answer == nullptr) {
+    return std::nullopt;
+  }
+  if (!answer->messages.empty() && m_HookId == 0) {
+    m_HookId = Runtime::AddHook(FramePhase::BeginFrame, [this] { OnBeginFrame(); });
+  }
+  for (const SimMessage& m : answer->messages) {
+    m_Pending.push_back({m, m_Frame + m.afterFrames});
+  }
+  return answer->result;
+}
+
+void JavaSimulator::Record(std::string_view className, std::string_view method,
+                           const std::optional<std::string>& arg) {
+  if (!m_Record.is_open()) {
+    return;
+  }
+  nlohmann::ordered_json line;
+  line["class"] = className;
+  line["method"] = method;
+  line["arg"] = arg ? nlohmann::ordered_json(*arg) : nlohmann::ordered_json(nullptr);
+  // Arguments are opaque bytes to us; text that is not UTF-8 is written with replacement
+  // characters rather than dropped.
+  m_Record << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  m_Record.flush();
+  if (!m_Record) {
+    log::Error("java record file " + m_RecordPath.string() + ": write failed, recording stopped");
+    m_Record.close();
+  }
+}
+
+void JavaSimulator::OnBeginFrame() {
+  std::vector<SimMessage> due;
+  {
+    std::lock_guard lock(m_Mutex);
+    ++m_Frame;
+    auto notDue = std::stable_partition(m_Pending.begin(), m_Pending.end(),
+                                        [&](const Pending& p) { return p.dueFrame <= m_Frame; });
+    for (auto it = m_Pending.begin(); it != notDue; ++it) {
+      due.push_back(std::move(it->message));
+    }
+    m_Pending.erase(m_Pending.begin(), notDue);
+  }
+  for (SimMessage& m : due) {
+    SendFromJava(std::move(m.object), std::move(m.method), std::move(m.text));
+  }
+}
+
+std::string JavaSimulator::Load(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    return "cannot open simulation file " + file.string() + ": " + std::strerror(errno);
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    return "cannot read simulation file " + file.string();
+  }
+  Simulation simulation;
+  std::string error = ParseSimulation(text.str(), simulation);
+  if (!error.empty()) {
+    return "simulation file " + file.string() + ": " + error;
+  }
+  SetSimulation(std::move(simulation));
+  return {};
+}
+
+void JavaSimulator::SetSimulation(Simulation simulation) {
+  std::lock_guard lock(m_Mutex);
+  m_Simulation = std::move(simulation);
+}
+
+std::string JavaSimulator::SetRecordFile(const std::filesystem::path& file) {
+  std::lock_guard lock(m_Mutex);
+  if (file.empty()) {
+    m_Record.close();
+    m_RecordPath.clear();
+    return {};
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  if (!out) {
+    return "cannot open record file " + file.string() + ": " + std::strerror(errno);
+  }
+  m_Record = std::move(out);
+  m_RecordPath = file;
+  return {};
+}
+
+std::size_t JavaSimulator::pendingMessages() const {
+  std::lock_guard lock(m_Mutex);
+  return m_Pending.size();
+}
+
+void JavaSimulator::Reset() {
+  std::lock_guard lock(m_Mutex);
+  m_Simulation = {};
+  m_Pending.clear();
+  m_Frame = 0;
+  m_Record.close();
+  m_RecordPath.clear();
+  if (m_HookId != 0) {
+    Runtime::RemoveHook(m_HookId);
+    m_HookId = 0;
+  }
+}
+
+JavaSimulator& Simulator() {
+  // Never destroyed: the Runtime's hook list may be gone by the time statics are torn down.
+  static JavaSimulator* simulator = new JavaSimulator();
+  return *simulator;
+}
+
+std::string LoadSimulation(const std::filesystem::path& file) {
+  return Simulator().Load(file);
+}
+
+std::string SetRecordFile(const std::filesystem::path& file) {
+  return Simulator().SetRecordFile(file);
+}
+
+void ResetSimulation() {
+  Simulator().Reset();
+}
+
+}  // namespace engine::native

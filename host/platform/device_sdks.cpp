@@ -1,0 +1,82 @@
+#include "host/platform/device_sdks.h"
+
+#include <charconv>
+#include <utility>
+
+#include "engine/base/scene_object.h"
+#include "host/util/utility.h"
+
+namespace host {
+
+namespace {
+
+// CNativeBridgeSDK names the main activity directly (it has no NativeActivity field).
+constexpr std::string_view kMainActivity = engine::native::kMainActivityClass;
+
+std::function<void()>& BackButtonHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') {
+    digits.remove_prefix(1);  // from_chars takes "-" but not "+"
+    if (!digits.empty() && digits.front() == '-') {
+      return std::nullopt;
+    }
+  }
+  std::int32_t value = 0;
+  const char* end = digits.data() + digits.size();
+  auto [ptr, ec] = std::from_chars(digits.data(), end, value, 10);
+  if (ec != std::errc() || ptr != end || digits.empty()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+void CFeedbackSDK::OpenEmailFeedback(const std::optional<std::string>& userId) {
+  CUtility::CallNativeFunc(NativeActivity, "OpenEmailFeedback", userId);
+}
+
+void CNativeBridgeSDK::InitSDK() {
+  engine::SceneObject::Create(std::string(kReceiverName)).AddComponent<CNativeBridgeSDK>();
+}
+
+std::int32_t CNativeBridgeSDK::GetPhoneTopHeight() {
+  const std::optional<std::string> answer =
+      CUtility::CallNativeFuncReturnValue(kMainActivity, "GetPhoneNotchScreenHeight", std::nullopt);
+  if (!answer) {
+    throw SdkError("GetPhoneTopHeight() fail, error:the Java side returned null");
+  }
+  const std::optional<std::int32_t> height = ParseInt32(*answer);
+  if (!height) {
+    throw SdkError("GetPhoneTopHeight() fail, error:\"" + *answer +
+                   "\" is not a 32-bit decimal integer");
+  }
+  return *height;
+}
+
+void CNativeBridgeSDK::StoreScore() {
+  CUtility::CallNativeFunc(kMainActivity, "StoreScore", std::nullopt);
+}
+
+void CNativeBridgeSDK::OnKeyDownEvent() {
+  // A copy: the handler may install another one.
+  const std::function<void()> handler = BackButtonHandler();
+  if (handler) {
+    handler();
+  }
+}
+
+void CNativeBridgeSDK::OnCreate() {
+  RegisterMessage("OnKeyDownEvent", [this](const std::string&) { OnKeyDownEvent(); });
+}
+
+void SetBackButtonHandler(std::function<void()> handler) {
+  BackButtonHandler() = std::move(handler);
+}
+
+}  // namespace host

@@ -1,0 +1,23 @@
+#include "host/platform/platform_sdks.h"
+
+#include "engine/base/component_registry.h"
+
+namespace host {
+
+void RegisterPlatformComponents() {
+  MORNA_REGISTER_COMPONENT(CVeltrixLoginSDK);
+  MORNA_REGISTER_COMPONENT(CMaxAdSDK);
+  MORNA_REGISTER_COMPONENT(CTavoniAdSDK);
+  MORNA_REGISTER_COMPONENT(CTavoniBannerSDK);
+  MORNA_REGISTER_COMPONENT(CNativeBridgeSDK);
+}
+
+void ResetPlatformSdks() {
+  CVeltrixLoginSDK::ResetState();
+  CMaxAdSDK::ResetState();
+  CTavoniAdSDK::ResetState();
+  CTavoniBannerSDK::ResetState();
+  SetBackButtonHandler({});
+}
+
+}  // namespace host

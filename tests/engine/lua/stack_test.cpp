@@ -1,0 +1,87 @@
+// Stack discipline: bindings leave exactly their results, C++ -> Lua operations leave the
+// stack as they found it (errors included), and the debug guard catches a binding that does
+// not.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/lua/binding.h"
+#include "engine/math/lua_math.h"
+#include "engine/math/vector3.h"
+#include "tests/engine/lua/lua_test_util.h"
+
+namespace engine {
+namespace {
+
+using testing::ErrorOf;
+
+struct Host {};
+
+// A raw binding that pushes a value and then also returns one: two values for one result.
+[[maybe_unused]] int Unbalanced(lua_State* L) {
+  lua_pushnil(L);
+  return 1;
+}
+int Yielding(LuaFunction f) {
+  return f.Call<int>(3);
+}
+
+TEST(StackTest, EveryOperationLeavesTheStackAsItFoundIt) {
+  LuaEnv env;
+  RegisterMathBindings(env);
+  lua_State* L = env.state();
+  lua_pushinteger(L, 1234);  // something of the caller's, below everything we do
+  env.DoString("t = {f = function(self, a) return a end, n = 1}");
+  LuaTable t = env.Global<LuaTable>("t");
+  EXPECT_EQ(t.CallMethod<int>("f", 5), 5);
+  EXPECT_THROW(t.CallMethod("missing"), ScriptError);
+  EXPECT_THROW(t.Get<std::string>("n"), ScriptError);
+  EXPECT_THROW(env.DoString("error('x')"), ScriptError);
+  EXPECT_THROW(env.DoString("syntax error here"), ScriptError);
+  EXPECT_THROW(env.Global<LuaFunction>("t"), ScriptError);
+  t.Set("k", engine::Vector3(1, 2, 3));
+  (void)t.Pairs();
+  (void)env.Namespace("a.b");
+  ASSERT_EQ(lua_gettop(L), 1);
+  EXPECT_EQ(lua_tointeger(L, 1), 1234);
+  lua_pop(L, 1);
+}
+
+TEST(StackTest, BoundFunctionsWorkInsideCoroutines) {
+  LuaEnv env;
+  Class<Host>(env, "Host").Static<&Yielding>("CallBack");
+  // A bound function called from a coroutine calls back into Lua, and the coroutine yields
+  // afterwards.
+  EXPECT_EQ(env.DoString<std::string>(R"(
+    local co = coroutine.wrap(function()
+      local v = Host.CallBack(function(n) return n * 2 end)
+      coroutine.yield(v)
+      return 'done'
+    end)
+    return co() .. ' ' .. co()
+  )"),
+            "6 done");
+  EXPECT_EQ(env.DoString<std::string>(R"(
+    local co = coroutine.create(function() Host.CallBack(5) end)
+    local ok, e = coroutine.resume(co)
+    return e
+  )"),
+            "chunk:2: bad argument #1 to 'CallBack' (function expected, got number)");
+  testing::ExpectBalanced(env);
+}
+
+#ifndef NDEBUG
+TEST(StackTestDeathTest, GuardCatchesAnUnbalancedBinding) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        LuaEnv env;
+        Class<Host>(env, "Host").Static<&Unbalanced>("Unbalanced");
+        env.DoString("Host.Unbalanced()");
+      },
+      "Lua stack left unbalanced");
+}
+#endif
+
+}  // namespace
+}  // namespace engine
