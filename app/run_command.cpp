@@ -12,6 +12,7 @@
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
 #include "engine/app/system_language.h"
+#include "engine/assets/scene_object_template.h"
 #include "engine/base/scene.h"
 #include "engine/log/log.h"
 #include "engine/log/sinks.h"
@@ -134,6 +135,7 @@ bool Prepare(const RunOptions& options, ProjectConfig& project) {
     }
   }
 
+  engine::SceneObjectTemplate::SetLayerNames(project.layers);
   host::RegisterAllComponents();
   host::SetFrameworkManagers(host::HostFrameworkManagers());
 

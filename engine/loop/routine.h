@@ -19,6 +19,11 @@
 // The body is pluggable: a RoutineBody returns the next wait each time it is resumed, so a
 // script routine (a Lua coroutine, or a table with MoveNext/Current) can be driven the same
 // way as a C++ coroutine, which is just one kind of body.
+//
+// Compiler trap (GCC 12): a wait written inline with a capturing lambda,
+//   co_await WaitUntil{[request] { return request->isDone(); }};   // don't
+// destroys the lambda's captures twice. Make the wait in a function
+// (`co_await WaitForRequest(request)`) or a named variable (`co_await std::move(wait)`).
 #pragma once
 
 #include <coroutine>

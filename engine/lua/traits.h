@@ -334,13 +334,30 @@ struct LuaTraits<std::optional<T>> {
   static std::string Name() { return LuaTraits<T>::Name() + "?"; }
 };
 
+// ---- bound containers ------------------------------------------------------------------------
+
+namespace lua_detail {
+// A bound object of a class derived from T (a script-side container such as a list class
+// deriving from std::vector<int>) standing for a T; nullptr for anything else.
+template <class T>
+const T* BoundAs(lua_State* L, int idx) {
+  return IsObjectOf(L, idx, RecordOf<T>()) ? ObjectAt<T>(L, idx) : nullptr;
+}
+}  // namespace lua_detail
+
 // ---- sequences ---------------------------------------------------------------------------------
 
 template <class T>
 struct LuaTraits<std::vector<T>> {
-  static bool Is(lua_State* L, int idx) noexcept { return lua_type(L, idx) == LUA_TTABLE; }
+  static bool Is(lua_State* L, int idx) noexcept {
+    return lua_type(L, idx) == LUA_TTABLE ||
+           lua_detail::IsObjectOf(L, idx, lua_detail::RecordOf<std::vector<T>>());
+  }
   static std::vector<T> Get(lua_State* L, int idx) {
     if (lua_type(L, idx) != LUA_TTABLE) {
+      if (const auto* bound = lua_detail::BoundAs<std::vector<T>>(L, idx)) {
+        return *bound;
+      }
       lua_detail::ThrowExpected(L, idx, Name());
     }
     int table = lua_absindex(L, idx);
@@ -381,16 +398,30 @@ void PushStringMap(lua_State* L, const std::vector<std::pair<std::string, std::s
 template <>
 struct LuaTraits<std::vector<std::pair<std::string, std::string>>> {
   using Map = std::vector<std::pair<std::string, std::string>>;
-  static bool Is(lua_State* L, int idx) noexcept { return lua_type(L, idx) == LUA_TTABLE; }
-  static Map Get(lua_State* L, int idx) { return lua_detail::ReadStringMap(L, idx); }
+  static bool Is(lua_State* L, int idx) noexcept {
+    return lua_type(L, idx) == LUA_TTABLE ||
+           lua_detail::IsObjectOf(L, idx, lua_detail::RecordOf<OrderedStringMap>());
+  }
+  static Map Get(lua_State* L, int idx) {
+    if (const auto* bound = lua_detail::BoundAs<OrderedStringMap>(L, idx)) {
+      return bound->entries();  // a bound map keeps its order
+    }
+    return lua_detail::ReadStringMap(L, idx);
+  }
   static void Push(lua_State* L, const Map& m) { lua_detail::PushStringMap(L, m); }
   static std::string Name() { return "table<string, string>"; }
 };
 
 template <>
 struct LuaTraits<OrderedStringMap> {
-  static bool Is(lua_State* L, int idx) noexcept { return lua_type(L, idx) == LUA_TTABLE; }
+  static bool Is(lua_State* L, int idx) noexcept {
+    return lua_type(L, idx) == LUA_TTABLE ||
+           lua_detail::IsObjectOf(L, idx, lua_detail::RecordOf<OrderedStringMap>());
+  }
   static OrderedStringMap Get(lua_State* L, int idx) {
+    if (const auto* bound = lua_detail::BoundAs<OrderedStringMap>(L, idx)) {
+      return *bound;
+    }
     return OrderedStringMap(lua_detail::ReadStringMap(L, idx));
   }
   static void Push(lua_State* L, const OrderedStringMap& m) {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/app/application.h"
-#include "engine/base/component_registry.h"
 #include "engine/base/reflector.h"
 
 namespace engine {
@@ -37,7 +36,5 @@ void CanvasScaler::Reflect(Reflector& r) {
       "matchWidthOrHeight", [this] { return m_MatchWidthOrHeight; },
       [this](float v) { setMatchWidthOrHeight(v); });
 }
-
-void RegisterUiComponents() { MORNA_REGISTER_COMPONENT(CanvasScaler); }
 
 }  // namespace engine

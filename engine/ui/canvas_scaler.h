@@ -4,6 +4,7 @@
 
 #include "engine/base/component.h"
 #include "engine/math/vector2.h"
+#include "engine/ui/ui_registration.h"
 
 namespace engine {
 
@@ -27,7 +28,5 @@ class CanvasScaler : public Component {
   Vector2 m_ReferenceResolution{1080.0f, 1920.0f};
   float m_MatchWidthOrHeight = 0.0f;
 };
-
-void RegisterUiComponents();
 
 }  // namespace engine

@@ -1,14 +1,22 @@
 #include "host/script/exposed_classes.h"
 
+#include "engine/assets/lua_assets.h"
+#include "engine/bindings/engine_types.h"
 #include "engine/lua/env.h"
 #include "host/platform/lua_platform_sdks.h"
+#include "host/resource/lua_resource.h"
 #include "host/util/lua_utility.h"
 
 namespace host {
 
 void BindExposedClasses(engine::LuaEnv& env) {
-  // Engine types first: host classes derive from their component and object classes.
+  // Engine types first: host classes derive from their component and object classes, and
+  // take and return math values and assets.
+  engine::BindEngineTypes(env);
+  engine::BindAssets(env);
+
   BindScriptHostClasses(env);
+  BindResource(env);
   BindUtility(env);
   BindPlatformSdks(env);
 }

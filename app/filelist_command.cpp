@@ -1,0 +1,156 @@
+#include "app/filelist_command.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "engine/net/atomic_file.h"
+#include "host/util/utility.h"
+
+namespace app {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Characters the list format or the host's name check cannot carry.
+std::string ProblemWithName(const std::string& name) {
+  if (name.find('|') != std::string::npos)
+    return "its name contains \"|\"";
+  if (name.find_first_of("\r\n") != std::string::npos)
+    return "its name contains a line break";
+  if (name.find('\\') != std::string::npos)
+    return "its name contains a backslash";
+  return {};
+}
+
+// A progress bar on standard error, redrawn in place, when standard error is a terminal.
+class ProgressBar {
+ public:
+  ProgressBar() : m_Enabled(::isatty(STDERR_FILENO) == 1) {}
+  void Show(std::size_t done, std::size_t total) {
+    if (!m_Enabled || total == 0)
+      return;
+    constexpr std::size_t kWidth = 40;
+    const std::size_t filled = done * kWidth / total;
+    const std::string bar = std::string(filled, '#') + std::string(kWidth - filled, '.');
+    std::fprintf(stderr, "\r[%s] %zu/%zu files", bar.c_str(), done, total);
+    if (done == total)
+      std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+
+ private:
+  bool m_Enabled;
+};
+
+}  // namespace
+
+std::optional<std::vector<FileListLine>> ListFiles(const fs::path& dir, const fs::path& exclude,
+                                                   const FileListProgress& progress,
+                                                   std::string& error) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    error = "not a folder: " + dir.string();
+    return std::nullopt;
+  }
+  const fs::path root = fs::weakly_canonical(dir, ec);
+  const fs::path skip = exclude.empty() ? fs::path() : fs::weakly_canonical(exclude, ec);
+
+  std::vector<std::pair<std::string, fs::path>> files;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec))
+      continue;
+    const fs::path& path = it->path();
+    if (!skip.empty() && path == skip)
+      continue;
+    const std::string name = path.lexically_relative(root).generic_string();
+    if (name == "files.txt" || name == "version.txt")
+      continue;  // the folder's own lists
+    if (const std::string problem = ProblemWithName(name); !problem.empty()) {
+      error = fmt::format("cannot list {}: {}", path.string(), problem);
+      return std::nullopt;
+    }
+    files.emplace_back(name, path);
+  }
+  if (ec) {
+    error = fmt::format("cannot read the folder {}: {}", root.string(), ec.message());
+    return std::nullopt;
+  }
+  std::sort(files.begin(), files.end());
+
+  std::vector<FileListLine> lines;
+  lines.reserve(files.size());
+  for (const auto& [name, path] : files) {
+    FileListLine line;
+    line.name = name;
+    try {
+      line.md5 = host::CUtility::Md5file(path.string());
+    } catch (const std::exception& e) {
+      error = fmt::format("cannot list {}: {}", path.string(), e.what());
+      return std::nullopt;
+    }
+    line.size = fs::file_size(path, ec);
+    if (ec) {
+      error = fmt::format("cannot list {}: {}", path.string(), ec.message());
+      return std::nullopt;
+    }
+    lines.push_back(std::move(line));
+    if (progress)
+      progress(lines.size(), files.size());
+  }
+  return lines;
+}
+
+std::string FormatFileList(const std::vector<FileListLine>& lines) {
+  std::string out;
+  for (const auto& line : lines) {
+    if (!out.empty())
+      out += '\n';
+    out += fmt::format("{}|{}|{}", line.name, line.md5, line.size);
+  }
+  return out;
+}
+
+int RunFileList(const FileListOptions& options) {
+  const bool toStdout = options.output == "-";
+  const fs::path output =
+      options.output.empty() ? options.dir / "files.txt" : fs::path(options.output);
+  ProgressBar bar;
+  std::string error;
+  const auto lines = ListFiles(
+      options.dir, toStdout ? fs::path() : output,
+      [&](std::size_t done, std::size_t total) { bar.Show(done, total); }, error);
+  if (!lines) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 1;
+  }
+  const std::string text = FormatFileList(*lines);
+  if (toStdout) {
+    std::fwrite(text.data(), 1, text.size(), stdout);  // the same bytes as the file
+    return 0;
+  }
+  if (const std::string problem = engine::WriteFileAtomically(output, text); !problem.empty()) {
+    std::fprintf(stderr, "error: %s\n", problem.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "%zu files listed in %s\n", lines->size(), output.string().c_str());
+  return 0;
+}
+
+void AddFileListCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<FileListOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "filelist", "write the file list (name|md5|size per file) of a hot-update folder");
+  cmd->add_option("DIR", options->dir, "the folder to list")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  cmd->add_option("-o,--output", options->output,
+                  "where to write the list (default DIR/files.txt; - for standard output)");
+  cmd->callback([options, &exitCode] { exitCode = RunFileList(*options); });
+}
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#include "app/pack_command.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace app {
+namespace {
+
+// A one-line progress bar on standard error, redrawn in place.
+class ProgressBar {
+ public:
+  explicit ProgressBar(bool enabled) : m_Enabled(enabled) {}
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+  ~ProgressBar() {
+    if (m_Drawn)
+      std::fputc('\n', stderr);
+  }
+
+  void Show(std::string_view phase, std::size_t done, std::size_t total, std::string_view item) {
+    if (!m_Enabled)
+      return;
+    constexpr std::size_t kWidth = 30;
+    const std::size_t filled = total == 0 ? kWidth : kWidth * done / total;
+    std::string bar(filled, '#');
+    bar.resize(kWidth, '.');
+    const std::string label(item.substr(0, 48));
+    std::fprintf(stderr, "\r\033[K%-8.*s [%s] %zu/%zu %s", static_cast<int>(phase.size()),
+                 phase.data(), bar.c_str(), done, total, label.c_str());
+    std::fflush(stderr);
+    m_Drawn = true;
+  }
+
+ private:
+  bool m_Enabled;
+  bool m_Drawn = false;
+};
+
+}  // namespace
+
+engine::PackResult RunPack(const std::filesystem::path& source, const std::filesystem::path& output,
+                           bool showProgress) {
+  ProgressBar bar(showProgress);
+  return engine::PackBundles(source, output,
+                             [&](std::string_view phase, std::size_t done, std::size_t total,
+                                 std::string_view item) { bar.Show(phase, done, total, item); });
+}
+
+void AddPackCommand(CLI::App& app, int& exitCode) {
+  struct Args {
+    std::string source;
+    std::string output;
+  };
+  auto args = std::make_shared<Args>();
+  CLI::App* pack = app.add_subcommand(
+      "pack", "Build resource bundles and their manifest from SRC/bundles.json into OUT");
+  pack->add_option("SRC", args->source, "Source folder holding bundles.json")->required();
+  pack->add_option("OUT", args->output, "Output folder (the bundle root)")->required();
+  pack->callback([args, &exitCode] {
+    const engine::PackResult result =
+        RunPack(args->source, args->output, isatty(STDERR_FILENO) != 0);
+    if (!result.ok) {
+      std::fprintf(stderr, "morna pack: %s\n", result.error.c_str());
+      exitCode = 1;
+      return;
+    }
+    std::printf("morna pack: %zu bundle%s and the manifest written to %s\n", result.bundles.size(),
+                result.bundles.size() == 1 ? "" : "s", args->output.c_str());
+    exitCode = 0;
+  });
+}
+
+}  // namespace app

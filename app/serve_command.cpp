@@ -1,0 +1,252 @@
+#include "app/serve_command.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+namespace app {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<bool> s_SignalStop{false};
+
+extern "C" void OnStopSignal(int) {
+  s_SignalStop.store(true);
+}
+
+bool Inside(const fs::path& root, const fs::path& path) {
+  auto r = root.begin();
+  auto p = path.begin();
+  for (; r != root.end(); ++r, ++p) {
+    if (p == path.end() || *r != *p)
+      return false;
+  }
+  return true;
+}
+
+std::string ContentType(const fs::path& file) {
+  const std::string ext = file.extension().string();
+  if (ext == ".txt" || ext == ".lua")
+    return "text/plain; charset=utf-8";
+  if (ext == ".json")
+    return "application/json";
+  if (ext == ".png")
+    return "image/png";
+  if (ext == ".jpg" || ext == ".jpeg")
+    return "image/jpeg";
+  return "application/octet-stream";
+}
+
+// What a Range header asks of a file of `size` bytes.
+struct ByteRange {
+  enum Kind { Whole, Part, Unsatisfiable } kind = Whole;
+  std::uint64_t first = 0, last = 0;  // inclusive, for Part
+};
+
+bool ParseNumber(std::string_view text, std::uint64_t& value) {
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// One range is served as 206. Several ranges, or a header that cannot be read, get the whole
+// file (a server may always do so), which keeps every answer's length exact.
+ByteRange ParseRange(const std::string& header, std::uint64_t size) {
+  constexpr std::string_view kUnit = "bytes=";
+  std::string_view spec(header);
+  if (!spec.starts_with(kUnit))
+    return {};
+  spec.remove_prefix(kUnit.size());
+  if (spec.find(',') != std::string_view::npos)
+    return {};
+  const std::size_t dash = spec.find('-');
+  if (dash == std::string_view::npos)
+    return {};
+  const std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+  std::uint64_t a = 0, b = 0;
+  if (from.empty()) {  // the last b bytes
+    if (!ParseNumber(to, b))
+      return {};
+    if (b == 0 || size == 0)
+      return {ByteRange::Unsatisfiable};
+    return {ByteRange::Part, size - std::min(b, size), size - 1};
+  }
+  if (!ParseNumber(from, a))
+    return {};
+  if (to.empty()) {
+    b = size == 0 ? 0 : size - 1;
+  } else if (!ParseNumber(to, b) || b < a) {
+    return {};
+  }
+  if (a >= size)
+    return {ByteRange::Unsatisfiable};
+  return {ByteRange::Part, a, std::min(b, size - 1)};
+}
+
+// An open file shared by the response's content provider.
+struct OpenFile {
+  int fd = -1;
+  ~OpenFile() {
+    if (fd >= 0)
+      ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::optional<fs::path> ResolveServedPath(const fs::path& root, const std::string& requestPath) {
+  if (requestPath.find('\0') != std::string::npos || requestPath.find('\\') != std::string::npos) {
+    return std::nullopt;
+  }
+  std::size_t start = 0;
+  while (start < requestPath.size() && requestPath[start] == '/')
+    ++start;
+  const std::string relative = requestPath.substr(start);
+  for (std::size_t pos = 0; pos <= relative.size();) {
+    const std::size_t end = std::min(relative.find('/', pos), relative.size());
+    if (relative.compare(pos, end - pos, "..") == 0 && end - pos == 2)
+      return std::nullopt;
+    pos = end + 1;
+  }
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(root / relative, ec);
+  if (ec || !Inside(root, resolved))
+    return std::nullopt;
+  return resolved;
+}
+
+int Serve(const ServeOptions& options, const std::atomic<bool>& stop,
+          const std::function<void(int port)>& onReady, std::FILE* log) {
+  std::error_code ec;
+  if (!fs::is_directory(options.dir, ec)) {
+    std::fprintf(stderr, "error: not a folder: %s\n", options.dir.string().c_str());
+    return 1;
+  }
+  const fs::path root = fs::canonical(options.dir, ec);
+  auto logMutex = std::make_shared<std::mutex>();
+
+  httplib::Server server;
+  // Short, so that a stop does not wait long for idle keep-alive connections.
+  server.set_keep_alive_timeout(1);
+  server.set_logger([log, logMutex](const httplib::Request& req, const httplib::Response& res) {
+    const std::string length = res.has_header("Content-Length")
+                                   ? res.get_header_value("Content-Length")
+                                   : std::to_string(res.body.size());
+    const std::string range = req.has_header("Range") ? " " + req.get_header_value("Range") : "";
+    std::lock_guard lock(*logMutex);
+    std::fprintf(log, "%s \"%s %s %s\" %d %s%s\n", req.remote_addr.c_str(), req.method.c_str(),
+                 req.path.c_str(), req.version.c_str(), res.status, length.c_str(), range.c_str());
+    std::fflush(log);
+  });
+  server.Get(".*", [root](const httplib::Request& req, httplib::Response& res) {
+    const auto path = ResolveServedPath(root, req.path);
+    if (!path) {
+      res.status = 403;
+      res.set_content("forbidden\n", "text/plain");
+      return;
+    }
+    auto file = std::make_shared<OpenFile>();
+    file->fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (file->fd < 0 || ::fstat(file->fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      res.status = 404;
+      res.set_content("not found\n", "text/plain");
+      return;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    res.set_header("Accept-Ranges", "bytes");
+    const ByteRange range =
+        req.has_header("Range") ? ParseRange(req.get_header_value("Range"), size) : ByteRange{};
+    // The ranges are answered here, exactly; the library's own range pass must not slice the
+    // answer again. (The request object is the server's own, not const.)
+    const_cast<httplib::Request&>(req).ranges.clear();
+    if (range.kind == ByteRange::Unsatisfiable) {
+      res.status = 416;
+      res.set_header("Content-Range", "bytes */" + std::to_string(size));
+      return;
+    }
+    std::uint64_t start = 0, length = size;
+    if (range.kind == ByteRange::Part) {
+      res.status = 206;
+      start = range.first;
+      length = range.last - range.first + 1;
+      res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                          std::to_string(range.last) + "/" + std::to_string(size));
+    }
+    res.set_content_provider(
+        static_cast<std::size_t>(length), ContentType(*path),
+        [file, start](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          char buffer[64 * 1024];
+          while (length > 0) {
+            const ssize_t n = ::pread(file->fd, buffer, std::min(length, sizeof buffer),
+                                      static_cast<off_t>(start + offset));
+            if (n <= 0)
+              return false;  // the file shrank or broke: end the connection
+            if (!sink.write(buffer, static_cast<std::size_t>(n)))
+              return false;
+            offset += static_cast<std::size_t>(n);
+            length -= static_cast<std::size_t>(n);
+          }
+          return true;
+        });
+  });
+
+  const int port = options.port == 0
+                       ? server.bind_to_any_port("127.0.0.1")
+                       : (server.bind_to_port("127.0.0.1", options.port) ? options.port : -1);
+  if (port <= 0) {
+    std::fprintf(stderr, "error: cannot listen on 127.0.0.1:%d\n", options.port);
+    return 1;
+  }
+  std::thread thread([&server] { server.listen_after_bind(); });
+  for (int i = 0; i < 500 && !server.is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::fprintf(stderr, "serving %s on http://127.0.0.1:%d/ (Ctrl+C stops)\n", root.string().c_str(),
+               port);
+  if (onReady)
+    onReady(port);
+  while (!stop.load())
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  server.stop();
+  thread.join();
+  std::fprintf(stderr, "stopped\n");
+  return 0;
+}
+
+int RunServe(const ServeOptions& options, const std::function<void(int port)>& onReady) {
+  s_SignalStop = false;
+  struct sigaction action {};
+  action.sa_handler = &OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  struct sigaction oldInt {
+  }, oldTerm{};
+  sigaction(SIGINT, &action, &oldInt);
+  sigaction(SIGTERM, &action, &oldTerm);
+  const int code = Serve(options, s_SignalStop, onReady, stderr);
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  return code;
+}
+
+void AddServeCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<ServeOptions>();
+  CLI::App* cmd = app.add_subcommand("serve", "serve a hot-update folder over HTTP on 127.0.0.1");
+  cmd->add_option("DIR", options->dir, "the folder to serve")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  cmd->add_option("-p,--port", options->port, "the port (0 picks a free one)")
+      ->check(CLI::Range(0, 65535));
+  cmd->callback([options, &exitCode] { exitCode = RunServe(*options); });
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+// AssetDecoder: turns a file's bytes into the asset of a kind. Shared by bundles and the
+// built-in resources, so every source decodes the same way.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/asset.h"
+
+namespace engine {
+
+class Material;
+
+class AssetDecoder {
+ public:
+  // Decodes `data` as an asset of `kind` named `name`. A sprite is the whole decoded texture;
+  // atlas sprites are cut by the bundle, which shares their texture. Materials resolve their
+  // texture references against the loaded bundles (and AssetReferenceScope). `sourceName`
+  // names the file in error lines of templates. On failure returns nullptr and sets `error`.
+  static std::shared_ptr<Asset> Decode(AssetKind kind, const std::string& name, std::string data,
+                                       const nlohmann::json& metadata, std::string_view sourceName,
+                                       std::string& error);
+
+  static void SetBundleName(Asset& asset, const std::string& bundleName) {
+    asset.m_BundleName = bundleName;
+  }
+
+ private:
+  static void ResolveTextures(Material& material);
+};
+
+}  // namespace engine

@@ -1,0 +1,194 @@
+#include "engine/assets/bundle_packer.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets/bundle_format.h"
+#include "engine/assets/pack_plan.h"
+#include "engine/assets/zip_archive.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ReadFile(const fs::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  out = std::move(buffer).str();
+  return true;
+}
+
+// Image, Vorbis and FLAC data is compressed already; storing it saves a deflate that gains
+// nothing.
+bool WorthCompressing(std::string_view file) {
+  const std::string lower = ToLowerAscii(file);
+  for (std::string_view ending : {".png", ".jpg", ".jpeg", ".ogg", ".flac"}) {
+    if (lower.ends_with(ending))
+      return false;
+  }
+  return true;
+}
+
+// The files of one build that are not in place yet: removed again unless Commit runs.
+class Staging {
+ public:
+  Staging() = default;
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+  ~Staging() { Discard(); }
+
+  // Makes the folders for `final` (remembering which it made) and names the temporary file
+  // to write instead.
+  bool Prepare(const fs::path& final, fs::path& temp, std::string& error) {
+    std::error_code ec;
+    std::vector<fs::path> missing;
+    for (fs::path p = final.parent_path(); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+      missing.push_back(p);
+      if (p == p.parent_path())
+        break;
+    }
+    fs::create_directories(final.parent_path(), ec);
+    if (ec) {
+      error = fmt::format("{} cannot be created ({})", final.parent_path().string(), ec.message());
+      return false;
+    }
+    m_Folders.insert(m_Folders.end(), missing.begin(), missing.end());
+    if (fs::is_directory(final, ec)) {
+      error = fmt::format("{} is a folder, so the bundle cannot be written there", final.string());
+      return false;
+    }
+    temp = final.parent_path() /
+           fmt::format(".{}.pack-{}.tmp", final.filename().string(), static_cast<long>(getpid()));
+    m_Files.emplace_back(temp, final);
+    return true;
+  }
+
+  // Moves every temporary file onto its final name.
+  bool Commit(std::string& error) {
+    for (const auto& [temp, final] : m_Files) {
+      std::error_code ec;
+      fs::rename(temp, final, ec);
+      if (ec) {
+        error = fmt::format("{} cannot be written ({})", final.string(), ec.message());
+        return false;
+      }
+    }
+    m_Files.clear();
+    m_Folders.clear();
+    return true;
+  }
+
+ private:
+  void Discard() {
+    for (const auto& [temp, final] : m_Files) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+    }
+    // Deepest first; a folder that holds something else now stays.
+    std::sort(m_Folders.begin(), m_Folders.end(), [](const fs::path& a, const fs::path& b) {
+      return a.string().size() > b.string().size();
+    });
+    for (const fs::path& folder : m_Folders) {
+      std::error_code ec;
+      if (fs::is_empty(folder, ec))
+        fs::remove(folder, ec);
+    }
+  }
+
+  std::vector<std::pair<fs::path, fs::path>> m_Files;
+  std::vector<fs::path> m_Folders;
+};
+
+bool WriteArchive(const fs::path& temp, const BundleDescription& description,
+                  const std::vector<std::pair<std::string, std::string>>& generated,
+                  const fs::path& source, const std::vector<std::string>& files,
+                  std::string& error) {
+  auto zip = ZipWriter::Create(temp, error);
+  if (!zip)
+    return false;
+  if (!zip->Add(kBundleDescriptionEntry, BundleDescriptionToJson(description), true, error)) {
+    return false;
+  }
+  for (const auto& [entry, data] : generated) {
+    if (!zip->Add(entry, data, true, error))
+      return false;
+  }
+  for (const std::string& file : files) {
+    std::string data;
+    if (!ReadFile(source / file, data)) {
+      error = fmt::format("{} cannot be read", file);
+      return false;
+    }
+    if (!zip->Add(file, std::move(data), WorthCompressing(file), error))
+      return false;
+  }
+  return zip->Close(error);
+}
+
+}  // namespace
+
+PackResult PackBundles(const fs::path& source, const fs::path& output,
+                       const PackProgress& progress) {
+  PackResult result;
+  auto report = [&](std::string_view phase, std::size_t done, std::size_t total,
+                    std::string_view item) {
+    if (progress)
+      progress(phase, done, total, item);
+  };
+  std::string error;
+  auto plan =
+      PlanPack(source, error, [&](const std::string& file, std::size_t done, std::size_t total) {
+        report("checking", done, total, file);
+      });
+  if (!plan) {
+    result.error = error;
+    return result;
+  }
+  std::error_code ec;
+  if (fs::exists(output, ec) && !fs::is_directory(output, ec)) {
+    result.error = fmt::format("{} is not a folder", output.string());
+    return result;
+  }
+
+  Staging staging;
+  const std::size_t total = plan->bundles.size() + 1;
+  std::size_t done = 0;
+  std::vector<std::string> written;
+  for (const PackedBundle& bundle : plan->bundles) {
+    report("writing", done++, total, bundle.description.name);
+    fs::path temp;
+    if (!staging.Prepare(output / bundle.description.name, temp, error) ||
+        !WriteArchive(temp, bundle.description, {}, source, bundle.files, error)) {
+      result.error = fmt::format("bundle {}: {}", bundle.description.name, error);
+      return result;
+    }
+    written.push_back(bundle.description.name);
+  }
+  report("writing", done++, total, kManifestBundleName);
+  BundleDescription manifest;
+  manifest.name = std::string(kManifestBundleName);
+  manifest.assets.push_back({std::string(kManifestAssetName), AssetKind::Text, "manifest.json",
+                             nlohmann::json::object()});
+  fs::path temp;
+  if (!staging.Prepare(output / std::string(kManifestBundleName), temp, error) ||
+      !WriteArchive(temp, manifest, {{"manifest.json", plan->manifest.ToJson()}}, source, {},
+                    error) ||
+      !staging.Commit(error)) {
+    result.error = error;
+    return result;
+  }
+  report("writing", done, total, "done");
+  result.ok = true;
+  result.bundles = std::move(written);
+  return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// Packing: builds the resource bundles that SRC/bundles.json describes, and the manifest
+// bundle "StreamingAssets", into an output folder (`morna pack` runs it). docs/bundles.md
+// describes the source and bundle formats.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct PackResult {
+  bool ok = false;
+  std::string error;                 // one line, when !ok
+  std::vector<std::string> bundles;  // the bundle names written (the manifest not included)
+};
+
+// Told how far the build is: phase ("checking" files, "writing" bundles), steps done and
+// the total of that phase, and the file or bundle at hand.
+using PackProgress = std::function<void(std::string_view phase, std::size_t done, std::size_t total,
+                                        std::string_view item)>;
+
+// Plans the whole build first (every file read and checked, dependencies and cycles worked
+// out), then writes each bundle to a temporary file next to its final place and renames them
+// all into place at the end. On any failure nothing new is left in `output`: temporary files
+// and folders the build made are removed, bundles already there are untouched.
+PackResult PackBundles(const std::filesystem::path& source, const std::filesystem::path& output,
+                       const PackProgress& progress = {});
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+#include "engine/assets/zip_archive.h"
+
+#include <fmt/format.h>
+#include <zip.h>
+
+namespace engine {
+namespace {
+
+// 2000-01-01 00:00:00 UTC: the time stamp of every packed entry.
+constexpr time_t kFixedEntryTime = 946684800;
+
+std::string ErrorText(int code) {
+  zip_error_t e;
+  zip_error_init_with_code(&e, code);
+  std::string text = zip_error_strerror(&e);
+  zip_error_fini(&e);
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<ZipReader> ZipReader::Open(const std::filesystem::path& path, std::string& error) {
+  int code = 0;
+  zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (archive == nullptr) {
+    error = code == ZIP_ER_NOENT ? "no such file" : ErrorText(code);
+    return nullptr;
+  }
+  return std::unique_ptr<ZipReader>(new ZipReader(archive));
+}
+
+ZipReader::~ZipReader() {
+  zip_discard(m_Archive);
+}
+
+bool ZipReader::Contains(std::string_view entry) const {
+  return zip_name_locate(m_Archive, std::string(entry).c_str(), 0) >= 0;
+}
+
+std::optional<std::string> ZipReader::Read(std::string_view entry, std::string& error) const {
+  const std::string name(entry);
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(m_Archive, name.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) {
+    error = fmt::format("no entry {}", name);
+    return std::nullopt;
+  }
+  zip_file_t* file = zip_fopen(m_Archive, name.c_str(), 0);
+  if (file == nullptr) {
+    error = fmt::format("entry {} cannot be opened ({})", name, zip_strerror(m_Archive));
+    return std::nullopt;
+  }
+  std::string data(static_cast<std::size_t>(st.size), '\0');
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const zip_int64_t n = zip_fread(file, data.data() + done, data.size() - done);
+    if (n <= 0)
+      break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool complete = done == data.size();
+  std::string reason = complete ? "" : zip_file_strerror(file);
+  zip_fclose(file);
+  if (!complete) {
+    error = fmt::format("entry {} is damaged ({})", name, reason);
+    return std::nullopt;
+  }
+  return data;
+}
+
+std::vector<std::string> ZipReader::EntryNames() const {
+  std::vector<std::string> names;
+  const zip_int64_t n = zip_get_num_entries(m_Archive, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    if (const char* name = zip_get_name(m_Archive, static_cast<zip_uint64_t>(i), 0)) {
+      names.emplace_back(name);
+    }
+  }
+  return names;
+}
+
+std::unique_ptr<ZipWriter> ZipWriter::Create(const std::filesystem::path& path,
+                                             std::string& error) {
+  int code = 0;
+  zip* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (archive == nullptr) {
+    error = fmt::format("{} cannot be created ({})", path.string(), ErrorText(code));
+    return nullptr;
+  }
+  return std::unique_ptr<ZipWriter>(new ZipWriter(archive));
+}
+
+ZipWriter::~ZipWriter() {
+  if (m_Archive != nullptr)
+    zip_discard(m_Archive);
+}
+
+bool ZipWriter::Add(std::string_view entry, std::string data, bool compress, std::string& error) {
+  m_Buffers.push_back(std::make_unique<std::string>(std::move(data)));
+  const std::string& buffer = *m_Buffers.back();
+  zip_source_t* source = zip_source_buffer(m_Archive, buffer.data(), buffer.size(), 0);
+  if (source == nullptr) {
+    error = fmt::format("{}: {}", entry, zip_strerror(m_Archive));
+    return false;
+  }
+  const zip_int64_t index =
+      zip_file_add(m_Archive, std::string(entry).c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    error = fmt::format("{}: {}", entry, zip_strerror(m_Archive));
+    return false;
+  }
+  const auto i = static_cast<zip_uint64_t>(index);
+  if (zip_set_file_compression(m_Archive, i, compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0 ||
+      zip_file_set_mtime(m_Archive, i, kFixedEntryTime, 0) != 0) {
+    error = fmt::format("{}: {}", entry, zip_strerror(m_Archive));
+    return false;
+  }
+  return true;
+}
+
+bool ZipWriter::Close(std::string& error) {
+  if (zip_close(m_Archive) != 0) {
+    error = zip_strerror(m_Archive);
+    zip_discard(m_Archive);
+    m_Archive = nullptr;
+    return false;
+  }
+  m_Archive = nullptr;
+  m_Buffers.clear();
+  return true;
+}
+
+}  // namespace engine

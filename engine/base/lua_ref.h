@@ -1,0 +1,58 @@
+// Engine objects in scripts: Ref<T> and T* of any Object type cross into Lua as the same
+// handle value, and ObjectClass<T, Base> registers such a class so that this works (held by
+// handle, found as its most-derived bound class). Include this header in every binding file
+// that passes Ref<T> so that all of them see the same conversion.
+#pragma once
+
+#include <string_view>
+#include <type_traits>
+
+#include "engine/base/object.h"
+#include "engine/base/ref.h"
+#include "engine/lua/class.h"
+#include "engine/lua/handle_traits.h"
+
+namespace engine {
+
+template <class T>
+requires std::is_base_of_v<::engine::Object, T>
+struct HandleTraits<Ref<T>> {
+  using Object = T;
+  static Handle ToHandle(const Ref<T>& ref) { return ref.handle(); }
+  // A stale handle (a destroyed object handed back by a script) reads as an empty Ref.
+  static Ref<T> FromHandle(Handle h) { return RefFromHandle<T>(h); }
+};
+
+namespace lua_detail {
+
+// The resolver of a class held by handle. The binding layer only resolves a handle through the
+// record of the class its box was made for (the object's own class or a base of it), and the
+// generation check guarantees the slot still holds that same object, so the cast is exact.
+template <class T>
+T* ResolveEngineObject(Handle h) {
+  return static_cast<T*>(ResolveHandle(h));
+}
+
+template <class T>
+Handle HandleOfEngineObject(const T& object) {
+  return object.handle();
+}
+
+}  // namespace lua_detail
+
+// Registers the engine object class T as engine.<name>, held by handle, with Base (a bound
+// class T derives from) as its base. Every class along the way must be registered like this:
+// objects reach scripts as their most-derived class that was.
+//   ObjectClass<Button, Selectable>(env, "Button").Property<&Button::interactable, ...>(...);
+template <class T, class Base = void>
+Class<T> ObjectClass(LuaEnv& env, std::string_view name) {
+  static_assert(std::is_base_of_v<::engine::Object, T>, "ObjectClass<T> needs an engine Object");
+  Class<T> c(env, "engine", name);
+  if constexpr (!std::is_void_v<Base>) {
+    c.template Base<Base>();
+  }
+  c.Handles(&lua_detail::ResolveEngineObject<T>, &lua_detail::HandleOfEngineObject<T>);
+  return c;
+}
+
+}  // namespace engine

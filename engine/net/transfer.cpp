@@ -1,0 +1,230 @@
+#include "engine/net/transfer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "engine/net/url_text.h"
+#include "engine/net/web_request.h"
+
+namespace engine::net {
+namespace {
+
+constexpr long kMaxRedirects = 10;
+constexpr long kReceiveBuffer = 256 * 1024;
+
+bool SameNameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool HasHeader(const std::vector<WebRequest::Header>& headers, std::string_view name) {
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& h) { return SameNameNoCase(h.first, name); });
+}
+
+std::string_view TrimLine(std::string_view text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
+    text.remove_suffix(1);
+  }
+  while (!text.empty() && text.front() == ' ')
+    text.remove_prefix(1);
+  return text;
+}
+
+}  // namespace
+
+Transfer::Transfer(WebRequest& request)
+    : m_Request(request), m_Start(std::chrono::steady_clock::now()) {}
+
+std::string Transfer::OpenBody() {
+  if (!m_Request.m_DownloadFile)
+    return {};
+  if (!m_File.Open(*m_Request.m_DownloadFile))
+    return m_File.error();
+  return {};
+}
+
+bool Transfer::Deliver(const char* data, std::size_t size) {
+  if (m_Request.m_DownloadFile) {
+    if (!m_File.Write(data, size)) {
+      m_SinkError = m_File.error();
+      return false;
+    }
+  } else {
+    m_Request.m_ResponseBody.append(data, size);
+  }
+  m_Request.m_Received += size;
+  return true;
+}
+
+std::string Transfer::CloseBody(bool keep) {
+  if (!m_Request.m_DownloadFile)
+    return {};
+  if (!keep) {
+    m_File.Abort();
+    return {};
+  }
+  if (!m_File.isOpen())
+    return m_File.error();
+  if (m_Request.m_FileCheck) {
+    std::string refused;
+    try {
+      refused = m_Request.m_FileCheck(m_File.temporaryPath());
+    } catch (const std::exception& e) {
+      refused = e.what();
+    }
+    if (!refused.empty()) {
+      m_File.Abort();
+      return refused;
+    }
+  }
+  if (!m_File.Commit(Durability::Disk))
+    return m_File.error();
+  return {};
+}
+
+// ---- network ----
+
+CurlTransfer::CurlTransfer(WebRequest& request) : Transfer(request) {}
+
+CurlTransfer::~CurlTransfer() {
+  if (m_Easy != nullptr)
+    curl_easy_cleanup(m_Easy);
+  if (m_HeaderList != nullptr)
+    curl_slist_free_all(m_HeaderList);
+}
+
+std::string CurlTransfer::Prepare() {
+  m_Easy = curl_easy_init();
+  if (m_Easy == nullptr)
+    return "Cannot start a network request";
+  m_EscapedUrl = EscapeUrlForTransfer(m_Request.url());
+  curl_easy_setopt(m_Easy, CURLOPT_URL, m_EscapedUrl.c_str());
+  curl_easy_setopt(m_Easy, CURLOPT_PRIVATE, this);
+  curl_easy_setopt(m_Easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(m_Easy, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(m_Easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(m_Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(m_Easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(m_Easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(m_Easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+  // Peers are always verified (these are the defaults; stated so nobody turns them off).
+  curl_easy_setopt(m_Easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(m_Easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (m_Request.m_Timeout > 0.0) {
+    curl_easy_setopt(m_Easy, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::max(1.0, m_Request.m_Timeout * 1000.0)));
+  }
+  curl_easy_setopt(m_Easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnData);
+  curl_easy_setopt(m_Easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(m_Easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
+  curl_easy_setopt(m_Easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(m_Easy, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
+  curl_easy_setopt(m_Easy, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(m_Easy, CURLOPT_NOPROGRESS, 0L);
+
+  const auto& headers = m_Request.m_Headers;
+  for (const auto& [name, value] : headers) {
+    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    m_HeaderList = curl_slist_append(m_HeaderList, line.c_str());
+  }
+  if (!HasHeader(headers, "User-Agent")) {
+    curl_easy_setopt(m_Easy, CURLOPT_USERAGENT, "morna");
+  }
+  if (m_Request.m_Method == WebRequest::Method::Post) {
+    curl_easy_setopt(m_Easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(m_Easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(m_Request.m_Body.size()));
+    curl_easy_setopt(m_Easy, CURLOPT_POSTFIELDS, m_Request.m_Body.data());
+    // The body goes as it is: no content type of curl's own, no 100-continue round trip.
+    if (!HasHeader(headers, "Content-Type")) {
+      m_HeaderList = curl_slist_append(m_HeaderList, "Content-Type:");
+    }
+    if (!HasHeader(headers, "Expect"))
+      m_HeaderList = curl_slist_append(m_HeaderList, "Expect:");
+  }
+  if (m_HeaderList != nullptr)
+    curl_easy_setopt(m_Easy, CURLOPT_HTTPHEADER, m_HeaderList);
+  return {};
+}
+
+std::size_t CurlTransfer::OnData(char* data, std::size_t size, std::size_t count, void* self) {
+  auto* transfer = static_cast<CurlTransfer*>(self);
+  const std::size_t bytes = size * count;
+  return transfer->Deliver(data, bytes) ? bytes : 0;  // 0 makes curl stop with a write error
+}
+
+std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+  auto* transfer = static_cast<CurlTransfer*>(self);
+  WebRequest& request = transfer->m_Request;
+  const std::size_t bytes = size * count;
+  const std::string_view line = TrimLine(std::string_view(data, bytes));
+  if (line.starts_with("HTTP/")) {
+    // A new response (after a redirect or a 100 Continue): start its headers afresh.
+    transfer->m_StatusLine = std::string(line);
+    request.m_ResponseHeaders.clear();
+    request.m_ExpectedLength.reset();
+    return bytes;
+  }
+  const std::size_t colon = line.find(':');
+  if (colon != std::string_view::npos && colon > 0) {
+    request.m_ResponseHeaders.emplace_back(std::string(TrimLine(line.substr(0, colon))),
+                                           std::string(TrimLine(line.substr(colon + 1))));
+  }
+  return bytes;
+}
+
+int CurlTransfer::OnProgress(void* self, long long dlTotal, long long dlNow, long long ulTotal,
+                             long long ulNow) {
+  (void)dlNow;
+  (void)ulTotal;
+  (void)ulNow;
+  auto* transfer = static_cast<CurlTransfer*>(self);
+  if (dlTotal > 0)
+    transfer->m_Request.m_ExpectedLength = static_cast<std::uint64_t>(dlTotal);
+  return 0;
+}
+
+// ---- local ----
+
+LocalTransfer::LocalTransfer(WebRequest& request, std::unique_ptr<LocalSource> source,
+                             std::string openError)
+    : Transfer(request), m_Source(std::move(source)), m_Failure(std::move(openError)) {
+  if (m_Source)
+    m_Request.m_ExpectedLength = m_Source->size();
+}
+
+bool LocalTransfer::Step(std::size_t budget, std::size_t& used) {
+  if (m_Ended)
+    return true;
+  if (!m_Source) {
+    m_Ended = true;
+    return true;
+  }
+  char buffer[64 * 1024];
+  used = 0;
+  do {
+    const long long n = m_Source->Read(buffer, sizeof buffer);
+    if (n < 0) {
+      m_Failure = m_Source->error();
+      m_Ended = true;
+      return true;
+    }
+    if (n == 0) {
+      m_Ended = true;
+      return true;
+    }
+    if (!Deliver(buffer, static_cast<std::size_t>(n))) {
+      m_Failure = sinkError();
+      m_Ended = true;
+      return true;
+    }
+    used += static_cast<std::size_t>(n);
+  } while (used < budget);
+  return false;
+}
+
+}  // namespace engine::net

@@ -1,0 +1,115 @@
+#include "engine/net/url_text.h"
+
+#include <cctype>
+
+namespace engine::net {
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size())
+    return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+      return false;
+  }
+  return true;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+UrlScheme SchemeOf(std::string_view url) {
+  if (StartsWithNoCase(url, "http://"))
+    return UrlScheme::Http;
+  if (StartsWithNoCase(url, "https://"))
+    return UrlScheme::Https;
+  if (StartsWithNoCase(url, "file://"))
+    return UrlScheme::File;
+  if (StartsWithNoCase(url, "jar:file://"))
+    return UrlScheme::JarFile;
+  return UrlScheme::Unsupported;
+}
+
+std::string PercentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int hi = HexValue(text[i + 1]);
+      const int lo = HexValue(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::optional<LocalTarget> ParseLocalUrl(std::string_view url, std::string& error) {
+  const UrlScheme scheme = SchemeOf(url);
+  if (scheme == UrlScheme::JarFile) {
+    std::string_view rest = url.substr(std::string_view("jar:file://").size());
+    const std::size_t bang = rest.find("!/");
+    if (bang == std::string_view::npos) {
+      error = "a jar:file:// address needs \"!/\" between the archive and the entry";
+      return std::nullopt;
+    }
+    LocalTarget target{std::string(rest.substr(0, bang)), std::string(rest.substr(bang + 2))};
+    if (target.path.empty() || target.entry.empty()) {
+      error = "a jar:file:// address needs an archive and an entry";
+      return std::nullopt;
+    }
+    return target;
+  }
+  if (scheme != UrlScheme::File) {
+    error = "not a local address";
+    return std::nullopt;
+  }
+  std::string_view rest = url.substr(std::string_view("file://").size());
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  const std::size_t slash = rest.find('/');
+  const std::string_view host = rest.substr(0, slash);
+  const bool localHost = host.empty() || (host.size() == 9 && StartsWithNoCase(host, "localhost"));
+  if (!localHost) {
+    error = "a file:// address on another host (" + std::string(host) + ") cannot be read";
+    return std::nullopt;
+  }
+  if (slash == std::string_view::npos) {
+    error = "a file:// address needs an absolute path";
+    return std::nullopt;
+  }
+  return LocalTarget{PercentDecode(rest.substr(slash)), {}};
+}
+
+std::string EscapeUrlForTransfer(std::string_view url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size());
+  for (char ch : url) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool escape = c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' ||
+                        c == '^' || c == '`' || c == '{' || c == '|' || c == '}';
+    if (escape) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+}  // namespace engine::net

@@ -1,0 +1,189 @@
+#include "engine/net/web_request.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/log/log.h"
+#include "engine/net/request_poller.h"
+#include "engine/net/transfer.h"
+#include "engine/net/url_text.h"
+
+namespace engine {
+namespace {
+
+bool SameNameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool HasLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos ||
+         text.find('\0') != std::string_view::npos;
+}
+
+}  // namespace
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+  return std::make_shared<WebRequest>(Method::Get, std::move(url));
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body) {
+  auto request = std::make_shared<WebRequest>(Method::Post, std::move(url));
+  request->m_Body = std::move(body);
+  return request;
+}
+
+WebRequest::WebRequest(Method method, std::string url) : m_Method(method), m_Url(std::move(url)) {}
+
+WebRequest::~WebRequest() {
+  if (m_Transfer && net::RequestPoller::Alive())
+    net::RequestPoller::Instance().Forget(*this);
+  m_Transfer.reset();
+}
+
+void WebRequest::SetRequestHeader(std::string_view name, std::string_view value) {
+  if (m_Sent) {
+    log::Error("WebRequest: headers cannot change after Send (" + m_Url + ")");
+    return;
+  }
+  // A line break would let the value start a header (or a body) of its own.
+  if (name.empty() || HasLineBreak(name) || HasLineBreak(value) ||
+      name.find(':') != std::string_view::npos) {
+    log::Error("WebRequest: refused the malformed header \"" + std::string(name) + "\"");
+    return;
+  }
+  for (auto& header : m_Headers) {
+    if (SameNameNoCase(header.first, name)) {
+      header.second = std::string(value);
+      return;
+    }
+  }
+  m_Headers.emplace_back(std::string(name), std::string(value));
+}
+
+void WebRequest::setBody(std::string body) {
+  if (m_Sent) {
+    log::Error("WebRequest: the body cannot change after Send (" + m_Url + ")");
+    return;
+  }
+  m_Body = std::move(body);
+}
+
+void WebRequest::setTimeout(double seconds) {
+  if (m_Sent) {
+    log::Error("WebRequest: the time limit cannot change after Send (" + m_Url + ")");
+    return;
+  }
+  m_Timeout = seconds > 0.0 ? seconds : 0.0;
+}
+
+void WebRequest::setDownloadFile(std::filesystem::path file, FileCheck check) {
+  if (m_Sent) {
+    log::Error("WebRequest: the download file cannot change after Send (" + m_Url + ")");
+    return;
+  }
+  m_DownloadFile = std::move(file);
+  m_FileCheck = std::move(check);
+}
+
+void WebRequest::Send() {
+  if (m_Sent) {
+    log::Error("WebRequest: already sent (" + m_Url + ")");
+    return;
+  }
+  m_Sent = true;
+  if (weak_from_this().expired()) {
+    log::Error("WebRequest: a request must be held by a std::shared_ptr to be sent (" + m_Url +
+               ")");
+    m_Done = true;
+    m_Error = "Request not sent";
+    return;
+  }
+  std::string problem;
+  const net::UrlScheme scheme = net::SchemeOf(m_Url);
+  if (scheme == net::UrlScheme::Http || scheme == net::UrlScheme::Https) {
+    auto curl = std::make_unique<net::CurlTransfer>(*this);
+    problem = curl->Prepare();
+    m_Transfer = std::move(curl);
+  } else if (scheme == net::UrlScheme::File || scheme == net::UrlScheme::JarFile) {
+    std::unique_ptr<net::LocalSource> source;
+    if (auto target = net::ParseLocalUrl(m_Url, problem)) {
+      source = net::LocalSource::Open(*target, scheme == net::UrlScheme::JarFile, problem);
+    }
+    m_Transfer = std::make_unique<net::LocalTransfer>(*this, std::move(source), problem);
+    problem.clear();  // reported by the transfer at the first poll
+  } else {
+    m_Transfer = std::make_unique<net::LocalTransfer>(*this, nullptr,
+                                                      "Unsupported protocol (" + m_Url + ")");
+  }
+  if (problem.empty())
+    problem = m_Transfer->OpenBody();
+  if (!problem.empty()) {
+    // Fails at the first poll, like any other failure, so callers see one behaviour.
+    m_Transfer = std::make_unique<net::LocalTransfer>(*this, nullptr, problem);
+  }
+  net::RequestPoller::Instance().Start(shared_from_this());
+}
+
+float WebRequest::downloadProgress() const {
+  if (m_Done && m_Error.empty())
+    return 1.0f;
+  if (!m_ExpectedLength || *m_ExpectedLength == 0)
+    return 0.0f;
+  return std::min(1.0f, static_cast<float>(static_cast<double>(m_Received) /
+                                           static_cast<double>(*m_ExpectedLength)));
+}
+
+std::optional<std::string> WebRequest::GetResponseHeader(std::string_view name) const {
+  for (auto it = m_ResponseHeaders.rbegin(); it != m_ResponseHeaders.rend(); ++it) {
+    if (SameNameNoCase(it->first, name))
+      return it->second;
+  }
+  return std::nullopt;
+}
+
+void WebRequest::Finish(long status, std::string error) {
+  const auto self = weak_from_this().lock();  // the poller may hold the last reference
+  if (m_Done)
+    return;
+  const bool success = error.empty();
+  std::string bodyProblem = m_Transfer ? m_Transfer->CloseBody(success) : std::string();
+  m_Status = status;
+  m_Error = success ? std::move(bodyProblem) : std::move(error);
+  m_Done = true;
+  if (net::RequestPoller::Alive())
+    net::RequestPoller::Instance().Forget(*this);
+  m_Transfer.reset();
+}
+
+void WebRequest::Abort() {
+  if (!m_Sent || m_Done)
+    return;
+  Finish(m_Status, "Request aborted");
+}
+
+void WebRequest::Release() {
+  Abort();
+  std::string().swap(m_ResponseBody);
+  m_ResponseHeaders.clear();
+  m_ResponseHeaders.shrink_to_fit();
+  std::string().swap(m_Body);
+}
+
+void WebRequest::PollAll() {
+  if (net::RequestPoller::Alive())
+    net::RequestPoller::Instance().Poll();
+}
+
+std::size_t WebRequest::activeCount() {
+  return net::RequestPoller::Alive() ? net::RequestPoller::Instance().activeCount() : 0;
+}
+
+WaitUntil WaitForRequest(std::shared_ptr<WebRequest> request) {
+  return WaitUntil{
+      [request = std::move(request)] { return request == nullptr || request->isDone(); }};
+}
+
+}  // namespace engine

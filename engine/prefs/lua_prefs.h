@@ -1,0 +1,10 @@
+// Lua binding of the stored preferences: engine.Prefs.
+#pragma once
+
+namespace engine {
+
+class LuaEnv;
+
+void BindPrefs(LuaEnv& env);
+
+}  // namespace engine

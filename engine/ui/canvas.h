@@ -1,0 +1,81 @@
+// Canvas: the root of a piece of UI. A root canvas in screen space sizes its rectangle to the
+// screen: its size is the screen size divided by the scale factor (from a CanvasScaler on the
+// same object, else the canvas's own scaleFactor), and it is scaled back up, so that its
+// children are laid out in canvas units and drawn in pixels.
+//   ScreenSpaceOverlay  drawn over everything; world units are screen pixels, origin at the
+//                       bottom-left corner of the screen. Pointer hits need no camera.
+//   ScreenSpaceCamera   placed planeDistance in front of worldCamera, filling its view;
+//                       pointer hits go through that camera (without one it acts as overlay).
+//   WorldSpace          placed like any object; pointer hits use worldCamera, else the main
+//                       camera.
+// Canvases draw in sortingOrder (lower first; equal ones in the order they were enabled), and
+// inside a canvas in hierarchy order (a parent before its children, siblings in order).
+// Nested canvases are part of their root canvas's order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/component.h"
+#include "engine/base/ref.h"
+#include "engine/base/reflector.h"
+#include "engine/render/camera.h"
+
+namespace engine {
+
+class Graphic;
+class UIRect;
+
+enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+
+class Canvas : public Component {
+ public:
+  RenderMode renderMode() const { return m_RenderMode; }
+  void setRenderMode(RenderMode mode);
+  Camera* worldCamera() const { return m_WorldCamera.get(); }
+  void setWorldCamera(Camera* camera);
+  float planeDistance() const { return m_PlaneDistance; }
+  void setPlaneDistance(float d);
+  int sortingOrder() const { return m_SortingOrder; }
+  void setSortingOrder(int order) { m_SortingOrder = order; }
+  // The scaler's factor when the object has a CanvasScaler, else the value set here.
+  float scaleFactor() const;
+  void setScaleFactor(float f);
+
+  bool isRootCanvas() const;
+  // The topmost canvas of this one's chain (itself for a root canvas).
+  Canvas* rootCanvas() const;
+  // The camera pointer hits on this canvas go through (nullptr for the overlay).
+  const Camera* eventCamera() const;
+  UIRect* rectTransform() const;
+
+  // Sizes and places a root canvas for the current screen (does nothing for world space).
+  void UpdateRootRect();
+  // The graphics of this canvas in drawing order (first drawn first).
+  std::vector<Graphic*> GraphicsInDrawingOrder() const;
+
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Reflect(Reflector& r) override;
+
+  // Enabled root canvases in drawing order.
+  static std::vector<Canvas*> RootCanvasesInDrawingOrder();
+  // The layout and mesh work of the UI pass, now: root canvases sized, layouts rebuilt, dirty
+  // meshes rebuilt.
+  static void ForceUpdateCanvases();
+
+ private:
+  RenderMode m_RenderMode = RenderMode::ScreenSpaceOverlay;
+  Ref<Camera> m_WorldCamera;
+  float m_PlaneDistance = 100.0f;
+  int m_SortingOrder = 0;
+  float m_ScaleFactor = 1.0f;
+  std::uint64_t m_EnableOrder = 0;
+};
+
+}  // namespace engine
+
+MORNA_ENUM_NAMES(engine::RenderMode, {engine::RenderMode::ScreenSpaceOverlay, "ScreenSpaceOverlay"},
+                 {engine::RenderMode::ScreenSpaceCamera, "ScreenSpaceCamera"},
+                 {engine::RenderMode::WorldSpace, "WorldSpace"});

@@ -1,0 +1,53 @@
+// VertexHelper: the mesh a UI graphic builds — vertices (position in the rectangle's local
+// space, colour, texture coordinate) and triangles as index triples. A graphic fills it in
+// OnPopulateMesh; the drawing layer reads it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+
+struct UIVertex {
+  Vector3 position;
+  Color color = Color::White();
+  Vector2 uv;
+};
+
+class VertexHelper {
+ public:
+  void Clear() {
+    m_Vertices.clear();
+    m_Indices.clear();
+  }
+  int vertexCount() const { return static_cast<int>(m_Vertices.size()); }
+  int indexCount() const { return static_cast<int>(m_Indices.size()); }
+  int triangleCount() const { return indexCount() / 3; }
+  const std::vector<UIVertex>& vertices() const { return m_Vertices; }
+  const std::vector<int>& indices() const { return m_Indices; }
+
+  void AddVert(const UIVertex& v) { m_Vertices.push_back(v); }
+  void AddVert(Vector3 position, Color color, Vector2 uv) {
+    m_Vertices.push_back({position, color, uv});
+  }
+  UIVertex GetVertex(int i) const { return m_Vertices.at(static_cast<std::size_t>(i)); }
+  void SetVertex(int i, const UIVertex& v) { m_Vertices.at(static_cast<std::size_t>(i)) = v; }
+  // Indices must name vertices already added.
+  void AddTriangle(int a, int b, int c);
+  // Four corners in order around the quad; two triangles (0, 1, 2) and (2, 3, 0).
+  void AddQuad(const std::array<UIVertex, 4>& corners);
+
+  // The area covered by the triangles, in local units squared (tests, diagnostics).
+  float CoveredArea() const;
+
+ private:
+  std::vector<UIVertex> m_Vertices;
+  std::vector<int> m_Indices;
+};
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#include "host/prepare/file_list.h"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+#include "engine/log/log.h"
+
+namespace host {
+
+std::vector<std::string> ReadAllLines(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    return {};
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n' && text[i] != '\r')
+      continue;
+    lines.emplace_back(text, start, i - start);
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+      ++i;
+    start = i + 1;
+  }
+  if (start < text.size())
+    lines.emplace_back(text, start);
+  return lines;
+}
+
+std::vector<std::string> SplitAtLineFeeds(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      return lines;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+std::string_view FileListName(std::string_view line) {
+  return line.substr(0, line.find('|'));
+}
+
+std::string CheckFileListName(std::string_view name) {
+  if (name.empty())
+    return "the name is empty";
+  if (name.find('\0') != std::string_view::npos)
+    return "the name contains a NUL byte";
+  if (name.find('\\') != std::string_view::npos)
+    return "the name contains a backslash";
+  if (name.front() == '/')
+    return "the name is an absolute path";
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string_view::npos)
+      end = name.size();
+    if (name.substr(start, end - start) == "..")
+      return "the name has a \"..\" part";
+    start = end + 1;
+  }
+  return {};
+}
+
+FileTable BuildFileTable(const std::vector<std::string>& lines) {
+  FileTable table;
+  table.reserve(lines.size());
+  for (const auto& line : lines) {
+    const std::size_t bar = line.find('|');
+    if (bar == std::string::npos)
+      continue;
+    const std::size_t next = line.find('|', bar + 1);
+    table[line.substr(0, bar)] =
+        line.substr(bar + 1, next == std::string::npos ? next : next - bar - 1);
+  }
+  return table;
+}
+
+DownloadPlan CompareFileLists(const FileTable& local, const std::vector<std::string>& remote) {
+  DownloadPlan plan;
+  for (const auto& line : remote) {
+    const std::size_t bar1 = line.find('|');
+    if (bar1 == std::string::npos)
+      continue;
+    const std::size_t bar2 = line.find('|', bar1 + 1);
+    const std::string_view view(line);
+    const std::string_view name = view.substr(0, bar1);
+    const std::string_view md5 =
+        view.substr(bar1 + 1, bar2 == std::string::npos ? std::string_view::npos : bar2 - bar1 - 1);
+    if (const auto it = local.find(std::string(name)); it != local.end() && it->second == md5) {
+      continue;
+    }
+    if (const std::string problem = CheckFileListName(name); !problem.empty()) {
+      engine::log::Error("file list: refused \"" + std::string(name) + "\": " + problem);
+      continue;
+    }
+    std::uint64_t size = 0;
+    if (bar2 != std::string::npos) {
+      std::string_view field = view.substr(bar2 + 1);
+      field = field.substr(0, field.find('|'));
+      while (!field.empty() && (field.back() == '\r' || field.back() == ' '))
+        field.remove_suffix(1);
+      std::from_chars(field.data(), field.data() + field.size(), size);
+    }
+    plan.names.emplace_back(name);
+    plan.md5s.emplace_back(md5);
+    plan.sizes.push_back(size);
+    plan.totalBytes += size;
+    plan.totalMiB += static_cast<float>(static_cast<double>(size) / 1024.0 / 1024.0);
+  }
+  return plan;
+}
+
+std::string FormatFileList(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace host

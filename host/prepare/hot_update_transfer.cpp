@@ -1,0 +1,302 @@
+#include "host/prepare/hot_update_transfer.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+
+#include "engine/app/application.h"
+#include "engine/log/log.h"
+#include "engine/net/atomic_file.h"
+#include "engine/net/web_request.h"
+#include "engine/prefs/prefs.h"
+#include "host/core/app_const.h"
+#include "host/prepare/prepare_settings.h"
+#include "host/util/utility.h"
+
+namespace host {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The bundle root as a folder path (without the trailing "/").
+fs::path RootDir(const std::string& bundleRoot) {
+  fs::path root(bundleRoot);
+  return root.has_filename() ? root : root.parent_path();
+}
+
+bool SameMd5(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Creates the folder that will hold `target`. "" or the reason.
+std::string MakeParentFolder(const fs::path& target) {
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (ec)
+    return "cannot create the folder " + target.parent_path().string() + ": " + ec.message();
+  return {};
+}
+
+double MiB(std::uint64_t bytes) {
+  return static_cast<double>(bytes) / 1024.0 / 1024.0;
+}
+
+}  // namespace
+
+HotUpdatePaths HotUpdatePaths::FromApplication() {
+  return HotUpdatePaths{CAppConst::AssetBundleRootPath(), CAppConst::AppContentPath(),
+                        engine::Application::platform(), engine::Application::version()};
+}
+
+CHotUpdateTransfer::CHotUpdateTransfer(engine::Component& owner, IHotUpdateSteps& steps,
+                                       HotUpdatePaths paths)
+    : m_Owner(owner), m_Steps(steps), m_Paths(std::move(paths)) {}
+
+// ---- extraction ----
+
+bool CHotUpdateTransfer::IsExtracted() const {
+  const fs::path root = RootDir(m_Paths.bundleRoot);
+  std::error_code ec;
+  return fs::is_directory(root, ec) && fs::is_directory(root / "lua", ec) &&
+         fs::exists(root / "files.txt", ec) &&
+         engine::Prefs::GetString(kCopiedVersionKey, "") == m_Paths.appVersion;
+}
+
+void CHotUpdateTransfer::CheckExtractResource() {
+  if (IsExtracted()) {
+    m_Steps.OnExtractionSkipped();
+    return;
+  }
+  m_Owner.StartRoutine(ExtractRoutine());
+}
+
+engine::Routine CHotUpdateTransfer::ExtractRoutine() {
+  const fs::path root = RootDir(m_Paths.bundleRoot);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  if (ec)
+    engine::log::Error("cannot empty the bundle root " + root.string() + ": " + ec.message());
+  fs::create_directories(root, ec);
+  if (ec)
+    engine::log::Error("cannot create the bundle root " + root.string() + ": " + ec.message());
+  m_FailedCopies = 0;
+  m_CurCopyFileCount = 0;
+
+  for (const char* list : {"files.txt", "version.txt"}) {
+    if (m_Paths.platform == engine::Platform::Android) {
+      co_await CopyPackedList(list);
+    } else if (const std::string error = engine::CopyFileAtomically(
+                   m_Paths.contentPath + list, root / list, engine::Durability::Process);
+               !error.empty()) {
+      engine::log::Error(fmt::format("copy file error ({}) : {}", list, error));
+      ++m_FailedCopies;
+    }
+  }
+  if (m_Paths.platform == engine::Platform::Android)
+    co_await engine::NextFrame{};
+
+  m_NeedCopyFiles = ReadAllLines(root / "files.txt");
+  m_MaxCopyFileCount = static_cast<int>(m_NeedCopyFiles.size());
+  m_Steps.OnExtractionStart(m_MaxCopyFileCount);
+  if (m_MaxCopyFileCount == 0) {
+    FinishExtraction();  // nothing to copy: the extraction ends at once
+    co_return;
+  }
+  StartBatch();
+}
+
+engine::Routine CHotUpdateTransfer::CopyPackedList(std::string name) {
+  auto request = engine::WebRequest::Get(m_Paths.contentPath + name);
+  request->setDownloadFile(RootDir(m_Paths.bundleRoot) / name);
+  request->Send();
+  co_await engine::WaitForRequest(request);
+  if (!request->error().empty()) {
+    engine::log::Error(fmt::format("copy file error ({}) : {}", name, request->error()));
+    ++m_FailedCopies;
+  }
+  request->Release();
+}
+
+void CHotUpdateTransfer::StartBatch() {
+  const int end = std::min(m_CurCopyFileCount + kCopyFileCountByStep, m_MaxCopyFileCount);
+  for (int p = m_CurCopyFileCount; p < end; ++p) {
+    m_Owner.StartRoutine(CopyOne(m_NeedCopyFiles[static_cast<std::size_t>(p)]));
+  }
+}
+
+engine::Routine CHotUpdateTransfer::CopyOne(std::string line) {
+  const std::string name(FileListName(line));
+  std::string error = CheckFileListName(name);
+  const fs::path target = RootDir(m_Paths.bundleRoot) / name;
+  if (error.empty())
+    error = MakeParentFolder(target);
+  if (!error.empty()) {
+    engine::log::Error(fmt::format("copy file error ({}) : {}", name, error));
+    co_await engine::EndOfFrame{};
+    FileCopied(false);
+    co_return;
+  }
+  const std::string source = m_Paths.contentPath + name;
+  if (m_Paths.platform == engine::Platform::Android) {
+    auto request = engine::WebRequest::Get(source);
+    request->setDownloadFile(target);
+    request->Send();
+    co_await engine::WaitForRequest(request);
+    co_await engine::EndOfFrame{};
+    error = request->error();
+    co_await engine::EndOfFrame{};  // the end of the next frame
+    request->Release();
+  } else {
+    error = engine::CopyFileAtomically(source, target, engine::Durability::Process);
+    co_await engine::EndOfFrame{};
+  }
+  if (!error.empty())
+    engine::log::Error(fmt::format("copy file error ({}) : {}", name, error));
+  FileCopied(error.empty());
+}
+
+void CHotUpdateTransfer::FileCopied(bool ok) {
+  if (!ok)
+    ++m_FailedCopies;
+  ++m_CurCopyFileCount;
+  if (m_CurCopyFileCount >= m_MaxCopyFileCount) {
+    FinishExtraction();
+  } else if (m_CurCopyFileCount % kCopyFileCountByStep == 0) {
+    StartBatch();
+  }
+}
+
+void CHotUpdateTransfer::FinishExtraction() {
+  if (m_FailedCopies == 0) {
+    // The copies were flushed to the system only; put them on the disk before the preference
+    // says they are complete.
+    const std::string synced = engine::SyncFileSystem(RootDir(m_Paths.bundleRoot));
+    if (synced.empty()) {
+      engine::Prefs::SetString(kCopiedVersionKey, m_Paths.appVersion);
+    } else {
+      engine::log::Error(synced);
+    }
+  } else {
+    engine::log::Error(fmt::format(
+        "{} packed file(s) could not be copied; the extraction runs again at the next start",
+        m_FailedCopies));
+  }
+  m_Steps.OnExtractionEnd();
+}
+
+// ---- comparison ----
+
+void CHotUpdateTransfer::ClearPlan() {
+  m_Plan = DownloadPlan{};
+  m_ServerFileInfos.clear();
+}
+
+engine::Routine CHotUpdateTransfer::CompareFileLists(std::string filesUrl) {
+  ClearPlan();
+  const FileTable local = BuildFileTable(ReadAllLines(RootDir(m_Paths.bundleRoot) / "files.txt"));
+  auto request = engine::WebRequest::Get(filesUrl);
+  request->Send();
+  co_await engine::WaitForRequest(request);
+  if (!request->error().empty()) {
+    engine::log::Error(filesUrl + " : " + request->error());
+  } else {
+    m_ServerFileInfos = SplitAtLineFeeds(request->text());
+    engine::log::Error(request->text());
+    m_Plan = host::CompareFileLists(local, m_ServerFileInfos);
+  }
+  request->Release();
+}
+
+// ---- download ----
+
+bool CHotUpdateTransfer::downloading() const {
+  return m_Download.running();
+}
+
+void CHotUpdateTransfer::StartDownload(int startIndex, const std::string& resUrl) {
+  m_Download = m_Owner.StartRoutine(DownloadRoutine(startIndex, resUrl));
+}
+
+std::string CHotUpdateTransfer::CheckFreeSpace(int startIndex) const {
+  std::uint64_t needed = kHotUpdateSpaceMargin;
+  for (std::size_t i = static_cast<std::size_t>(std::max(startIndex, 0)); i < m_Plan.sizes.size();
+       ++i) {
+    needed += m_Plan.sizes[i];
+  }
+  const auto free = engine::FreeSpace(RootDir(m_Paths.bundleRoot));
+  if (!free || *free >= needed)
+    return {};
+  return fmt::format("not enough free space for the hot update: {:.1f} MiB needed, {:.1f} MiB free",
+                     MiB(needed), MiB(*free));
+}
+
+engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string resUrl) {
+  if (const std::string shortage = CheckFreeSpace(startIndex); !shortage.empty()) {
+    engine::log::Error(shortage);
+    m_Steps.OnDownloadFailed();
+    co_return;
+  }
+  const fs::path root = RootDir(m_Paths.bundleRoot);
+  for (std::size_t i = static_cast<std::size_t>(std::max(startIndex, 0)); i < m_Plan.names.size();
+       ++i) {
+    const std::string& name = m_Plan.names[i];
+    engine::log::Info("start load" + name);
+    const fs::path target = root / name;
+    std::string error = MakeParentFolder(target);
+    std::shared_ptr<engine::WebRequest> request;
+    if (error.empty()) {
+      request = engine::WebRequest::Get(resUrl + "/" + name);
+      engine::WebRequest::FileCheck check;
+      if (HotUpdateVerifyMd5()) {
+        check = [expected = m_Plan.md5s[i]](const fs::path& downloaded) -> std::string {
+          const std::string actual = CUtility::Md5file(downloaded.string());
+          if (SameMd5(actual, expected))
+            return {};
+          return "MD5 mismatch: the list says " + expected + ", the file has " + actual;
+        };
+      }
+      request->setDownloadFile(target, std::move(check));
+      request->Send();
+      co_await engine::WaitForRequest(request);
+      error = request->error();
+    }
+    if (!error.empty()) {
+      engine::log::Error(fmt::format("download file error ({}) : {}", name, error));
+      if (request)
+        request->Release();
+      m_Steps.OnDownloadFailed();
+      co_return;
+    }
+    engine::log::Info("下载文件完成");
+    ++m_CurHotUpdateCount;
+    request->Release();
+  }
+  co_await engine::NextFrame{};
+}
+
+// ---- completion ----
+
+std::string CHotUpdateTransfer::WriteCompletion(const std::string& serverVersionCode) {
+  const fs::path root = RootDir(m_Paths.bundleRoot);
+  // files.txt first: if the process dies between the two, the old version.txt makes the next
+  // start compare again, and the new list finds nothing left to fetch.
+  std::string error =
+      engine::WriteFileAtomically(root / "files.txt", FormatFileList(m_ServerFileInfos));
+  if (error.empty())
+    error = engine::WriteFileAtomically(root / "version.txt", serverVersionCode);
+  if (!error.empty())
+    engine::log::Error("hot update: cannot write the new file list: " + error);
+  return error;
+}
+
+}  // namespace host

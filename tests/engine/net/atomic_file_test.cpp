@@ -1,0 +1,111 @@
+#include "engine/net/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteRaw(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Everything in `folder` but the files the test expects: no temporary file may be left.
+std::size_t EntryCount(const fs::path& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+    ++n;
+  return n;
+}
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Dir = fs::temp_directory_path() /
+            ("morna-atomic-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_Dir);
+    fs::create_directories(m_Dir);
+  }
+  void TearDown() override { fs::remove_all(m_Dir); }
+  fs::path m_Dir;
+};
+
+TEST_F(AtomicFileTest, CommitReplacesAndAbortKeepsTheOldFile) {
+  const fs::path target = m_Dir / "files.txt";
+  WriteRaw(target, "old");
+
+  AtomicFileWriter aborted;
+  ASSERT_TRUE(aborted.Open(target));
+  ASSERT_TRUE(aborted.Write("half of the new"));
+  EXPECT_EQ(ReadAll(target), "old");  // nothing visible before the commit
+  aborted.Abort();
+  EXPECT_EQ(ReadAll(target), "old");
+  EXPECT_EQ(EntryCount(m_Dir), 1u);
+
+  {
+    AtomicFileWriter dropped;  // destroyed without a commit: aborted
+    ASSERT_TRUE(dropped.Open(target));
+    ASSERT_TRUE(dropped.Write("never"));
+  }
+  EXPECT_EQ(ReadAll(target), "old");
+  EXPECT_EQ(EntryCount(m_Dir), 1u);
+
+  for (Durability d : {Durability::Process, Durability::Disk}) {
+    EXPECT_EQ(WriteFileAtomically(target, "new"), "");
+    EXPECT_EQ(WriteFileAtomically(target, std::string("new\0bytes", 9), d), "");
+    EXPECT_EQ(ReadAll(target), std::string("new\0bytes", 9));
+  }
+  EXPECT_EQ(EntryCount(m_Dir), 1u);
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::others_read, fs::perms::others_read);
+}
+
+TEST_F(AtomicFileTest, FailuresNameThePathAndChangeNothing) {
+  // The folder is missing: nothing is created.
+  const std::string missing = WriteFileAtomically(m_Dir / "no" / "x.txt", "x");
+  EXPECT_NE(missing.find("no/x.txt"), std::string::npos) << missing;
+  EXPECT_FALSE(fs::exists(m_Dir / "no"));
+
+  // The target is a folder: the rename is refused and the folder stays.
+  fs::create_directories(m_Dir / "dir" / "inside");
+  EXPECT_NE(WriteFileAtomically(m_Dir / "dir", "x"), "");
+  EXPECT_TRUE(fs::is_directory(m_Dir / "dir" / "inside"));
+  EXPECT_EQ(EntryCount(m_Dir), 1u);
+
+  // A missing source leaves the target as it was.
+  WriteRaw(m_Dir / "keep.bin", "kept");
+  EXPECT_NE(CopyFileAtomically(m_Dir / "absent.bin", m_Dir / "keep.bin"), "");
+  EXPECT_EQ(ReadAll(m_Dir / "keep.bin"), "kept");
+}
+
+TEST_F(AtomicFileTest, CopyReplacesWithTheWholeSource) {
+  std::string big(300 * 1024 + 7, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i)
+    big[i] = static_cast<char>(i * 31 % 251);
+  WriteRaw(m_Dir / "src.bin", big);
+  WriteRaw(m_Dir / "dst.bin", "previous content that is longer than nothing");
+  for (Durability d : {Durability::Process, Durability::Disk}) {
+    EXPECT_EQ(CopyFileAtomically(m_Dir / "src.bin", m_Dir / "dst.bin", d), "");
+    EXPECT_EQ(ReadAll(m_Dir / "dst.bin"), big);
+  }
+  EXPECT_EQ(CopyFileAtomically(m_Dir / "src.bin", m_Dir / "empty-src-copy.bin"), "");
+  EXPECT_EQ(EntryCount(m_Dir), 3u);
+  EXPECT_EQ(SyncFileSystem(m_Dir), "");
+  EXPECT_TRUE(FreeSpace(m_Dir / "not" / "yet" / "there").has_value());
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/scroll_rect.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+// A 200x200 vertical scroll view in the middle of the screen; its content hangs from the
+// view's top edge and is `contentHeight` tall, so it starts scrolled to the top.
+class ScrollRectTest : public UiTest {
+ protected:
+  void Build(float contentHeight, MovementType movement) {
+    SceneObject::Create("EventSystem").AddComponent<EventSystem>();
+    Canvas& canvas = MakeCanvas();
+    Image& view = MakeImage(canvas.transform(), "view", {200, 200});
+    content = &MakeRect(view.transform(), "content", {200, contentHeight}, {}, {0.5f, 1}, {0.5f, 1},
+                        {0.5f, 1});
+    scroll = &view.sceneObject().AddComponent<ScrollRect>();
+    scroll->setContent(content);
+    scroll->setHorizontal(false);
+    scroll->setMovementType(movement);
+    scroll->onValueChanged().AddListener([this](Vector2 p) { changes.push_back(p); });
+    Frames();
+  }
+  float y() const { return content->anchoredPosition().y; }
+
+  // Presses in the middle of the view and drags by `total` over `frames` frames.
+  void Drag(Vector2 total, int frames, bool release = true) {
+    Vector2 at{540, 960};
+    Input::Queue(InputEvent::Down(at));
+    Frames();
+    for (int i = 0; i < frames; ++i) {
+      at += total / static_cast<float>(frames);
+      Input::Queue(InputEvent::Move(at));
+      Frames();
+    }
+    if (release) {
+      Input::Queue(InputEvent::Up(at));
+      Frames();
+    }
+  }
+
+  UIRect* content = nullptr;
+  ScrollRect* scroll = nullptr;
+  std::vector<Vector2> changes;
+};
+
+TEST_F(ScrollRectTest, ADragMovesTheContentWithThePointer) {
+  Build(1000, MovementType::Elastic);
+  scroll->setInertia(false);
+  EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.0f);
+  Input::Queue(InputEvent::Down({540, 960}));
+  Input::Queue(InputEvent::Move({540, 980}));  // past the threshold: the drag starts here
+  Frames();
+  EXPECT_FLOAT_EQ(y(), 0.0f);
+  Input::Queue(InputEvent::Move({540, 1080}));
+  Frames();
+  EXPECT_FLOAT_EQ(y(), 100.0f);
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1.0f - 100.0f / 800.0f, 1e-5f);
+  Input::Queue(InputEvent::Up({540, 1080}));
+  Frames(3);
+  EXPECT_FLOAT_EQ(y(), 100.0f);  // no inertia: it stays where it was let go
+}
+
+TEST_F(ScrollRectTest, ReleasingWithSpeedLeavesInertiaThatDecelerates) {
+  Build(20000, MovementType::Elastic);
+  // 20 px per frame at 60 frames per second: 1200 units per second upwards.
+  Drag({0, 600}, 30, false);
+  EXPECT_NEAR(scroll->velocity().y, 1200.0f, 1200.0f * 0.01f);
+  EXPECT_FLOAT_EQ(scroll->velocity().x, 0.0f);
+  const float atRelease = scroll->velocity().y;
+  Input::Queue(InputEvent::Up({540, 1560}));
+  Frames();
+  const float released = scroll->velocity().y;
+  EXPECT_NEAR(released, atRelease * std::pow(0.135f, 1.0f / 60.0f), 1e-2f);
+
+  float last = y();
+  for (int i = 0; i < 60; ++i) {
+    Frames();
+    EXPECT_GT(y(), last) << "the content keeps moving the way it was thrown";
+    last = y();
+  }
+  // One second later the speed is down to the deceleration rate's share.
+  EXPECT_NEAR(scroll->velocity().y, released * 0.135f, released * 0.135f * 0.02f);
+
+  // A press stops it.
+  Input::Queue(InputEvent::Down({540, 960}));
+  Frames();
+  EXPECT_EQ(scroll->velocity(), Vector2::Zero());
+
+  // Velocity can also be set by code.
+  Input::Queue(InputEvent::Up({540, 960}));
+  Frames();
+  scroll->setVelocity({0, -300});
+  const float before = y();
+  Frames();
+  EXPECT_LT(y(), before);
+}
+
+TEST_F(ScrollRectTest, ClampedContentNeverPassesItsBounds) {
+  Build(1000, MovementType::Clamped);
+  // Pulling down at the top does nothing.
+  Input::Queue(InputEvent::Down({540, 960}));
+  Frames();
+  for (int i = 0; i < 10; ++i) {
+    Input::Queue(InputEvent::Move({540, 960.0f - 30.0f * static_cast<float>(i + 1)}));
+    Frames();
+    EXPECT_GE(y(), 0.0f);
+  }
+  Input::Queue(InputEvent::Up({540, 660}));
+  Frames();
+  // A hard fling stops at the bottom bound (800 = 1000 - 200).
+  scroll->setVelocity({0, 20000});
+  for (int i = 0; i < 120; ++i) {
+    Frames();
+    ASSERT_LE(y(), 800.0f + 1e-3f);
+    ASSERT_GE(y(), 0.0f);
+  }
+  EXPECT_NEAR(y(), 800.0f, 1e-3f);
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.0f, 1e-5f);
+}
+
+TEST_F(ScrollRectTest, ElasticContentStretchesAndSpringsBack) {
+  Build(1000, MovementType::Elastic);
+  Input::Queue(InputEvent::Down({540, 960}));
+  Input::Queue(InputEvent::Move({540, 945}));  // past the threshold: the drag starts here
+  Input::Queue(InputEvent::Move({540, 845}));  // 100 px down, past the top bound
+  Frames();
+  const float stretched = y();
+  EXPECT_NEAR(stretched, -ScrollRect::RubberDelta(100.0f, 200.0f), 0.01f);
+  EXPECT_GT(stretched, -100.0f);  // resisted
+  Frames(30);                     // held still: the drag's speed dies away
+  EXPECT_FLOAT_EQ(y(), stretched);
+  Input::Queue(InputEvent::Up({540, 845}));
+  float last = y();
+  for (int i = 0; i < 60; ++i) {
+    Frames();
+    EXPECT_GE(y(), last - 1e-4f) << "it returns without swinging back";
+    EXPECT_LE(y(), 1e-4f) << "it never overshoots the bound";
+    last = y();
+  }
+  EXPECT_NEAR(y(), 0.0f, 0.5f);
+}
+
+TEST_F(ScrollRectTest, ValueChangedFiresOncePerChangeOfPosition) {
+  Build(1000, MovementType::Elastic);
+  scroll->setInertia(false);
+  changes.clear();
+  Frames(2);
+  EXPECT_TRUE(changes.empty());
+
+  scroll->setVerticalNormalizedPosition(0.5f);
+  ASSERT_EQ(changes.size(), 1u);
+  ExpectNear(changes[0], {0, 0.5f}, 1e-5f);
+  EXPECT_FLOAT_EQ(y(), 400.0f);
+  scroll->setVerticalNormalizedPosition(0.5f);  // no change, no event
+  Frames();
+  EXPECT_EQ(changes.size(), 1u);
+
+  // Code that moves the content directly is noticed in the same frame's late update.
+  content->setAnchoredPosition({0, 200});
+  Frames();
+  ASSERT_EQ(changes.size(), 2u);
+  ExpectNear(changes[1], {0, 0.75f}, 1e-5f);
+
+  // Each drag step is one change.
+  changes.clear();
+  Input::Queue(InputEvent::Down({540, 960}));
+  Input::Queue(InputEvent::Move({540, 980}));
+  Input::Queue(InputEvent::Move({540, 990}));
+  Input::Queue(InputEvent::Move({540, 1000}));
+  Frames();
+  EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(ScrollRectTest, ADragStartedOnAButtonScrollsInsteadOfClicking) {
+  Build(1000, MovementType::Elastic);
+  scroll->setInertia(false);
+  Image& item = MakeImage(*content, "item", {200, 100}, {0, -100});
+  Button& button = item.sceneObject().AddComponent<Button>();
+  int clicks = 0;
+  button.onClick().AddListener([&] { ++clicks; });
+  Frames();
+  Drag({0, 50}, 5);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_GT(y(), 0.0f);
+  EXPECT_FALSE(button.isPointerDown());
+  // Without moving it is a click.
+  const Vector2 at = item.rectTransform()->worldCenter().xy();
+  Input::Queue(InputEvent::Down(at));
+  Input::Queue(InputEvent::Up(at));
+  Frames();
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -1,0 +1,262 @@
+// The comparison of the file lists, the one-at-a-time download and the completion write,
+// against a real HTTP server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+#include "host/prepare/prepare_settings.h"
+#include "host/util/utility.h"
+#include "tests/engine/net/local_http_server.h"
+#include "tests/host/prepare/transfer_fixture.h"
+
+namespace host::testing {
+namespace {
+
+using engine::LogLevel;
+
+// Serves the folder `remote` under /res/, with faults the test switches on per name.
+class RemoteFolder {
+ public:
+  explicit RemoteFolder(std::filesystem::path folder) : m_Folder(std::move(folder)) {
+    m_Http.server().Get("/res/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string name = req.matches[1];
+      {
+        std::lock_guard lock(m_Mutex);
+        m_Requests.push_back(name);
+        if (m_FailOnce.erase(name) > 0) {
+          res.status = 404;
+          return;
+        }
+      }
+      const std::string body = nettest::ReadAll(m_Folder / name);
+      if (name == m_DieOn) {
+        // Announces the whole file, sends half of it and drops the connection.
+        res.set_content_provider(body.size(), "application/octet-stream",
+                                 [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                   if (offset > 0)
+                                     return false;
+                                   sink.write(body.data(), body.size() / 2);
+                                   return true;
+                                 });
+        return;
+      }
+      if (!std::filesystem::exists(m_Folder / name)) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(body, "application/octet-stream");
+    });
+    m_Http.Start();
+  }
+  std::string BaseUrl() const { return m_Http.Url("/res"); }
+  void FailOnce(const std::string& name) {
+    std::lock_guard lock(m_Mutex);
+    m_FailOnce.insert(name);
+  }
+  void DieOn(const std::string& name) { m_DieOn = name; }
+  std::vector<std::string> Requests() {
+    std::lock_guard lock(m_Mutex);
+    return m_Requests;
+  }
+  void ClearRequests() {
+    std::lock_guard lock(m_Mutex);
+    m_Requests.clear();
+  }
+
+ private:
+  std::filesystem::path m_Folder;
+  nettest::LocalHttpServer m_Http;
+  std::mutex m_Mutex;
+  std::set<std::string> m_FailOnce;
+  std::vector<std::string> m_Requests;
+  std::string m_DieOn;
+};
+
+class DownloadTest : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    setHotUpdateVerifyMd5(false);
+    std::filesystem::create_directories(Root());
+  }
+  void TearDown() override {
+    setHotUpdateVerifyMd5(false);
+    TransferTest::TearDown();
+  }
+
+  // Puts the files in the remote folder and writes its files.txt; returns the list's text.
+  std::string Publish(const std::vector<std::pair<std::string, std::string>>& files,
+                      const std::string& extraLines = "") {
+    std::string list;
+    for (const auto& [name, content] : files) {
+      nettest::WriteRaw(m_Dir / "remote" / name, content);
+      list += name + "|" + CUtility::Md5(content) + "|" + std::to_string(content.size()) + "\n";
+    }
+    list += extraLines;
+    nettest::WriteRaw(m_Dir / "remote" / "files.txt", list);
+    return list;
+  }
+
+  // Compares against the remote list and downloads from `start`; true once the routine ended.
+  void Compare(RemoteFolder& remote) {
+    m_Owner->StartRoutine(m_Transfer->CompareFileLists(remote.BaseUrl() + "/files.txt"));
+    ASSERT_TRUE(StepUntil([&] { return !m_Transfer->serverFileInfos().empty(); }));
+  }
+  bool Download(RemoteFolder& remote, int start) {
+    m_Transfer->StartDownload(start, remote.BaseUrl());
+    return StepUntil([&] { return !m_Transfer->downloading(); });
+  }
+};
+
+std::vector<std::pair<std::string, std::string>> FiveFiles() {
+  return {{"a.bundle", "A1"},
+          {"lua/b.lua", "B1"},
+          {"c.bundle", "C1"},
+          {"d/e/d.bundle", "D1"},
+          {"e.bundle", "E1"}};
+}
+
+TEST_F(DownloadTest, FailureOnTheThirdOfFiveResumesFromTheThird) {
+  Publish(FiveFiles());
+  RemoteFolder remote(m_Dir / "remote");
+  remote.FailOnce("c.bundle");
+  nettest::WriteRaw(Root() / "c.bundle", "C0");  // the old version stays until replaced
+  Compare(remote);
+  ASSERT_EQ(m_Transfer->plan().names.size(), 5u);
+
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"failed"}));
+  EXPECT_EQ(m_Transfer->curHotUpdateCount(), 2);
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "download file error (c.bundle) : HTTP/1.1 404"));
+  EXPECT_EQ(nettest::ReadAll(Root() / "lua" / "b.lua"), "B1");
+  EXPECT_EQ(nettest::ReadAll(Root() / "c.bundle"), "C0");
+  EXPECT_FALSE(std::filesystem::exists(Root() / "e.bundle"));
+
+  remote.ClearRequests();
+  ASSERT_TRUE(Download(remote, m_Transfer->curHotUpdateCount()));
+  EXPECT_EQ(remote.Requests(), (std::vector<std::string>{"c.bundle", "d/e/d.bundle", "e.bundle"}));
+  EXPECT_EQ(m_Transfer->curHotUpdateCount(), 5);
+  EXPECT_EQ(m_Steps.events.size(), 1u);
+  for (const auto& [name, content] : FiveFiles()) {
+    EXPECT_EQ(nettest::ReadAll(Root() / name), content) << name;
+  }
+
+  // The completion write: every remote line with a line break, then the version.
+  ASSERT_EQ(m_Transfer->WriteCompletion("1.2.0.5"), "");
+  EXPECT_EQ(nettest::ReadAll(Root() / "files.txt"),
+            nettest::ReadAll(m_Dir / "remote" / "files.txt") + "\n");
+  EXPECT_EQ(nettest::ReadAll(Root() / "version.txt"), "1.2.0.5");
+  EXPECT_EQ(FilesBelow(Root()).size(), 7u);  // five files and the two lists, nothing else
+}
+
+TEST_F(DownloadTest, UnchangedFilesAreNotFetched) {
+  const std::string list = Publish(FiveFiles());
+  std::string local = list;
+  local.replace(local.find(CUtility::Md5("C1")), 32, std::string(32, '0'));
+  nettest::WriteRaw(Root() / "files.txt", local);
+  RemoteFolder remote(m_Dir / "remote");
+  Compare(remote);
+  EXPECT_EQ(m_Transfer->plan().names, (std::vector<std::string>{"c.bundle"}));
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_EQ(remote.Requests(), (std::vector<std::string>{"files.txt", "c.bundle"}));
+}
+
+TEST_F(DownloadTest, ServerDyingMidFileLeavesNoHalfFile) {
+  Publish({{"a.bundle", "A1"}, {"big.bundle", std::string(300000, 'n')}});
+  nettest::WriteRaw(Root() / "big.bundle", "old big");
+  RemoteFolder remote(m_Dir / "remote");
+  remote.DieOn("big.bundle");
+  Compare(remote);
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"failed"}));
+  EXPECT_EQ(m_Transfer->curHotUpdateCount(), 1);
+  EXPECT_EQ(nettest::ReadAll(Root() / "big.bundle"), "old big");
+  EXPECT_EQ(FilesBelow(Root()), (std::vector<std::string>{"a.bundle", "big.bundle"}));
+}
+
+TEST_F(DownloadTest, NamesLeavingTheBundleRootAreNeverFetched) {
+  nettest::WriteRaw(m_Dir / "remote" / "x" / "y.txt", "bad");
+  Publish({{"good.bundle", "G"}},
+          "../escape.txt|abc|3\n../../W/escape.txt|abc|3\n/tmp/abs|abc|3\n");
+  RemoteFolder remote(m_Dir / "remote");
+  Compare(remote);
+  EXPECT_EQ(m_Transfer->plan().names, (std::vector<std::string>{"good.bundle"}));
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_EQ(remote.Requests(), (std::vector<std::string>{"files.txt", "good.bundle"}));
+  EXPECT_EQ(m_Log->Count(LogLevel::Error), 1u + 3u);  // the logged list and three refusals
+  EXPECT_FALSE(std::filesystem::exists(m_Dir / "W" / "escape.txt"));
+  EXPECT_EQ(FilesBelow(m_Dir / "W"), (std::vector<std::string>{"morna/good.bundle"}));
+}
+
+TEST_F(DownloadTest, WriteFailuresAndShortSpaceAreFailedDownloads) {
+  const struct {
+    const char* name;
+    std::string extraLine;
+    const char* errorText;
+  } cases[] = {
+      // "blocked" is a file, so the folder for blocked/x.bundle cannot be made.
+      {"no folder", "blocked/x.bundle|m|1\n", "download file error (blocked/x.bundle) : cannot"},
+      // A folder stands where the file goes.
+      {"folder in the way", "taken|m|1\n", "download file error (taken) : cannot"},
+      {"no room", "huge.bundle|m|999999999999999\n", "MiB needed"},
+  };
+  nettest::WriteRaw(m_Dir / "remote" / "blocked" / "x.bundle", "x");
+  nettest::WriteRaw(m_Dir / "remote" / "taken", "t");
+  nettest::WriteRaw(m_Dir / "remote" / "huge.bundle", "h");
+  nettest::WriteRaw(Root() / "blocked", "a plain file");
+  nettest::WriteRaw(Root() / "taken" / "inside", "a folder");
+  for (const auto& c : cases) {
+    m_Log->Clear();
+    m_Steps.events.clear();
+    m_Transfer->setCurHotUpdateCount(0);
+    Publish({}, c.extraLine);
+    RemoteFolder remote(m_Dir / "remote");
+    Compare(remote);
+    ASSERT_TRUE(Download(remote, 0)) << c.name;
+    EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"failed"})) << c.name;
+    EXPECT_TRUE(m_Log->Contains(LogLevel::Error, c.errorText)) << c.name;
+    EXPECT_EQ(m_Transfer->curHotUpdateCount(), 0) << c.name;
+  }
+  EXPECT_EQ(nettest::ReadAll(Root() / "blocked"), "a plain file");
+  EXPECT_TRUE(std::filesystem::is_directory(Root() / "taken"));
+}
+
+TEST_F(DownloadTest, Md5IsCheckedOnlyWhenTheSettingIsOn) {
+  nettest::WriteRaw(m_Dir / "remote" / "a.bundle", "real content");
+  nettest::WriteRaw(Root() / "a.bundle", "old");
+  const std::string wrong = "a.bundle|" + CUtility::Md5("other content") + "|12\n";
+  const std::string right = "a.bundle|" + CUtility::Md5("real content") + "|12\n";
+  const struct {
+    bool verify;
+    std::string line;
+    bool ok;
+  } cases[] = {{true, wrong, false}, {true, right, true}, {false, wrong, true}};
+  for (const auto& c : cases) {
+    setHotUpdateVerifyMd5(c.verify);
+    m_Steps.events.clear();
+    m_Transfer->setCurHotUpdateCount(0);
+    nettest::WriteRaw(Root() / "a.bundle", "old");
+    Publish({}, c.line);
+    RemoteFolder remote(m_Dir / "remote");
+    Compare(remote);
+    ASSERT_TRUE(Download(remote, 0));
+    EXPECT_EQ(m_Steps.events.empty(), c.ok);
+    EXPECT_EQ(nettest::ReadAll(Root() / "a.bundle"), c.ok ? "real content" : "old");
+  }
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "MD5 mismatch"));
+}
+
+TEST_F(DownloadTest, FailedListFetchLeavesThePlanEmpty) {
+  RemoteFolder remote(m_Dir / "remote");  // no files.txt there
+  m_Owner->StartRoutine(m_Transfer->CompareFileLists(remote.BaseUrl() + "/files.txt"));
+  ASSERT_TRUE(StepUntil(
+      [&] { return !remote.Requests().empty() && engine::WebRequest::activeCount() == 0; }));
+  engine::Runtime::Step(1.0 / 60.0);
+  EXPECT_TRUE(m_Transfer->plan().names.empty());
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, remote.BaseUrl() + "/files.txt : HTTP/1.1 404"));
+}
+
+}  // namespace
+}  // namespace host::testing

@@ -1,0 +1,232 @@
+// The start-up sequence: states, decisions, popups, analytics events and the launch.
+#include <gtest/gtest.h>
+
+#include "tests/host/prepare/sequence_fixture.h"
+
+namespace host::testing {
+namespace {
+
+using engine::LogLevel;
+
+const std::string kStart1 =
+    "UmengAnalytics.UmCustomEventParams(dot_init|initname,启动游戏|initid,1)";
+const std::string kStart2 = "VeltrixAnalyticsBridge.VeltrixCustomEvent(init;{\"init_id\":1})";
+const std::string kCopy2 = "UmengAnalytics.UmCustomEvent(dot_2)";
+
+std::vector<std::string> Expected(std::initializer_list<const char*> extra) {
+  std::vector<std::string> out{kStart1, kStart2};
+  for (const char* e : extra)
+    out.emplace_back(e);
+  return out;
+}
+
+TEST_F(SequenceTest, FirstStartWithoutNetworkExtractsAndLaunches) {
+  CAppConst::DYNAMIC_PARAM_URL = "http://127.0.0.1:1/adlink";
+  CAppConst::UPDATE_URL = "http://127.0.0.1:1/update_control.txt";
+  CGamePreparedMgr& mgr = StartGame();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(mgr.name(), "~CGamePreparedMgr");
+  EXPECT_EQ(mgr.preparedState(), State::Prepared);
+  EXPECT_FALSE(mgr.sceneObject().activeSelf());  // the panel is gone
+  EXPECT_EQ(m_FrameworkStarts, 1);
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{
+                kStart1, kStart2,
+                "UmengAnalytics.UmCustomEventParams(dot_init|initname,开始解压|initid,2)",
+                "VeltrixAnalyticsBridge.VeltrixCustomEvent(init;{\"init_id\":2})",
+                "UmengAnalytics.UmCustomEventParams(dot_init|initname,解压成功|initid,3)",
+                "VeltrixAnalyticsBridge.VeltrixCustomEvent(init;{\"init_id\":3})", kCopy2}));
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "request update_control.txt : Cannot connect"));
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Info, "本地版本号: 1.2.0.3"));
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Info, "服务器版本: 1.2.0.3"));
+  EXPECT_EQ(LocalVersion(), "1.2.0.3");
+  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "lua" / "luaMain.lua"), "luaMain = {}");
+  EXPECT_EQ(engine::Prefs::GetString("shouldCopyPersistent"), "1.2.0");
+  EXPECT_FALSE(CAppConst::REVIEW_STATE);
+
+  // The second start of the same version skips the extraction.
+  CGamePreparedMgr& again = StartGame();
+  engine::Runtime::Step(1.0 / 60.0);
+  EXPECT_EQ(again.preparedState(), State::None);
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(Calls(), Expected({kCopy2.c_str()}));
+}
+
+TEST_F(SequenceTest, HotUpdateOfOneChangedFile) {
+  // The control file's address comes from the ad-link answer only.
+  CAppConst::UPDATE_URL = "http://127.0.0.1:1/wrong";
+  const std::string control = m_Http.Url("/update_control.txt");
+  m_AdLink = R"({"code":0,"data":"{\"reviewVersion\":\"1.2.0\",\"updateUrl\":\")" + control +
+             R"(\",\"gameServerUrl\":\"https://game.example\"}","message":"ok"})";
+  const std::string big(1048576, 'b');
+  Publish("1.2.0.5", 0, {{"lua/luaMain.lua", "luaMain = {}"}, {"a.bundle", big}});
+
+  CGamePreparedMgr& mgr = StartGame();
+  std::vector<std::pair<float, int>> progress;  // fill and files downloaded, per frame
+  std::string lastText;
+  bool sawHotUpdate = false;
+  ASSERT_TRUE(StepUntil([&] {
+    if (mgr.preparedState() == State::HotUpdate) {
+      sawHotUpdate = true;
+      progress.emplace_back(mgr.panel()->GetProgressBarValue(), mgr.curHotUpdateCount());
+    }
+    // The frame in which the bar fills up also completes the download and leaves HotUpdate.
+    if (mgr.panel() && mgr.panel()->progressText()->text().find("M/") != std::string::npos) {
+      lastText = mgr.panel()->progressText()->text();
+    }
+    return m_FrameworkStarts > 0;
+  }));
+  EXPECT_TRUE(sawHotUpdate);
+  EXPECT_TRUE(CAppConst::REVIEW_STATE);
+  EXPECT_EQ(CAppConst::UPDATE_URL, control);
+  EXPECT_EQ(CAppConst::GAME_SERVER_URL, "https://game.example");
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Info, "Veltrix 游戏服地址：https://game.example"));
+  EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt", "a.bundle"}));
+  EXPECT_EQ(mgr.hotUpdateResourceSize(), 1.0f);
+  EXPECT_EQ(lastText, "1.00M/1.00M");
+  for (const auto& [fill, done] : progress)
+    EXPECT_TRUE(fill < 1.0f || done == 1);  // full only when done
+  EXPECT_EQ(LocalVersion(), "1.2.0.5");
+  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "a.bundle"), big);
+  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "files.txt"), m_Remote["files.txt"] + "\n");
+  const std::vector<std::string>& calls = Calls();
+  const std::vector<std::string> tail(calls.end() - 5, calls.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "UmengAnalytics.UmCustomEventParams(dot_init|initname,开始热更|initid,4)",
+                      "UmengAnalytics.UmCustomEvent(dot_4)",
+                      "VeltrixAnalyticsBridge.VeltrixCustomEvent(init;{\"init_id\":4})",
+                      "UmengAnalytics.UmCustomEventParams(dot_init|initname,热更成功|initid,5)",
+                      "VeltrixAnalyticsBridge.VeltrixCustomEvent(init;{\"init_id\":5})"}));
+}
+
+TEST_F(SequenceTest, IdenticalListsLaunchWithoutDownloading) {
+  Publish("1.2.0.5", 0, {{"lua/luaMain.lua", "luaMain = {}"}, {"a.bundle", "A0"}});
+  StartGame();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt"}));
+  EXPECT_EQ(LocalVersion(), "1.2.0.3");  // unchanged
+}
+
+TEST_F(SequenceTest, StoreUpdateDecisions) {
+  const struct {
+    const char* remote;
+    int mode;
+    int popup;  // 0: launch
+  } cases[] = {{"1.1.9.9", 2, 0}, {"1.2.0.3", 2, 0}, {"1.3.0.0", 0, 0}, {"1.2.1.0", 1, 2},
+               {"1.3.0.0", 2, 3}, {"1.3.0.0", 7, 3}, {"1.2.0.x", 2, 0}};
+  for (const auto& c : cases) {
+    Publish(c.remote, c.mode, {});
+    CGamePreparedMgr& mgr = StartGame();
+    if (c.popup == 0) {
+      ASSERT_TRUE(RunToLaunch()) << c.remote;
+      continue;
+    }
+    ASSERT_TRUE(StepUntil([&] { return mgr.panel() && mgr.panel()->popup()->activeSelf(); }))
+        << c.remote;
+    EXPECT_EQ(mgr.panel()->cancelButton()->sceneObject().activeSelf(), c.popup == 2) << c.remote;
+    EXPECT_EQ(mgr.panel()->popupText()->text(), c.popup == 2 ? "en-7" : "en-6") << c.remote;
+    // OK opens the store and may be pressed again; the popup stays.
+    mgr.panel()->okButton()->Press();
+    mgr.panel()->okButton()->Press();
+    EXPECT_EQ(engine::Application::openedUrls().back(), "https://store.example/app");
+    for (int i = 0; i < 20; ++i)
+      engine::Runtime::Step(1.0 / 60.0);
+    EXPECT_EQ(mgr.preparedState(), State::CheckVersion) << c.remote;
+    EXPECT_EQ(m_FrameworkStarts, 0) << c.remote;
+    EXPECT_TRUE(mgr.panel()->popup()->activeSelf());
+  }
+  EXPECT_TRUE(Fetched().empty());  // no file list for a store update
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "counted as no update"));
+}
+
+TEST_F(SequenceTest, DeclinedOptionalUpdateIsNotAskedAgainForThatVersion) {
+  const struct {
+    const char* remote;
+    bool popup;
+  } starts[] = {{"1.3.0.0", true}, {"1.3.0.0", false}, {"1.3.0.1", true}};
+  for (const auto& s : starts) {
+    Publish(s.remote, 1, {});
+    CGamePreparedMgr& mgr = StartGame();
+    if (!s.popup) {
+      ASSERT_TRUE(RunToLaunch()) << s.remote;
+      EXPECT_FALSE(mgr.panel()->popup()->activeSelf());
+      continue;
+    }
+    ASSERT_TRUE(StepUntil([&] { return mgr.panel() && mgr.panel()->popup()->activeSelf(); }))
+        << s.remote;
+    mgr.panel()->cancelButton()->Press();
+    EXPECT_EQ(engine::Prefs::GetString("UpdateTipVersion"), s.remote);
+    EXPECT_FALSE(mgr.panel()->popup()->activeSelf());
+    ASSERT_TRUE(RunToLaunch()) << s.remote;
+  }
+}
+
+TEST_F(SequenceTest, FailedDownloadResumesAfterOk) {
+  std::vector<std::pair<std::string, std::string>> five;
+  for (int i = 1; i <= 5; ++i)
+    five.emplace_back("f" + std::to_string(i) + ".bundle", "new " + std::to_string(i));
+  Publish("1.2.0.5", 0, five);
+  {
+    std::lock_guard lock(m_Mutex);
+    m_FailOnce.insert("f3.bundle");
+  }
+  CGamePreparedMgr& mgr = StartGame();
+  ASSERT_TRUE(StepUntil([&] { return mgr.panel() && mgr.panel()->popup()->activeSelf(); }));
+  EXPECT_EQ(mgr.preparedState(), State::HotUpdate);
+  EXPECT_EQ(mgr.curHotUpdateCount(), 2);
+  EXPECT_EQ(mgr.panel()->popupText()->text(), "en-8");
+  EXPECT_FALSE(mgr.panel()->cancelButton()->sceneObject().activeSelf());
+  EXPECT_EQ(Calls().back(), "VeltrixAnalyticsBridge.VeltrixCustomEvent(init;{\"init_id\":6})");
+  for (int i = 0; i < 30; ++i)
+    engine::Runtime::Step(1.0 / 60.0);  // nothing goes on alone
+  EXPECT_EQ(m_FrameworkStarts, 0);
+  EXPECT_EQ(LocalVersion(), "1.2.0.3");
+
+  mgr.panel()->okButton()->Press();
+  EXPECT_FALSE(mgr.panel()->popup()->activeSelf());
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt", "f1.bundle", "f2.bundle", "f3.bundle",
+                                                 "f3.bundle", "f4.bundle", "f5.bundle"}));
+  EXPECT_EQ(LocalVersion(), "1.2.0.5");
+  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "f5.bundle"), "new 5");
+}
+
+TEST_F(SequenceTest, ParametersDeliveredTwiceContinueOnce) {
+  m_AdLink =
+      R"({"code":0,"data":"{\"reviewVersion\":\"9.9.9\",\"updateUrl\":\"\",\"gameServerUrl\":\"\"}"})";
+  CGamePreparedMgr& mgr = StartGame();
+  engine::Runtime::Step(1.0 / 60.0);
+  engine::SendMessage("~CGamePreparedMgr", "ListenCallBack",
+                      R"({"reviewVersion":"1.2.0","updateUrl":"","gameServerUrl":"https://gs"})");
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(mgr.preparedState(), State::Prepared);
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Warning, "arrived again"));
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), kCopy2), 1);
+  // The message's parameters came first; the network answer, applied later, is what stays.
+  EXPECT_FALSE(CAppConst::REVIEW_STATE);
+  EXPECT_EQ(CAppConst::GAME_SERVER_URL, "");
+  EXPECT_EQ(m_FrameworkStarts, 1);
+}
+
+TEST_F(SequenceTest, UnreadableAdLinkAnswerKeepsTheSettings) {
+  m_AdLink = "<html>maintenance</html>";
+  CAppConst::GAME_SERVER_URL = "https://compiled.in";
+  StartGame();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(CAppConst::GAME_SERVER_URL, "https://compiled.in");
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "the ad-link answer has no dynamic parameters"));
+}
+
+TEST(FormatNumberTest, GroupsAndTwoDecimals) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{0.0, "0.00"},         {1.0, "1.00"},         {2.999, "3.00"},
+               {1234.5, "1,234.50"},  {999.999, "1,000.00"}, {1234567.891, "1,234,567.89"},
+               {-1234.5, "-1,234.50"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CGamePreparedMgr::FormatNumber(c.value), c.text) << c.value;
+}
+
+}  // namespace
+}  // namespace host::testing
