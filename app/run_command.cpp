@@ -18,6 +18,7 @@
 #include "engine/log/sinks.h"
 #include "engine/loop/runtime.h"
 #include "engine/native/java_simulator.h"
+#include "engine/ui/input_script.h"
 #include "engine/prefs/prefs.h"
 #include "host/core/app_const.h"
 #include "host/core/framework.h"
@@ -129,6 +130,11 @@ bool Prepare(const RunOptions& options, ProjectConfig& project) {
       return Fail("--sdk-sim: " + bad);
     }
   }
+  if (options.inputScript) {
+    if (std::string bad = engine::LoadInputScript(options.inputScript->string()); !bad.empty()) {
+      return Fail("--input: " + bad);
+    }
+  }
   if (options.sdkRecord) {
     if (std::string bad = engine::native::SetRecordFile(*options.sdkRecord); !bad.empty()) {
       return Fail("--sdk-record: " + bad);
@@ -189,6 +195,7 @@ void AddRunCommand(CLI::App& cli, int& exitCode) {
   run->add_option("--device-model", options->deviceModel, "Device model name");
   run->add_option("--screen", options->screen, "Screen size WIDTHxHEIGHT");
   run->add_option("--log", options->logFile, "Also append the log to FILE");
+  run->add_option("--input", options->inputScript, "Play timed pointer events from FILE (JSON)");
   run->add_option("--sdk-sim", options->sdkSim, "Answers of the simulated Java side (JSON)");
   run->add_option("--sdk-record", options->sdkRecord, "Append every Java call to FILE");
   run->callback([options, &exitCode] { exitCode = RunGame(*options); });

@@ -44,15 +44,21 @@ Handle HandleOfEngineObject(const T& object) {
 // class T derives from) as its base. Every class along the way must be registered like this:
 // objects reach scripts as their most-derived class that was.
 //   ObjectClass<Button, Selectable>(env, "Button").Property<&Button::interactable, ...>(...);
+// The same in another namespace table ("" for a global: host classes such as CLuaMgr).
 template <class T, class Base = void>
-Class<T> ObjectClass(LuaEnv& env, std::string_view name) {
+Class<T> ObjectClass(LuaEnv& env, std::string_view nameSpace, std::string_view name) {
   static_assert(std::is_base_of_v<::engine::Object, T>, "ObjectClass<T> needs an engine Object");
-  Class<T> c(env, "engine", name);
+  Class<T> c(env, nameSpace, name);
   if constexpr (!std::is_void_v<Base>) {
     c.template Base<Base>();
   }
   c.Handles(&lua_detail::ResolveEngineObject<T>, &lua_detail::HandleOfEngineObject<T>);
   return c;
+}
+
+template <class T, class Base = void>
+Class<T> ObjectClass(LuaEnv& env, std::string_view name) {
+  return ObjectClass<T, Base>(env, "engine", name);
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/base/object.h"
+#include "engine/base/lua_ref.h"
 #include "engine/lua/binding.h"
 #include "host/platform/lua_script_callback.h"
 #include "host/platform/platform_sdks.h"
@@ -11,21 +11,11 @@ namespace host {
 
 namespace {
 
-// Receiver components cross into scripts as handles, like every engine component.
-template <class T>
-T* ResolveReceiver(engine::Handle h) {
-  return dynamic_cast<T*>(engine::ResolveHandle(h));
-}
-template <class T>
-engine::Handle HandleOfReceiver(const T& component) {
-  return component.handle();
-}
-
+// Receiver components cross into scripts as handles, like every engine component: a global
+// class held by handle, deriving from Component.
 template <class T>
 engine::Class<T> ReceiverClass(engine::LuaEnv& env, std::string_view name) {
-  engine::Class<T> c(env, name);
-  c.template Base<engine::Component>().Handles(&ResolveReceiver<T>, &HandleOfReceiver<T>);
-  return c;
+  return engine::ObjectClass<T, engine::Component>(env, "", name);
 }
 
 void LoginInit(engine::LuaTable luaT, engine::LuaFunction luaF) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/assets/lua_assets.h"
+#include "engine/base/lua_ref.h"
 #include "engine/base/scene_object.h"
 #include "engine/lua/binding.h"
 #include "host/resource/resource_mgr.h"
@@ -95,12 +96,6 @@ void SetLoadCompleted(CLoadInfo& info, engine::LuaFunction fn) {
 CResourceMgr* ResourceMgrInstance() {
   return CResourceMgr::Instance();
 }
-CResourceMgr* ResolveResourceMgr(engine::Handle h) {
-  return dynamic_cast<CResourceMgr*>(engine::ResolveHandle(h));
-}
-engine::Handle HandleOfResourceMgr(const CResourceMgr& m) {
-  return m.handle();
-}
 engine::DynamicAsset LoadObject(CResourceMgr& m, std::string_view ab, std::string_view res) {
   return {m.LoadObject(ab, res)};
 }
@@ -157,8 +152,7 @@ void BindResource(engine::LuaEnv& env) {
       .Property<&GetLoadCompleted, &SetLoadCompleted>("loadCompleted")
       .Property<&GetOtherInfo, &SetOtherInfo>("otherInfo");
 
-  engine::Class<CResourceMgr>(env, "CResourceMgr")
-      .Handles(&ResolveResourceMgr, &HandleOfResourceMgr)
+  engine::ObjectClass<CResourceMgr, engine::Component>(env, "", "CResourceMgr")
       .StaticProperty<&ResourceMgrInstance>("Instance")
       .Method<&CResourceMgr::Init>("Init")
       .Method<&CResourceMgr::LoadResObject>("LoadResObject", {"loadInfo", "isAsync"})

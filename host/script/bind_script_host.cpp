@@ -1,25 +1,11 @@
 // Script bindings of CAppConst and CLuaMgr.
-#include "engine/base/object.h"
+#include "engine/base/lua_ref.h"
 #include "engine/lua/class.h"
 #include "host/core/app_const.h"
 #include "host/script/exposed_classes.h"
 #include "host/script/script_host.h"
 
 namespace host {
-namespace {
-
-template <class T>
-T* ResolveComponent(engine::Handle h) {
-  return dynamic_cast<T*>(engine::ResolveHandle(h));
-}
-
-template <class T>
-engine::Handle HandleOfObject(const T& object) {
-  return object.handle();
-}
-
-}  // namespace
-
 void BindScriptHostClasses(engine::LuaEnv& env) {
   using engine::Class;
 
@@ -43,8 +29,7 @@ void BindScriptHostClasses(engine::LuaEnv& env) {
       .StaticProperty<&CAppConst::RealHotUpdateUrl, &CAppConst::setRealHotUpdateUrl>(
           "RealHotUpdateUrl");
 
-  Class<CLuaMgr>(env, "CLuaMgr")
-      .Handles(&ResolveComponent<CLuaMgr>, &HandleOfObject<CLuaMgr>)
+  engine::ObjectClass<CLuaMgr, engine::Component>(env, "", "CLuaMgr")
       .StaticProperty<&CLuaMgr::Instance>("Instance")
       .Method<&CLuaMgr::Init>("Init")
       .Method<&CLuaMgr::OnBackButtonClick>("OnBackButtonClick")

@@ -2,6 +2,9 @@
 
 #include "engine/assets/lua_assets.h"
 #include "engine/bindings/engine_types.h"
+#include "engine/input/lua_input.h"
+#include "engine/render/lua_render.h"
+#include "engine/ui/lua_ui.h"
 #include "engine/lua/env.h"
 #include "host/platform/lua_platform_sdks.h"
 #include "host/resource/lua_resource.h"
@@ -14,6 +17,9 @@ void BindExposedClasses(engine::LuaEnv& env) {
   // take and return math values and assets.
   engine::BindEngineTypes(env);
   engine::BindAssets(env);
+  engine::BindRender(env);
+  engine::BindInput(env);
+  engine::BindUi(env);
 
   BindScriptHostClasses(env);
   BindResource(env);

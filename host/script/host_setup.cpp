@@ -1,7 +1,11 @@
 #include "host/script/host_setup.h"
 
 #include "engine/base/component_registry.h"
-#include "engine/ui/canvas_scaler.h"
+#include "engine/input/input.h"
+#include "engine/render/render_registration.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_registration.h"
+#include "host/util/ui_touch_query.h"
 #include "host/core/main.h"
 #include "host/platform/platform_sdks.h"
 
@@ -10,8 +14,21 @@ namespace host {
 void RegisterAllComponents() {
   engine::RegisterBaseComponents();
   engine::RegisterUiComponents();
+  engine::RegisterRenderComponents();
   RegisterCoreComponents();
   RegisterPlatformComponents();
+
+  // The utilities ask the UI's event system whether the first touch is over the UI.
+  SetUiTouchQuery(UiTouchQuery{
+      [] {
+        engine::EventSystem* events = engine::EventSystem::current();
+        return events != nullptr && engine::Input::touchCount() > 0 &&
+               events->IsPointerOverUI(engine::Input::GetTouch(0).fingerId);
+      },
+      []() -> const engine::SceneObject* {
+        engine::EventSystem* events = engine::EventSystem::current();
+        return events != nullptr ? events->currentSelectedObject() : nullptr;
+      }});
 }
 
 std::vector<FrameworkManager> HostFrameworkManagers() {

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "engine/serial/registration.h"
+#include "engine/base/component_registry.h"
+#include "engine/ui/ui_registration.h"
 #include "engine/serial/scene_file.h"
 #include "engine/ui/canvas_scaler.h"
 #include "tests/engine/serial/serial_fixture.h"
@@ -241,7 +242,8 @@ TEST_F(SerialTest, DerivedTransformTypeReplacesThePlainOneAndKeepsThePlacement) 
 }
 
 TEST_F(SerialTest, EngineComponentsCanBeNamedInFiles) {
-  engine::RegisterEngineComponents();
+  engine::RegisterBaseComponents();
+  engine::RegisterUiComponents();
   LoadResult result = engine::LoadSceneText(R"({"objects": [{"name": "Canvas", "components": [
       {"type": "CanvasScaler", "referenceResolution": [720, 1280], "matchWidthOrHeight": 1}]}]})",
                                             "canvas.json");

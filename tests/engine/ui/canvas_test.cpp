@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "engine/render/camera.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/event_system.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace engine::testing {
@@ -53,6 +55,30 @@ TEST_F(CanvasTest, RootCanvasFollowsTheScreenInCanvasUnits) {
   Frames();
   EXPECT_FLOAT_EQ(canvas.scaleFactor(), 1.0f);
   ExpectNear(corner.worldCorners()[2].xy(), {1080, 1920});
+}
+
+TEST_F(CanvasTest, ACameraCanvasFillsTheCameraViewAndTakesHitsThroughIt) {
+  SceneObject& camObject = SceneObject::Create("Camera");
+  camObject.transform().setPosition({3, 4, -20});
+  Camera& camera = camObject.AddComponent<Camera>();
+  camera.setOrthographicSize(8);
+  Canvas& canvas = MakeCanvas();
+  canvas.setRenderMode(RenderMode::ScreenSpaceCamera);
+  canvas.setWorldCamera(&camera);
+  canvas.setPlaneDistance(10);
+  UIRect& corner =
+      MakeRect(*canvas.rectTransform(), "corner", {100, 100}, {}, {1, 1}, {1, 1}, {1, 1});
+  corner.sceneObject().AddComponent<Image>();
+  Frames();
+  ExpectNear(canvas.rectTransform()->size(), {1080, 1920});
+  EXPECT_NEAR(canvas.rectTransform()->position().z, -10.0f, 1e-4f);
+  const Vector3 topRight = corner.worldCorners()[2];
+  const Vector3 onScreen = camera.WorldToScreenPoint(topRight);
+  EXPECT_NEAR(onScreen.x, 1080, 0.05f);
+  EXPECT_NEAR(onScreen.y, 1920, 0.05f);
+  EXPECT_EQ(canvas.eventCamera(), &camera);
+  ASSERT_EQ(EventSystem::RaycastAll({1050, 1890}).size(), 1u);
+  EXPECT_TRUE(EventSystem::RaycastAll({950, 1890}).empty());
 }
 
 }  // namespace

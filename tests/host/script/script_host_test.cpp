@@ -172,6 +172,7 @@ luaMain = {init = function()
   seen = CAppConst.APP_NAME .. "|" .. CAppConst.ENCODE_KEY .. "|" .. CAppConst.GAME_FRAME
   CAppConst.GAME_SERVER_URL = "https://set.by.script"
   root = CAppConst.AssetBundleRootPath
+  mgrName = CLuaMgr.Instance.sceneObject.name
 end}
 configMgr = {}
 )");
@@ -181,6 +182,7 @@ configMgr = {}
   EXPECT_EQ(env->Global<std::string>("seen"), "morna|plumTide|45");
   EXPECT_EQ(CAppConst::GAME_SERVER_URL, "https://set.by.script");
   EXPECT_EQ(env->Global<std::string>("root"), storage_.string() + "/morna/");
+  EXPECT_EQ(env->Global<std::string>("mgrName"), "CLuaManager");  // a component in scripts too
   CAppConst::ResetSettings();
 }
 
