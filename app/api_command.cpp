@@ -20,7 +20,8 @@ struct ApiOptions {
 
 bool WriteText(const std::filesystem::path& file, const std::string& text) {
   std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (file.has_parent_path())
+    std::filesystem::create_directories(file.parent_path(), ec);
   const auto temp = file.string() + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -48,7 +49,8 @@ int RunApi(const ApiOptions& options) {
     return 0;
   }
   bool ok = true;
-  if (!options.markdown.empty()) ok = WriteText(options.markdown, ApiMarkdown(classes)) && ok;
+  if (!options.markdown.empty())
+    ok = WriteText(options.markdown, ApiMarkdown(classes)) && ok;
   if (!options.stubsDir.empty()) {
     for (const auto& [name, text] : ApiLuaStubs(classes)) {
       ok = WriteText(std::filesystem::path(options.stubsDir) / name, text) && ok;

@@ -15,8 +15,10 @@ using engine::MemberKind;
 std::string ParamList(const MemberInfo& m, bool withTypes) {
   std::string out;
   for (std::size_t i = 0; i < m.params.size(); ++i) {
-    if (i > 0) out += ", ";
-    const std::string name = m.params[i].name.empty() ? fmt::format("arg{}", i + 1) : m.params[i].name;
+    if (i > 0)
+      out += ", ";
+    const std::string name =
+        m.params[i].name.empty() ? fmt::format("arg{}", i + 1) : m.params[i].name;
     out += withTypes ? fmt::format("{}: {}", name, m.params[i].type) : name;
   }
   return out;
@@ -24,10 +26,12 @@ std::string ParamList(const MemberInfo& m, bool withTypes) {
 
 std::string Results(const MemberInfo& m) {
   std::vector<std::string> all;
-  if (!m.returnType.empty()) all.push_back(m.returnType);
+  if (!m.returnType.empty())
+    all.push_back(m.returnType);
   all.insert(all.end(), m.outResults.begin(), m.outResults.end());
   std::string out;
-  for (std::size_t i = 0; i < all.size(); ++i) out += (i > 0 ? ", " : "") + all[i];
+  for (std::size_t i = 0; i < all.size(); ++i)
+    out += (i > 0 ? ", " : "") + all[i];
   return out;
 }
 
@@ -64,14 +68,17 @@ std::string TypeText(const MemberInfo& m) {
   if (m.kind == MemberKind::Enum) {
     std::string out = "{";
     for (std::size_t i = 0; i < m.enumValues.size(); ++i) {
-      out += fmt::format("{}{} = {}", i > 0 ? ", " : " ", m.enumValues[i].first, m.enumValues[i].second);
+      out += fmt::format("{}{} = {}", i > 0 ? ", " : " ", m.enumValues[i].first,
+                         m.enumValues[i].second);
     }
     return out + " }";
   }
   if (IsValueMember(m.kind)) {
     std::string out = m.returnType;
-    if (m.kind == MemberKind::Constant && !m.value.empty()) out += " = " + m.value;
-    if (m.readOnly && m.kind != MemberKind::Constant) out += " (read-only)";
+    if (m.kind == MemberKind::Constant && !m.value.empty())
+      out += " = " + m.value;
+    if (m.readOnly && m.kind != MemberKind::Constant)
+      out += " (read-only)";
     return out;
   }
   const std::string r = Results(m);
@@ -86,7 +93,8 @@ std::string Describe(const MemberInfo& m) {
 
 std::vector<const ClassInfo*> Sorted(const std::vector<ClassInfo>& classes) {
   std::vector<const ClassInfo*> out;
-  for (const auto& c : classes) out.push_back(&c);
+  for (const auto& c : classes)
+    out.push_back(&c);
   std::sort(out.begin(), out.end(), [](const ClassInfo* a, const ClassInfo* b) {
     return a->qualifiedName() < b->qualifiedName();
   });
@@ -95,26 +103,32 @@ std::vector<const ClassInfo*> Sorted(const std::vector<ClassInfo>& classes) {
 
 std::string MarkdownCell(std::string text) {
   std::string out;
-  for (char c : text) out += (c == '|') ? std::string("\\|") : std::string(1, c);
+  for (char c : text)
+    out += (c == '|') ? std::string("\\|") : std::string(1, c);
   return out;
 }
 
 // The Lua name of a stub's class table path: engine.Vector3 or CAppConst.
 std::string StubType(const std::string& type) {
-  if (type.empty()) return "any";
+  if (type.empty())
+    return "any";
   return type;
 }
 
 void AppendStubFunction(std::string& out, const ClassInfo& c, const MemberInfo& m,
                         const std::vector<const MemberInfo*>& overloads) {
   for (std::size_t i = 0; i < m.params.size(); ++i) {
-    const std::string name = m.params[i].name.empty() ? fmt::format("arg{}", i + 1) : m.params[i].name;
+    const std::string name =
+        m.params[i].name.empty() ? fmt::format("arg{}", i + 1) : m.params[i].name;
     out += fmt::format("---@param {} {}\n", name, StubType(m.params[i].type));
   }
-  if (!m.returnType.empty()) out += fmt::format("---@return {}\n", m.returnType);
-  for (const auto& o : m.outResults) out += fmt::format("---@return {}\n", o);
+  if (!m.returnType.empty())
+    out += fmt::format("---@return {}\n", m.returnType);
+  for (const auto& o : m.outResults)
+    out += fmt::format("---@return {}\n", o);
   for (const MemberInfo* other : overloads) {
-    if (other == &m) continue;
+    if (other == &m)
+      continue;
     std::string params;
     for (std::size_t i = 0; i < other->params.size(); ++i) {
       const std::string name =
@@ -128,7 +142,8 @@ void AppendStubFunction(std::string& out, const ClassInfo& c, const MemberInfo& 
   }
   const std::string sep = m.kind == MemberKind::Method ? ":" : ".";
   const std::string name = m.kind == MemberKind::Constructor ? "new" : m.name;
-  out += fmt::format("function {}{}{}({}) end\n\n", c.qualifiedName(), sep, name, ParamList(m, false));
+  out +=
+      fmt::format("function {}{}{}({}) end\n\n", c.qualifiedName(), sep, name, ParamList(m, false));
 }
 
 std::string StubClass(const ClassInfo& c) {
@@ -136,7 +151,8 @@ std::string StubClass(const ClassInfo& c) {
   const std::string qualified = c.qualifiedName();
   if (c.isEnum) {
     out += fmt::format("---@enum {}\n{} = {{\n", qualified, qualified);
-    for (const auto& m : c.members) out += fmt::format("  {} = {},\n", m.name, m.value.empty() ? "0" : m.value);
+    for (const auto& m : c.members)
+      out += fmt::format("  {} = {},\n", m.name, m.value.empty() ? "0" : m.value);
     return out + "}\n\n";
   }
   out += fmt::format("---@class {}{}\n", qualified, c.base.empty() ? "" : " : " + c.base);
@@ -152,13 +168,16 @@ std::string StubClass(const ClassInfo& c) {
   for (const auto& m : c.members) {
     const bool callable = m.kind == MemberKind::Method || m.kind == MemberKind::Static ||
                           m.kind == MemberKind::Constructor;
-    if (!callable) continue;
+    if (!callable)
+      continue;
     const std::string key = std::string(engine::MemberKindName(m.kind)) + m.name;
-    if (std::find(done.begin(), done.end(), key) != done.end()) continue;
+    if (std::find(done.begin(), done.end(), key) != done.end())
+      continue;
     done.push_back(key);
     std::vector<const MemberInfo*> overloads;
     for (const auto& o : c.members) {
-      if (o.kind == m.kind && o.name == m.name) overloads.push_back(&o);
+      if (o.kind == m.kind && o.name == m.name)
+        overloads.push_back(&o);
     }
     AppendStubFunction(out, c, m, overloads);
   }
@@ -171,10 +190,13 @@ std::string ApiText(const std::vector<ClassInfo>& classes) {
   std::string out;
   for (const ClassInfo* c : Sorted(classes)) {
     out += c->qualifiedName();
-    if (!c->base.empty()) out += " : " + c->base;
-    if (c->valueType) out += " (value)";
+    if (!c->base.empty())
+      out += " : " + c->base;
+    if (c->valueType)
+      out += " (value)";
     out += "\n";
-    for (const auto& m : c->members) out += fmt::format("  {}  -- {}\n", Usage(*c, m), Describe(m));
+    for (const auto& m : c->members)
+      out += fmt::format("  {}  -- {}\n", Usage(*c, m), Describe(m));
   }
   return out;
 }
@@ -183,7 +205,8 @@ std::string ApiMarkdown(const std::vector<ClassInfo>& classes) {
   std::string out = "# Script API reference\n\nGenerated by `morna api --markdown`.\n";
   for (const ClassInfo* c : Sorted(classes)) {
     out += fmt::format("\n## {}\n\n", c->qualifiedName());
-    if (!c->base.empty()) out += fmt::format("Derives from `{}`.\n\n", c->base);
+    if (!c->base.empty())
+      out += fmt::format("Derives from `{}`.\n\n", c->base);
     if (c->members.empty()) {
       out += "No members.\n";
       continue;
@@ -197,14 +220,17 @@ std::string ApiMarkdown(const std::vector<ClassInfo>& classes) {
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> ApiLuaStubs(const std::vector<ClassInfo>& classes) {
+std::vector<std::pair<std::string, std::string>> ApiLuaStubs(
+    const std::vector<ClassInfo>& classes) {
   std::map<std::string, std::string> files;
   for (const ClassInfo* c : Sorted(classes)) {
     const std::string file = (c->nameSpace.empty() ? "globals" : c->nameSpace) + ".lua";
     std::string& text = files[file];
     if (text.empty()) {
-      text = "---@meta\n-- Generated by `morna api --lua-stubs`: the host API as scripts see it.\n\n";
-      if (!c->nameSpace.empty()) text += c->nameSpace + " = " + c->nameSpace + " or {}\n\n";
+      text =
+          "---@meta\n-- Generated by `morna api --lua-stubs`: the host API as scripts see it.\n\n";
+      if (!c->nameSpace.empty())
+        text += c->nameSpace + " = " + c->nameSpace + " or {}\n\n";
     }
     text += StubClass(*c);
   }

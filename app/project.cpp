@@ -12,7 +12,8 @@ using nlohmann::json;
 template <class T>
 bool ReadOptional(const json& doc, const char* key, T& out, std::string& error) {
   auto it = doc.find(key);
-  if (it == doc.end()) return true;
+  if (it == doc.end())
+    return true;
   try {
     out = it->get<T>();
     return true;
@@ -24,8 +25,7 @@ bool ReadOptional(const json& doc, const char* key, T& out, std::string& error) 
 
 }  // namespace
 
-std::optional<ProjectConfig> LoadProject(const std::filesystem::path& gameDir,
-                                         std::string& error) {
+std::optional<ProjectConfig> LoadProject(const std::filesystem::path& gameDir, std::string& error) {
   const std::filesystem::path file = gameDir / "project.json";
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -73,7 +73,8 @@ std::optional<ProjectConfig> LoadProject(const std::filesystem::path& gameDir,
     error = file.string() + ": at most 32 layers";
     return std::nullopt;
   }
-  if (config.name.empty()) config.name = "game";
+  if (config.name.empty())
+    config.name = "game";
   return config;
 }
 

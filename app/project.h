@@ -9,20 +9,19 @@
 namespace app {
 
 struct ProjectConfig {
-  std::string name;        // used for the default storage folder
+  std::string name;  // used for the default storage folder
   std::string version = "1.0.0";
-  std::string firstScene;  // path relative to the game folder
+  std::string firstScene;           // path relative to the game folder
   std::vector<std::string> layers;  // layer names by index (at most 32)
   int frameRate = 45;
   int screenWidth = 1080;
   int screenHeight = 1920;
   std::string deviceModel = "desktop";
-  std::string language;    // English name of the system language; empty: detect
+  std::string language;  // English name of the system language; empty: detect
 };
 
 // Reads GAME_DIR/project.json. On failure returns nothing and sets `error` to one line
 // that names the file and what is wrong.
-std::optional<ProjectConfig> LoadProject(const std::filesystem::path& gameDir,
-                                         std::string& error);
+std::optional<ProjectConfig> LoadProject(const std::filesystem::path& gameDir, std::string& error);
 
 }  // namespace app

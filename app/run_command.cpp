@@ -18,8 +18,8 @@
 #include "engine/log/sinks.h"
 #include "engine/loop/runtime.h"
 #include "engine/native/java_simulator.h"
-#include "engine/ui/input_script.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/input_script.h"
 #include "host/core/app_const.h"
 #include "host/core/framework.h"
 #include "host/script/host_setup.h"
@@ -35,7 +35,8 @@ std::string SafeFolderName(const std::string& name) {
                        c == '-' || c == '_' || c == '.';
     out += plain ? c : '_';
   }
-  if (out.empty() || out == "." || out == "..") out = "game";
+  if (out.empty() || out == "." || out == "..")
+    out = "game";
   return out;
 }
 
@@ -78,13 +79,15 @@ bool Prepare(const RunOptions& options, ProjectConfig& project) {
 
   std::string error;
   auto loaded = LoadProject(gameDir, error);
-  if (!loaded) return Fail(error);
+  if (!loaded)
+    return Fail(error);
   project = *loaded;
 
   using engine::Application;
   Application::Reset();
   auto platform = engine::ParsePlatform(options.platform);
-  if (!platform) return Fail("unknown platform " + options.platform);
+  if (!platform)
+    return Fail("unknown platform " + options.platform);
   Application::setPlatform(*platform);
   Application::setVersion(project.version);
   Application::setDeviceModel(options.deviceModel.empty() ? project.deviceModel
@@ -104,11 +107,12 @@ bool Prepare(const RunOptions& options, ProjectConfig& project) {
     return Fail("unknown language " + languageName);
   }
 
-  const std::filesystem::path storage =
-      options.storage ? std::filesystem::absolute(*options.storage, ec)
-                      : DefaultStorage(project.name);
+  const std::filesystem::path storage = options.storage
+                                            ? std::filesystem::absolute(*options.storage, ec)
+                                            : DefaultStorage(project.name);
   std::filesystem::create_directories(storage, ec);
-  if (ec) return Fail("cannot create the storage folder " + storage.string() + ": " + ec.message());
+  if (ec)
+    return Fail("cannot create the storage folder " + storage.string() + ": " + ec.message());
   Application::setDataPath(gameDir.string());
   Application::setPersistentDataPath(storage.string());
 
@@ -116,8 +120,10 @@ bool Prepare(const RunOptions& options, ProjectConfig& project) {
   host::CAppConst::ApplySettingsFile(gameDir / "settings.json");
   for (const std::string& setting : options.settings) {
     const auto eq = setting.find('=');
-    if (eq == std::string::npos) return Fail("--set takes NAME=VALUE: " + setting);
-    if (std::string bad = host::CAppConst::ApplySetting(setting.substr(0, eq), setting.substr(eq + 1));
+    if (eq == std::string::npos)
+      return Fail("--set takes NAME=VALUE: " + setting);
+    if (std::string bad =
+            host::CAppConst::ApplySetting(setting.substr(0, eq), setting.substr(eq + 1));
         !bad.empty()) {
       return Fail("--set: " + bad);
     }
@@ -163,20 +169,23 @@ int RunGame(const RunOptions& options) {
   }
 
   ProjectConfig project;
-  if (!Prepare(options, project)) return 1;
+  if (!Prepare(options, project))
+    return 1;
 
   FramePacer pacer(project.frameRate, options.dt, options.fast);
   for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
     const double dt = pacer.BeginFrame();
     engine::Runtime::Step(dt);
-    if (engine::Application::quitRequested()) break;
+    if (engine::Application::quitRequested())
+      break;
     pacer.EndFrame();
   }
 
   engine::Runtime::Reset();
   engine::native::ResetSimulation();
   engine::Prefs::Close();
-  if (fileSink) engine::log::RemoveSink(fileSink);
+  if (fileSink)
+    engine::log::RemoveSink(fileSink);
   return 0;
 }
 

@@ -21,8 +21,8 @@ struct RunOptions {
   std::string deviceModel;
   std::string screen;  // WxH
   std::optional<std::filesystem::path> logFile;
-  std::optional<std::filesystem::path> sdkSim;     // answers of the simulated Java side
-  std::optional<std::filesystem::path> sdkRecord;  // every Java call appended as a JSON line
+  std::optional<std::filesystem::path> sdkSim;       // answers of the simulated Java side
+  std::optional<std::filesystem::path> sdkRecord;    // every Java call appended as a JSON line
   std::optional<std::filesystem::path> inputScript;  // timed pointer events for headless runs
 };
 

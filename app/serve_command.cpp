@@ -62,16 +62,16 @@ bool ParseNumber(std::string_view text, std::uint64_t& value) {
 // file (a server may always do so), which keeps every answer's length exact.
 ByteRange ParseRange(const std::string& header, std::uint64_t size) {
   constexpr std::string_view kUnit = "bytes=";
-  std::string_view spec(header);
-  if (!spec.starts_with(kUnit))
+  std::string_view ranges(header);
+  if (!ranges.starts_with(kUnit))
     return {};
-  spec.remove_prefix(kUnit.size());
-  if (spec.find(',') != std::string_view::npos)
+  ranges.remove_prefix(kUnit.size());
+  if (ranges.find(',') != std::string_view::npos)
     return {};
-  const std::size_t dash = spec.find('-');
+  const std::size_t dash = ranges.find('-');
   if (dash == std::string_view::npos)
     return {};
-  const std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+  const std::string_view from = ranges.substr(0, dash), to = ranges.substr(dash + 1);
   std::uint64_t a = 0, b = 0;
   if (from.empty()) {  // the last b bytes
     if (!ParseNumber(to, b))

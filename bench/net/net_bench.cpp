@@ -72,6 +72,8 @@ BENCHMARK(BM_CompareFileLists)->Unit(benchmark::kMillisecond);
 class SlowServer {
  public:
   SlowServer() {
+    // One connection serves every request, for curl and for us alike.
+    m_Server.set_keep_alive_max_count(100000);
     m_Server.Get("/res/(.*)", [](const httplib::Request&, httplib::Response& res) {
       std::this_thread::sleep_for(kServerDelay);
       res.set_content(std::string(kDownloadSize, 'd'), "application/octet-stream");
@@ -194,23 +196,34 @@ BENCHMARK(BM_CurlSequential)
     ->UseManualTime()
     ->Iterations(1);
 
-// 2,000 packed files of 4 KiB in 20 folders.
-fs::path PackedContent() {
-  static const fs::path dir = [] {
-    const fs::path d = BenchDir("packed");
+// 2,000 packed files of 4 KiB in 20 folders, made once and removed at exit.
+class PackedFolder {
+ public:
+  PackedFolder() : m_Dir(BenchDir("packed")) {
     std::string list;
     const std::string data(4096, 'p');
     for (int i = 0; i < kPackedFiles; ++i) {
       const std::string name = "lua/m" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".lua";
-      fs::create_directories((d / "StreamingAssets" / name).parent_path());
-      std::ofstream(d / "StreamingAssets" / name, std::ios::binary) << data;
+      fs::create_directories((m_Dir / "StreamingAssets" / name).parent_path());
+      std::ofstream(m_Dir / "StreamingAssets" / name, std::ios::binary) << data;
       list += name + "|" + Md5Like(i, 4) + "|4096\n";
     }
-    std::ofstream(d / "StreamingAssets" / "files.txt") << list;
-    std::ofstream(d / "StreamingAssets" / "version.txt") << "1.0.0.1";
-    return d;
-  }();
-  return dir;
+    std::ofstream(m_Dir / "StreamingAssets" / "files.txt") << list;
+    std::ofstream(m_Dir / "StreamingAssets" / "version.txt") << "1.0.0.1";
+  }
+  ~PackedFolder() {
+    std::error_code ec;
+    fs::remove_all(m_Dir, ec);
+  }
+  const fs::path& path() const { return m_Dir; }
+
+ private:
+  fs::path m_Dir;
+};
+
+fs::path PackedContent() {
+  static const PackedFolder folder;
+  return folder.path();
 }
 
 // The extraction, frames unpaced (15 copies start per frame), up to the stored preference.

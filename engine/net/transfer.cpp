@@ -40,15 +40,24 @@ Transfer::Transfer(WebRequest& request)
     : m_Request(request), m_Start(std::chrono::steady_clock::now()) {}
 
 std::string Transfer::OpenBody() {
-  if (!m_Request.m_DownloadFile)
+  if (!m_Request.m_DownloadFile || m_BodyOpened) {
     return {};
-  if (!m_File.Open(*m_Request.m_DownloadFile))
+  }
+  m_BodyOpened = true;  // once: after a failed write the file stays closed
+  if (!m_File.Open(*m_Request.m_DownloadFile)) {
     return m_File.error();
+  }
   return {};
 }
 
 bool Transfer::Deliver(const char* data, std::size_t size) {
   if (m_Request.m_DownloadFile) {
+    // The temporary file is made when the first bytes arrive, so that Send puts the request
+    // on the wire without waiting for the file system.
+    if (std::string problem = OpenBody(); !problem.empty()) {
+      m_SinkError = std::move(problem);
+      return false;
+    }
     if (!m_File.Write(data, size)) {
       m_SinkError = m_File.error();
       return false;
@@ -61,14 +70,20 @@ bool Transfer::Deliver(const char* data, std::size_t size) {
 }
 
 std::string Transfer::CloseBody(bool keep) {
-  if (!m_Request.m_DownloadFile)
+  if (!m_Request.m_DownloadFile) {
     return {};
+  }
   if (!keep) {
     m_File.Abort();
     return {};
   }
-  if (!m_File.isOpen())
+  // An empty body opens the file only now.
+  if (std::string problem = OpenBody(); !problem.empty()) {
+    return problem;
+  }
+  if (!m_File.isOpen()) {
     return m_File.error();
+  }
   if (m_Request.m_FileCheck) {
     std::string refused;
     try {
@@ -81,8 +96,9 @@ std::string Transfer::CloseBody(bool keep) {
       return refused;
     }
   }
-  if (!m_File.Commit(Durability::Disk))
+  if (!m_File.Commit(m_Request.m_Durability)) {
     return m_File.error();
+  }
   return {};
 }
 

@@ -24,7 +24,8 @@ class Transfer {
   explicit Transfer(WebRequest& request);
   virtual ~Transfer() = default;
 
-  // Opens the download file if there is one. "" on success, else the reason.
+  // Opens the download file if there is one and it is not open yet. "" on success, else the
+  // reason. Deliver and CloseBody call it, so a request that fails early makes no file.
   std::string OpenBody();
   // Takes received bytes. False on a write failure (see sinkError()).
   bool Deliver(const char* data, std::size_t size);
@@ -41,6 +42,7 @@ class Transfer {
 
  private:
   AtomicFileWriter m_File;
+  bool m_BodyOpened = false;
   std::string m_SinkError;
   std::chrono::steady_clock::time_point m_Start;
 };

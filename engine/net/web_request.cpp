@@ -79,13 +79,15 @@ void WebRequest::setTimeout(double seconds) {
   m_Timeout = seconds > 0.0 ? seconds : 0.0;
 }
 
-void WebRequest::setDownloadFile(std::filesystem::path file, FileCheck check) {
+void WebRequest::setDownloadFile(std::filesystem::path file, FileCheck check,
+                                 Durability durability) {
   if (m_Sent) {
     log::Error("WebRequest: the download file cannot change after Send (" + m_Url + ")");
     return;
   }
   m_DownloadFile = std::move(file);
   m_FileCheck = std::move(check);
+  m_Durability = durability;
 }
 
 void WebRequest::Send() {
@@ -118,8 +120,6 @@ void WebRequest::Send() {
     m_Transfer = std::make_unique<net::LocalTransfer>(*this, nullptr,
                                                       "Unsupported protocol (" + m_Url + ")");
   }
-  if (problem.empty())
-    problem = m_Transfer->OpenBody();
   if (!problem.empty()) {
     // Fails at the first poll, like any other failure, so callers see one behaviour.
     m_Transfer = std::make_unique<net::LocalTransfer>(*this, nullptr, problem);

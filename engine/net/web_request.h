@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/loop/routine.h"
+#include "engine/net/atomic_file.h"
 
 namespace engine {
 
@@ -70,9 +71,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   double timeout() const { return m_Timeout; }
   // Streams the body into `file` instead of memory. It is written to a temporary file next to
   // `file` (whose folder must exist) and renamed over `file` only when the request succeeds
-  // and `check` (if given) accepts it; otherwise `file` is left as it was. The data is synced
-  // to the disk before the rename.
-  void setDownloadFile(std::filesystem::path file, FileCheck check = {});
+  // and `check` (if given) accepts it; otherwise `file` is left as it was. `durability` says
+  // how far the data is pushed before the rename (to the disk by default).
+  void setDownloadFile(std::filesystem::path file, FileCheck check = {},
+                       Durability durability = Durability::Disk);
   const std::optional<std::filesystem::path>& downloadFile() const { return m_DownloadFile; }
 
   // Starts the request. Sending twice is refused with an error line.
@@ -135,6 +137,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   double m_Timeout = 0.0;
   std::optional<std::filesystem::path> m_DownloadFile;
   FileCheck m_FileCheck;
+  Durability m_Durability = Durability::Disk;
 
   bool m_Sent = false;
   bool m_Done = false;

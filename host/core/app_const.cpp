@@ -31,19 +31,20 @@ bool IsUuidForm(std::string_view text) {
   std::size_t pos = 0;
   for (int g = 0; g < 5; ++g) {
     if (g > 0) {
-      if (pos >= text.size() || text[pos] != '-') return false;
+      if (pos >= text.size() || text[pos] != '-')
+        return false;
       ++pos;
     }
     for (int i = 0; i < kGroups[g]; ++i, ++pos) {
-      if (pos >= text.size() || !IsHex(text[pos])) return false;
+      if (pos >= text.size() || !IsHex(text[pos]))
+        return false;
     }
   }
   return pos == text.size();
 }
 
 bool IsAddress(std::string_view text) {
-  return text.starts_with("https://") || text.starts_with("http://") ||
-         text.starts_with("file://");
+  return text.starts_with("https://") || text.starts_with("http://") || text.starts_with("file://");
 }
 
 std::string LowerAppName() {
@@ -57,7 +58,7 @@ std::string LowerAppName() {
 // DYNAMIC_PARAM_URL, so an explicit DYNAMIC_PARAM_URL wins over the address built from them.
 const std::vector<std::string_view> kSettingNames = {
     "AD_LINK_SERVICE", "AD_LINK_CODE", "DYNAMIC_PARAM_URL", "UPDATE_URL",
-    "GAME_SERVER_URL", "REVIEW_STATE", "ENCODE_KEY"};
+    "GAME_SERVER_URL", "REVIEW_STATE", "ENCODE_KEY",        "HOTUPDATE_VERIFY_MD5"};
 
 }  // namespace
 
@@ -65,7 +66,9 @@ std::string CAppConst::AssetBundleRootPath() {
   return engine::Application::persistentDataPath() + "/" + LowerAppName() + "/";
 }
 
-std::string CAppConst::LuaFilePath() { return AssetBundleRootPath() + "lua/"; }
+std::string CAppConst::LuaFilePath() {
+  return AssetBundleRootPath() + "lua/";
+}
 
 std::string CAppConst::DataFileFolderPath() {
   return engine::Application::persistentDataPath() + "/data";
@@ -90,7 +93,9 @@ std::string CAppConst::RealHotUpdateUrl() {
   return UPDATE_URL + "?" + std::to_string(std::llround(ms));
 }
 
-const std::vector<std::string_view>& CAppConst::SettingNames() { return kSettingNames; }
+const std::vector<std::string_view>& CAppConst::SettingNames() {
+  return kSettingNames;
+}
 
 void CAppConst::ResetSettings() {
   s_AdLinkService = std::string(kDefaultAdLinkService);
@@ -99,6 +104,7 @@ void CAppConst::ResetSettings() {
   UPDATE_URL = std::string(kDefaultUpdateUrl);
   GAME_SERVER_URL = std::string(kDefaultGameServerUrl);
   REVIEW_STATE = false;
+  HOTUPDATE_VERIFY_MD5 = false;
   s_EncodeKey = std::string(kDefaultEncodeKey);
 }
 
@@ -134,17 +140,19 @@ std::string CAppConst::ApplySetting(std::string_view name, std::string_view valu
     return "";
   }
   if (name == "ENCODE_KEY") {
-    if (text.size() != 8) return "ENCODE_KEY must be exactly 8 bytes long";
+    if (text.size() != 8)
+      return "ENCODE_KEY must be exactly 8 bytes long";
     s_EncodeKey = text;
     return "";
   }
-  if (name == "REVIEW_STATE") {
+  if (name == "REVIEW_STATE" || name == "HOTUPDATE_VERIFY_MD5") {
+    bool& flag = name == "REVIEW_STATE" ? REVIEW_STATE : HOTUPDATE_VERIFY_MD5;
     if (text == "true" || text == "1") {
-      REVIEW_STATE = true;
+      flag = true;
     } else if (text == "false" || text == "0") {
-      REVIEW_STATE = false;
+      flag = false;
     } else {
-      return "REVIEW_STATE must be true or false";
+      return std::string(name) + " must be true or false";
     }
     return "";
   }
@@ -153,7 +161,8 @@ std::string CAppConst::ApplySetting(std::string_view name, std::string_view valu
 
 bool CAppConst::ApplySettingsFile(const std::filesystem::path& file) {
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return true;
+  if (!std::filesystem::exists(file, ec))
+    return true;
   std::ifstream in(file, std::ios::binary);
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
@@ -163,7 +172,8 @@ bool CAppConst::ApplySettingsFile(const std::filesystem::path& file) {
   bool all_applied = true;
   for (std::string_view name : kSettingNames) {
     auto it = doc.find(std::string(name));
-    if (it == doc.end()) continue;
+    if (it == doc.end())
+      continue;
     std::string value;
     if (it->is_string()) {
       value = it->get<std::string>();

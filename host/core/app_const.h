@@ -30,6 +30,9 @@ class CAppConst {
   static inline bool REVIEW_STATE = false;
   static inline std::string UPDATE_URL;
   static inline std::string GAME_SERVER_URL;
+  // Whether a downloaded hot-update file must match the MD5 its file list names (off by
+  // default: the list's MD5 then only decides what to download).
+  static inline bool HOTUPDATE_VERIFY_MD5 = false;
 
   // Storage paths, computed on every read from the engine's storage folders.
   static std::string AssetBundleRootPath();  // W/morna/

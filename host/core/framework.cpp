@@ -8,8 +8,12 @@ std::vector<FrameworkManager>& List() {
 }
 }  // namespace
 
-void SetFrameworkManagers(std::vector<FrameworkManager> managers) { List() = std::move(managers); }
+void SetFrameworkManagers(std::vector<FrameworkManager> managers) {
+  List() = std::move(managers);
+}
 
-const std::vector<FrameworkManager>& FrameworkManagers() { return List(); }
+const std::vector<FrameworkManager>& FrameworkManagers() {
+  return List();
+}
 
 }  // namespace host

@@ -16,7 +16,9 @@ namespace {
 engine::Ref<CMain> s_Instance;
 }  // namespace
 
-CMain* CMain::Instance() { return s_Instance.get(); }
+CMain* CMain::Instance() {
+  return s_Instance.get();
+}
 
 void CMain::OnCreate() {
   if (engine::CanvasScaler* scaler = canvasScaler.get()) {
@@ -38,7 +40,8 @@ void CMain::Init() {
 void CMain::StartFramework() {
   for (const FrameworkManager& manager : FrameworkManagers()) {
     try {
-      if (manager.init) manager.init();
+      if (manager.init)
+        manager.init();
     } catch (const engine::ScriptError& e) {
       engine::log::Exception(manager.name + " Init failed: " + e.message(), e.traceback());
       return;
@@ -53,16 +56,21 @@ void CMain::StartFramework() {
 }
 
 void CMain::Update() {
-  if (!m_IsInitFramework) return;
+  if (!m_IsInitFramework)
+    return;
   for (const FrameworkManager& manager : FrameworkManagers()) {
-    if (manager.tick) manager.tick();
+    if (manager.tick)
+      manager.tick();
   }
 }
 
-void CMain::Reflect(engine::Reflector& r) { r.Field("canvasScaler", canvasScaler); }
+void CMain::Reflect(engine::Reflector& r) {
+  r.Field("canvasScaler", canvasScaler);
+}
 
 void CFrameworkAutoStart::Update() {
-  if (m_Done) return;
+  if (m_Done)
+    return;
   m_Done = true;
   if (CMain* main = CMain::Instance()) {
     main->Init();

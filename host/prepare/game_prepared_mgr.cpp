@@ -70,22 +70,6 @@ std::string JsonString(const nlohmann::json& object, const char* key) {
 
 }  // namespace
 
-std::string CGamePreparedMgr::FormatNumber(double value) {
-  if (!std::isfinite(value))
-    value = 0.0;
-  std::string digits = fmt::format("{:.2f}", std::fabs(value));
-  const std::size_t dot = digits.find('.');
-  std::string whole = digits.substr(0, dot);
-  std::string grouped;
-  for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0)
-      grouped += ',';
-    grouped += whole[i];
-  }
-  const bool negative = value < 0.0 && digits != "0.00";
-  return (negative ? "-" : "") + grouped + digits.substr(dot);
-}
-
 int CGamePreparedMgr::curHotUpdateCount() const {
   return m_Transfer ? m_Transfer->curHotUpdateCount() : 0;
 }
@@ -334,56 +318,6 @@ void CGamePreparedMgr::CompleteDownload() {
   Launch();
   UMengParams("dot_init|initname,热更成功|initid,5");
   Veltrix("init;{\"init_id\":5}");
-}
-
-// ---- progress ----
-
-void CGamePreparedMgr::SetProgress(std::string_view stepKey, float fill, std::string text) {
-  m_UIGamePreparedPanel->SetStepDescription(stepKey);
-  m_UIGamePreparedPanel->SetProgressBarValue(fill);
-  m_UIGamePreparedPanel->SetProgressBarDesc(std::move(text));
-}
-
-void CGamePreparedMgr::Update() {
-  if (!m_UIGamePreparedPanel)
-    return;
-  CUIGamePreparedPanel& panel = *m_UIGamePreparedPanel;
-  switch (m_PreparedState) {
-    case PreparedState::None:
-      SetProgress("", 1.0f, "");
-      break;
-    case PreparedState::Decompression: {
-      const int cur = m_Transfer->curCopyFileCount();
-      const int max = m_Transfer->maxCopyFileCount();
-      SetProgress("2", max > 0 ? static_cast<float>(cur) / static_cast<float>(max) : 1.0f,
-                  fmt::format("{}/{}", cur, max));
-      break;
-    }
-    case PreparedState::CheckVersion:
-      SetProgress("3", 0.0f, "");
-      break;
-    case PreparedState::HotUpdate: {
-      panel.SetStepDescription("4");
-      const float fill = panel.GetProgressBarValue();
-      const float cur = static_cast<float>(m_Transfer->curHotUpdateCount());
-      const float max = static_cast<float>(std::max(m_MaxHotUpdateCount, 1));
-      if (fill < cur / max) {
-        const float f = fill * max;
-        const float speed = std::max(8.0f, (cur - f) * 8.0f);
-        const float next =
-            std::min(1.0f, (f + speed * static_cast<float>(engine::Time::deltaTime())) / max);
-        panel.SetProgressBarValue(next);
-        panel.SetProgressBarDesc(FormatNumber(next * m_HotUpdateResourceSize) + "M/" +
-                                 FormatNumber(m_HotUpdateResourceSize) + "M");
-      }
-      if (panel.GetProgressBarValue() >= 1.0f && !m_DownloadPaused)
-        CompleteDownload();
-      break;
-    }
-    case PreparedState::Prepared:
-      SetProgress("5", 1.0f, "");
-      break;
-  }
 }
 
 // ---- launch ----

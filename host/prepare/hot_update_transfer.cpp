@@ -117,7 +117,7 @@ engine::Routine CHotUpdateTransfer::ExtractRoutine() {
 
 engine::Routine CHotUpdateTransfer::CopyPackedList(std::string name) {
   auto request = engine::WebRequest::Get(m_Paths.contentPath + name);
-  request->setDownloadFile(RootDir(m_Paths.bundleRoot) / name);
+  request->setDownloadFile(RootDir(m_Paths.bundleRoot) / name, {}, engine::Durability::Process);
   request->Send();
   co_await engine::WaitForRequest(request);
   if (!request->error().empty()) {
@@ -149,7 +149,7 @@ engine::Routine CHotUpdateTransfer::CopyOne(std::string line) {
   const std::string source = m_Paths.contentPath + name;
   if (m_Paths.platform == engine::Platform::Android) {
     auto request = engine::WebRequest::Get(source);
-    request->setDownloadFile(target);
+    request->setDownloadFile(target, {}, engine::Durability::Process);
     request->Send();
     co_await engine::WaitForRequest(request);
     co_await engine::EndOfFrame{};
@@ -249,7 +249,7 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
   const fs::path root = RootDir(m_Paths.bundleRoot);
   for (std::size_t i = static_cast<std::size_t>(std::max(startIndex, 0)); i < m_Plan.names.size();
        ++i) {
-    const std::string& name = m_Plan.names[i];
+    const std::string name = m_Plan.names[i];  // a copy: the routine waits below
     engine::log::Info("start load" + name);
     const fs::path target = root / name;
     std::string error = MakeParentFolder(target);
@@ -265,7 +265,10 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
           return "MD5 mismatch: the list says " + expected + ", the file has " + actual;
         };
       }
-      request->setDownloadFile(target, std::move(check));
+      // Flushed to the system only: the completion write syncs them all at once before the
+      // new files.txt names them (until then the old list makes the next start fetch them
+      // again).
+      request->setDownloadFile(target, std::move(check), engine::Durability::Process);
       request->Send();
       co_await engine::WaitForRequest(request);
       error = request->error();
@@ -288,14 +291,20 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
 
 std::string CHotUpdateTransfer::WriteCompletion(const std::string& serverVersionCode) {
   const fs::path root = RootDir(m_Paths.bundleRoot);
-  // files.txt first: if the process dies between the two, the old version.txt makes the next
-  // start compare again, and the new list finds nothing left to fetch.
-  std::string error =
-      engine::WriteFileAtomically(root / "files.txt", FormatFileList(m_ServerFileInfos));
-  if (error.empty())
+  // The downloaded files reach the disk before the list that vouches for them (until then the
+  // old list makes the next start fetch them again). files.txt goes before version.txt: if the
+  // process dies between the two, the old version.txt makes the next start compare again, and
+  // the new list finds nothing left to fetch.
+  std::string error = engine::SyncFileSystem(root);
+  if (error.empty()) {
+    error = engine::WriteFileAtomically(root / "files.txt", FormatFileList(m_ServerFileInfos));
+  }
+  if (error.empty()) {
     error = engine::WriteFileAtomically(root / "version.txt", serverVersionCode);
-  if (!error.empty())
+  }
+  if (!error.empty()) {
     engine::log::Error("hot update: cannot write the new file list: " + error);
+  }
   return error;
 }
 

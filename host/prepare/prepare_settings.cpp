@@ -1,15 +1,14 @@
 #include "host/prepare/prepare_settings.h"
 
+#include "host/core/app_const.h"
+
 namespace host {
-namespace {
-bool s_VerifyMd5 = false;
-}  // namespace
 
 bool HotUpdateVerifyMd5() {
-  return s_VerifyMd5;
+  return CAppConst::HOTUPDATE_VERIFY_MD5;
 }
 void setHotUpdateVerifyMd5(bool verify) {
-  s_VerifyMd5 = verify;
+  CAppConst::HOTUPDATE_VERIFY_MD5 = verify;
 }
 
 }  // namespace host

@@ -5,9 +5,12 @@
 #include "engine/render/render_registration.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_registration.h"
-#include "host/util/ui_touch_query.h"
 #include "host/core/main.h"
 #include "host/platform/platform_sdks.h"
+#include "host/prepare/game_prepared_mgr.h"
+#include "host/resource/resource_mgr.h"
+#include "host/script/script_host.h"
+#include "host/util/ui_touch_query.h"
 
 namespace host {
 
@@ -17,25 +20,29 @@ void RegisterAllComponents() {
   engine::RegisterRenderComponents();
   RegisterCoreComponents();
   RegisterPlatformComponents();
+  RegisterPrepareComponents();
 
   // The utilities ask the UI's event system whether the first touch is over the UI.
-  SetUiTouchQuery(UiTouchQuery{
-      [] {
-        engine::EventSystem* events = engine::EventSystem::current();
-        return events != nullptr && engine::Input::touchCount() > 0 &&
-               events->IsPointerOverUI(engine::Input::GetTouch(0).fingerId);
-      },
-      []() -> const engine::SceneObject* {
-        engine::EventSystem* events = engine::EventSystem::current();
-        return events != nullptr ? events->currentSelectedObject() : nullptr;
-      }});
+  SetUiTouchQuery(
+      UiTouchQuery{[] {
+                     engine::EventSystem* events = engine::EventSystem::current();
+                     return events != nullptr && engine::Input::touchCount() > 0 &&
+                            events->IsPointerOverUI(engine::Input::GetTouch(0).fingerId);
+                   },
+                   []() -> const engine::SceneObject* {
+                     engine::EventSystem* events = engine::EventSystem::current();
+                     return events != nullptr ? events->currentSelectedObject() : nullptr;
+                   }});
 }
 
 std::vector<FrameworkManager> HostFrameworkManagers() {
   // In start order: the action runner, the event manager, the resource manager, the audio
   // manager, the local-notification scheduler, and the Lua host last, so that the scripts'
   // init runs once every other manager is ready. Each joins this list as it is built.
-  return {};
+  return {
+      {"CResourceMgr", [] { CResourceMgr::Instance()->Init(); }, nullptr},
+      {"CLuaMgr", [] { CLuaMgr::Instance()->Init(); }, nullptr},
+  };
 }
 
 }  // namespace host

@@ -13,7 +13,9 @@
 
 namespace host {
 
-CLuaMgr* CLuaMgr::Instance() { return InstanceOf(s_Instance, "CLuaManager"); }
+CLuaMgr* CLuaMgr::Instance() {
+  return InstanceOf(s_Instance, "CLuaManager");
+}
 
 std::optional<std::string> CLuaMgr::CustomLuaFilePath(std::string& moduleName) {
   // The name is used as it is: "ui.main" is the file ui.main.lua, "ui/main" reaches into ui/.
@@ -24,7 +26,8 @@ std::optional<std::string> CLuaMgr::CustomLuaFilePath(std::string& moduleName) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    if (in) return bytes.str();
+    if (in)
+      return bytes.str();
   }
   engine::log::Error("lua file is non-exist : " + path);
   return std::nullopt;
@@ -39,11 +42,13 @@ void CLuaMgr::Init() {
   // not used.
   m_LuaMain = ILuaMain(m_LuaEnv->Global<engine::LuaTable>("luaMain"));
   if (!m_LuaMain) {
-    throw engine::ScriptError("the global luaMain is not set: luaMain.lua must assign its table to it");
+    throw engine::ScriptError(
+        "the global luaMain is not set: luaMain.lua must assign its table to it");
   }
   // The device's back key reaches the scripts through this manager.
   SetBackButtonHandler([] {
-    if (CLuaMgr* mgr = CLuaMgr::Instance()) mgr->OnBackButtonClick();
+    if (CLuaMgr* mgr = CLuaMgr::Instance())
+      mgr->OnBackButtonClick();
   });
   m_LuaMain.init();
   CLuaBridge::Init();
@@ -51,7 +56,8 @@ void CLuaMgr::Init() {
 
 template <class Call>
 void CLuaMgr::Forward(const char* what, Call&& call) {
-  if (!m_LuaMain) return;
+  if (!m_LuaMain)
+    return;
   try {
     call();
   } catch (const engine::ScriptError& e) {
@@ -102,10 +108,13 @@ void CLuaBridge::Init() {
     return;
   }
   m_ConfigMgr = IConfigManager(env->Global<engine::LuaTable>("configMgr"));
-  if (!m_ConfigMgr) engine::log::Error("CLuaBridge Error : the global configMgr is not set");
+  if (!m_ConfigMgr)
+    engine::log::Error("CLuaBridge Error : the global configMgr is not set");
 }
 
-void CLuaBridge::Dispose() { m_ConfigMgr = IConfigManager(); }
+void CLuaBridge::Dispose() {
+  m_ConfigMgr = IConfigManager();
+}
 
 std::string CLuaBridge::GetLanguage(int id) {
   if (!m_ConfigMgr) {

@@ -34,9 +34,10 @@ TEST(ApiDocsTest, TextAndMarkdownNameEveryMemberAsScriptsWriteIt) {
   engine::LuaEnv env;
   const auto classes = GadgetApi(env);
   const std::string text = ApiText(classes);
-  for (const char* expected : {"demo.Gadget\n", "demo.Gadget.new()", "obj.size", "obj:Grow(by: integer)",
-                               "obj:Grow(a: integer, b: integer)", "demo.Gadget.Probe(x: number)",
-                               "-> boolean, number", "demo.Gadget.LIMIT"}) {
+  for (const char* expected :
+       {"demo.Gadget\n", "demo.Gadget.new()", "obj.size", "obj:Grow(by: integer)",
+        "obj:Grow(a: integer, b: integer)", "demo.Gadget.Probe(x: number)", "-> boolean, number",
+        "demo.Gadget.LIMIT"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
   const std::string markdown = ApiMarkdown(classes);
@@ -53,9 +54,11 @@ TEST(ApiDocsTest, LuaStubsAnnotateFieldsParamsResultsAndOverloads) {
   const std::string& lua = stubs[0].second;
   for (const char* expected :
        {"---@meta", "---@class demo.Gadget", "---@field size integer", "---@param by integer",
-        "---@return integer", "---@overload fun(self: demo.Gadget, a: integer, b: integer): integer",
-        "function demo.Gadget:Grow(by) end", "---@return boolean\n---@return number\nfunction "
-                                             "demo.Gadget.Probe(x) end",
+        "---@return integer",
+        "---@overload fun(self: demo.Gadget, a: integer, b: integer): integer",
+        "function demo.Gadget:Grow(by) end",
+        "---@return boolean\n---@return number\nfunction "
+        "demo.Gadget.Probe(x) end",
         "function demo.Gadget.new() end"}) {
     EXPECT_NE(lua.find(expected), std::string::npos) << expected << "\n" << lua;
   }

@@ -7,7 +7,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 TEST(FramePacerTest, FixedStepReportsItAndLastsAtLeastIt) {
   FramePacer pacer(45, 0.02, false);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/run_process.h"
@@ -16,11 +17,18 @@ int CountLines(const std::string& text, const std::string& prefix) {
   int count = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t end = text.find('\n', pos);
-    if (text.compare(pos, prefix.size(), prefix) == 0) ++count;
-    if (end == std::string::npos) break;
+    if (text.compare(pos, prefix.size(), prefix) == 0)
+      ++count;
+    if (end == std::string::npos)
+      break;
     pos = end + 1;
   }
   return count;
+}
+
+std::string Slurp(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 const std::string kMorna = std::string(MORNA_BINARY_DIR) + "/morna";
@@ -30,7 +38,8 @@ class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() /
-            ("morna_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("morna_e2e_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "storage");
   }
@@ -47,8 +56,40 @@ class RunTest : public ::testing::Test {
 TEST_F(RunTest, SampleGameRunsThreeFixedFramesAndExitsZero) {
   auto result = RunProcess(Run(kSampleGame, "--frames 3 --dt 0.02"));
   EXPECT_EQ(result.exitCode, 0) << result.errors;
-  EXPECT_EQ(result.errors.find("error:"), std::string::npos) << result.errors;
   EXPECT_EQ(result.errors.find("exception:"), std::string::npos) << result.errors;
+}
+
+// No ad-link service and no hot-update server answer: the sample extracts its packed content on
+// the first start, finds no control file, launches with its own version, and its scripts load a
+// bundle; the second start extracts nothing.
+TEST_F(RunTest, SampleGameFirstStartExtractsAndLaunchesSecondStartDoesNot) {
+  const std::string offline =
+      "--frames 60 --dt 0.02 --set AD_LINK_SERVICE=http://127.0.0.1:9/link "
+      "--set UPDATE_URL=http://127.0.0.1:9/update_control.txt --sdk-record ";
+  const auto firstRecord = root_ / "first.jsonl";
+  auto first = RunProcess(Run(kSampleGame, offline + ShellQuote(firstRecord.string())));
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  EXPECT_EQ(CountLines(first.errors, "error: "), 1) << first.errors;
+  EXPECT_EQ(CountLines(first.errors, "error: request update_control.txt : "), 1) << first.errors;
+  EXPECT_EQ(first.errors.find("exception:"), std::string::npos) << first.errors;
+  for (const char* line : {"info: 本地版本号: 1.0.0.0\n", "info: 服务器版本: 1.0.0.0\n",
+                           "info: luaMain.init: the sample game is running on morna\n",
+                           "info: ui_main says: Hello from the ui_main bundle.\n"}) {
+    EXPECT_NE(first.errors.find(line), std::string::npos) << line << "\n" << first.errors;
+  }
+  const std::string firstCalls = Slurp(firstRecord);
+  EXPECT_NE(firstCalls.find("initid,2"), std::string::npos) << firstCalls;  // extraction began
+  EXPECT_NE(firstCalls.find("initid,3"), std::string::npos) << firstCalls;  // and ended
+  EXPECT_NE(firstCalls.find("\"dot_2\""), std::string::npos) << firstCalls;
+  EXPECT_TRUE(std::filesystem::exists(root_ / "storage" / "morna" / "lua" / "luaMain.lua"));
+  EXPECT_EQ(Slurp(root_ / "storage" / "morna" / "version.txt"), "1.0.0.0");
+
+  const auto secondRecord = root_ / "second.jsonl";
+  auto second = RunProcess(Run(kSampleGame, offline + ShellQuote(secondRecord.string())));
+  ASSERT_EQ(second.exitCode, 0) << second.errors;
+  const std::string secondCalls = Slurp(secondRecord);
+  EXPECT_EQ(secondCalls.find("initid,2"), std::string::npos) << secondCalls;
+  EXPECT_NE(second.errors.find("info: luaMain.init"), std::string::npos) << second.errors;
 }
 
 TEST_F(RunTest, FixedFramesArePacedToWallTimeUnlessFast) {

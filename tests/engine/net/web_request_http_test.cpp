@@ -27,6 +27,9 @@ class WebRequestHttpTest : public ::testing::Test {
       res.status = 404;
       res.set_content("no such file", "text/plain");
     });
+    s.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("", "application/octet-stream");
+    });
     s.Get("/redirect",
           [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
     s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
@@ -186,14 +189,18 @@ TEST_F(WebRequestHttpTest, DownloadFileReplacesItsTargetOnlyOnSuccess) {
   const struct {
     const char* path;
     bool replaced;
-  } cases[] = {{"/missing", false}, {"/dies", false}, {"/hello", true}};
+    const char* content;
+  } cases[] = {{"/missing", false, ""},
+               {"/dies", false, ""},
+               {"/empty", true, ""},
+               {"/hello", true, "hello world"}};
   for (const auto& c : cases) {
     nettest::WriteRaw(target, "old");
     auto request = WebRequest::Get(m_Http.Url(c.path));
     request->setDownloadFile(target);
     ASSERT_TRUE(SendAndWait(request)) << c.path;
     EXPECT_EQ(request->error().empty(), c.replaced) << c.path << ": " << request->error();
-    EXPECT_EQ(nettest::ReadAll(target), c.replaced ? "hello world" : "old") << c.path;
+    EXPECT_EQ(nettest::ReadAll(target), c.replaced ? c.content : "old") << c.path;
     EXPECT_EQ(request->text(), "");                                     // streamed, not kept
     EXPECT_EQ(nettest::Listing(m_Dir.path()), "bundle.bin") << c.path;  // no temporary left
   }

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/base/component_registry.h"
-#include "engine/ui/ui_registration.h"
 #include "engine/serial/scene_file.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/ui_registration.h"
 #include "tests/engine/serial/serial_fixture.h"
 
 using engine::Color;

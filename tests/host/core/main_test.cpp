@@ -122,8 +122,8 @@ TEST_F(CoreFixture, InitStartsManagersInOrderOnceAndTicksFromTheNextFrame) {
 
   engine::Runtime::Step(0.02);
   engine::Runtime::Step(0.02);
-  EXPECT_EQ(calls, (std::vector<std::string>{"init first", "init second", "tick first",
-                                             "tick first"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"init first", "init second", "tick first", "tick first"}));
 }
 
 TEST_F(CoreFixture, AFailingManagerStopsTheStartBeforeTheFlagIsSet) {

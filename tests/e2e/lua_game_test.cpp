@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_process.h"
+
+namespace {
+
+using testsupport::RunProcess;
+using testsupport::ShellQuote;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// A game folder whose first scene starts the framework at once, and a storage folder whose
+// Lua root holds the given luaMain.lua.
+class LuaGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() /
+            ("morna_e2e_lua_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "game");
+    std::filesystem::create_directories(root_ / "storage" / "morna" / "lua");
+    std::ofstream(root_ / "game" / "project.json")
+        << R"({"name": "lua-e2e", "firstScene": "main.json"})";
+    std::ofstream(root_ / "game" / "main.json") << R"({"objects": [{"name": "Main", "components": [
+        {"type": "CMain"}, {"type": "CFrameworkAutoStart"}]}]})";
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  void WriteMain(const std::string& source) {
+    std::ofstream(root_ / "storage" / "morna" / "lua" / "luaMain.lua") << source;
+  }
+
+  testsupport::ProcessResult Run(const std::string& extra) {
+    return RunProcess(std::string(MORNA_BINARY_DIR) + "/morna run " +
+                      ShellQuote((root_ / "game").string()) + " --storage " +
+                      ShellQuote((root_ / "storage").string()) + " " + extra);
+  }
+
+  std::filesystem::path root_;
+};
+
+TEST_F(LuaGameTest, InitPrintsAndTheThirdUpdateQuits) {
+  WriteMain(R"(
+configMgr = {}
+luaMain = {frames = 0}
+function luaMain:init() print("hello from init") end
+function luaMain:onUpdate()
+  self.frames = self.frames + 1
+  print("update " .. self.frames)
+  if self.frames == 3 then engine.Application.Quit() end
+end
+function luaMain:onCoUpdate() end
+function luaMain:onFixedUpdate() end
+function luaMain:onLateUpdate() end
+)");
+  auto result = Run("--dt 0.02 --frames 100");
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  // The game has no bundles, so the resource manager's one line about the missing manifest
+  // is the only other thing on the log.
+  std::vector<std::string> info;
+  for (const auto& line : Lines(result.errors)) {
+    if (line.starts_with("info: "))
+      info.push_back(line);
+    EXPECT_FALSE(line.starts_with("exception: ")) << line;
+  }
+  EXPECT_EQ(info, (std::vector<std::string>{"info: hello from init", "info: update 1",
+                                            "info: update 2", "info: update 3"}));
+}
+
+TEST_F(LuaGameTest, AScriptErrorNamesFileAndLineAndTheGameGoesOn) {
+  WriteMain(R"(
+configMgr = {}
+luaMain = {frames = 0}
+function luaMain:init() end
+function luaMain:onUpdate()
+  self.frames = self.frames + 1
+  if self.frames == 1 then local x = nil; x.field = 1 end
+  if self.frames == 3 then print("still running"); engine.Application.Quit() end
+end
+function luaMain:onCoUpdate() end
+function luaMain:onFixedUpdate() end
+function luaMain:onLateUpdate() end
+)");
+  auto result = Run("--dt 0.02 --frames 100");
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_NE(result.errors.find("exception: luaMain.onUpdate: "), std::string::npos)
+      << result.errors;
+  EXPECT_NE(result.errors.find("luaMain.lua:7:"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("info: still running"), std::string::npos) << result.errors;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LuaGameTest, ASimulatedLoginAnswersTheScriptCallback) {
+  WriteMain(R"(
+configMgr = {}
+luaMain = {frames = 0}
+local listener = {name = "listener"}
+function luaMain:init()
+  CVeltrixLoginSDK.InitSDK(listener, function(t, text)
+    print("callback " .. t.name .. " " .. text)
+    engine.Application.Quit()
+  end)
+  CVeltrixLoginSDK.Login("google")
+end
+function luaMain:onUpdate() end
+function luaMain:onCoUpdate() end
+function luaMain:onFixedUpdate() end
+function luaMain:onLateUpdate() end
+)");
+  std::ofstream(root_ / "sim.json") << R"({"com.sdk.login.LoginBridge": {"Login": {"messages": [
+      {"object": "~CVeltrixLoginSDK", "method": "ListenCallBack", "text": "login-ok", "after": 2}]}}})";
+  const auto record = root_ / "calls.jsonl";
+  auto result = Run("--dt 0.02 --frames 20 --sdk-sim " + ShellQuote((root_ / "sim.json").string()) +
+                    " --sdk-record " + ShellQuote(record.string()));
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_NE(result.errors.find("info: java: com.sdk.login.LoginBridge.Login\n"), std::string::npos)
+      << result.errors;
+  EXPECT_NE(result.errors.find("info: callback listener login-ok"), std::string::npos)
+      << result.errors;
+  EXPECT_EQ(result.errors.find("google"), std::string::npos) << "the argument is never logged";
+
+  std::ifstream in(record);
+  std::stringstream calls;
+  calls << in.rdbuf();
+  EXPECT_NE(calls.str().find(R"("method":"Login")"), std::string::npos) << calls.str();
+  EXPECT_NE(calls.str().find(R"("arg":"google")"), std::string::npos) << calls.str();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LuaGameTest, AnInputScriptPressesAButtonWhoseClickReachesALuaListener) {
+  std::ofstream(root_ / "game" / "main.json") << R"({"objects": [
+    {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+    {"name": "Main", "components": [{"type": "CMain"}, {"type": "CFrameworkAutoStart"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}],
+     "children": [
+       {"name": "btn_ok", "components": [
+         {"type": "UIRect", "anchoredPosition": [0, -300], "sizeDelta": [300, 120]},
+         {"type": "Image"}, {"type": "Button"}]}]}]})";
+  WriteMain(R"(
+configMgr = {}
+luaMain = {}
+function luaMain:init()
+  local button = engine.SceneObject.Find("Canvas/btn_ok"):GetComponent("Button")
+  button.onClick:AddListener(function()
+    print("clicked in frame " .. engine.Time.frameCount)
+    engine.Application.Quit()
+  end)
+end
+function luaMain:onUpdate() end
+function luaMain:onCoUpdate() end
+function luaMain:onFixedUpdate() end
+function luaMain:onLateUpdate() end
+)");
+  std::ofstream(root_ / "clicks.json")
+      << R"({"events": [{"frame": 5, "type": "down", "path": "Canvas/btn_ok"},
+                        {"frame": 6, "type": "up", "path": "Canvas/btn_ok"}]})";
+  auto result =
+      Run("--dt 0.02 --frames 30 --input " + ShellQuote((root_ / "clicks.json").string()));
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_NE(result.errors.find("info: clicked in frame 6"), std::string::npos) << result.errors;
+}
+
+}  // namespace
