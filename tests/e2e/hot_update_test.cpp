@@ -136,13 +136,14 @@ class HotUpdateTest : public ::testing::Test {
          "/1.2.0.5 --store https://store.example/app");
   }
 
-  testsupport::ProcessResult RunGame(int port) {
+  std::string RunGameCommand(int port) {
     const std::string server = "http://127.0.0.1:" + std::to_string(port);
-    return RunProcess(kMorna + " run " + ShellQuote(game().string()) + " --storage " +
-                      ShellQuote((root_ / "storage").string()) +
-                      " --platform editor --frames 150 --dt 0.02 --set AD_LINK_SERVICE=" + server +
-                      "/no-link --set UPDATE_URL=" + server + "/update_control.txt");
+    return kMorna + " run " + ShellQuote(game().string()) + " --storage " +
+           ShellQuote((root_ / "storage").string()) +
+           " --platform editor --frames 150 --dt 0.02 --set AD_LINK_SERVICE=" + server +
+           "/no-link --set UPDATE_URL=" + server + "/update_control.txt";
   }
+  testsupport::ProcessResult RunGame(int port) { return RunProcess(RunGameCommand(port)); }
 
   fs::path root_;
 };
@@ -189,6 +190,51 @@ TEST_F(HotUpdateTest, AListNamingAPathOutsideTheBundleRootWritesNothingThere) {
   EXPECT_NE(result.errors.find("../escape.txt"), std::string::npos) << result.errors;
   EXPECT_FALSE(fs::exists(root_ / "storage" / "escape.txt"));
   EXPECT_EQ(Slurp(root_ / "access.log").find("escape"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A newer application in the store, offered as an optional update: Cancel declines it for that
+// version and the game launches; the next start does not ask again.
+TEST_F(HotUpdateTest, ADeclinedOptionalStoreUpdateIsNotOfferedAgain) {
+  ServeProcess serve(root_ / "server", root_ / "access.log");
+  Tool("control -o " + ShellQuote((root_ / "server" / "update_control.txt").string()) +
+       " --version 1.3.0.0 --mode 1 --base http://127.0.0.1:" + std::to_string(serve.port()) +
+       "/1.2.0.5 --store https://store.example/app");
+  const fs::path clicks = root_ / "cancel.json";
+  Write(clicks, R"({"events": [{"frame": 60, "type": "click",
+                   "path": "Canvas/~CGamePreparedMgr/nod_versionUpdatePopup/btn_cancel"}]})");
+
+  auto first = RunProcess(RunGameCommand(serve.port()) + " --input " + ShellQuote(clicks.string()));
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  EXPECT_NE(first.errors.find("info: luaMain.init"), std::string::npos) << first.errors;
+  EXPECT_EQ(first.errors.find("open url:"), std::string::npos) << first.errors;
+  EXPECT_EQ(first.errors.find("skipped"), std::string::npos) << "the popup was up when clicked";
+
+  auto second = RunProcess(RunGameCommand(serve.port()));  // no input: no popup to answer
+  ASSERT_EQ(second.exitCode, 0) << second.errors;
+  EXPECT_NE(second.errors.find("info: luaMain.init"), std::string::npos) << second.errors;
+  EXPECT_EQ(Slurp(root_ / "access.log").find("/1.2.0.5/"), std::string::npos)
+      << "a newer application is never patched with resources";
+}
+
+// The same update forced: OK only opens the store address; the game does not start.
+TEST_F(HotUpdateTest, AForcedStoreUpdateOnlyOpensTheStore) {
+  ServeProcess serve(root_ / "server", root_ / "access.log");
+  Tool("control -o " + ShellQuote((root_ / "server" / "update_control.txt").string()) +
+       " --version 1.3.0.0 --mode 2 --base http://127.0.0.1:" + std::to_string(serve.port()) +
+       "/1.2.0.5 --store https://store.example/app");
+  const fs::path clicks = root_ / "ok.json";
+  Write(clicks, R"({"events": [{"frame": 60, "type": "click",
+                   "path": "Canvas/~CGamePreparedMgr/nod_versionUpdatePopup/btn_ok"}]})");
+  auto result =
+      RunProcess(RunGameCommand(serve.port()) + " --input " + ShellQuote(clicks.string()));
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_NE(result.errors.find("info: open url: https://store.example/app"), std::string::npos)
+      << result.errors;
+  EXPECT_EQ(result.errors.find("info: luaMain.init"), std::string::npos) << result.errors;
 }
 
 }  // namespace
