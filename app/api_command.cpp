@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/api_docs.h"
+#include "engine/files/atomic_file.h"
 #include "engine/log/log.h"
 #include "engine/lua/env.h"
 #include "host/script/exposed_classes.h"
@@ -22,19 +23,8 @@ bool WriteText(const std::filesystem::path& file, const std::string& text) {
   std::error_code ec;
   if (file.has_parent_path())
     std::filesystem::create_directories(file.parent_path(), ec);
-  const auto temp = file.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
-      engine::log::Error("cannot write " + file.string());
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    engine::log::Error("cannot write " + file.string() + ": " + ec.message());
+  if (std::string reason = engine::WriteFileAtomically(file, text); !reason.empty()) {
+    engine::log::Error("cannot write " + file.string() + ": " + reason);
     return false;
   }
   return true;

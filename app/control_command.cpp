@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/net/atomic_file.h"
+#include "engine/files/atomic_file.h"
 
 namespace app {
 namespace {

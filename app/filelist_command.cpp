@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/net/atomic_file.h"
+#include "engine/files/atomic_file.h"
 #include "host/util/utility.h"
 
 namespace app {

@@ -1,4 +1,5 @@
 #include "engine/assets/builtin_resources.h"
+#include "engine/files/read_file.h"
 
 #include <fmt/format.h>
 
@@ -27,16 +28,6 @@ constexpr std::array<std::string_view, 1> kAnimationEndings = {".anim.json"};
 std::map<std::pair<std::string, AssetKind>, std::weak_ptr<Asset>>& Cache() {
   static std::map<std::pair<std::string, AssetKind>, std::weak_ptr<Asset>> cache;
   return cache;
-}
-
-bool ReadFile(const std::filesystem::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  out = std::move(buffer).str();
-  return static_cast<bool>(in) || in.eof();
 }
 
 }  // namespace
@@ -89,7 +80,7 @@ std::shared_ptr<Asset> BuiltinResources::Load(std::string_view path, AssetKind k
     if (!std::filesystem::is_regular_file(file, ec))
       continue;
     std::string data;
-    if (!ReadFile(file, data)) {
+    if (!ReadWholeFile(file, data)) {
       log::Error(fmt::format("built-in resource {} cannot be read", file.string()));
       return nullptr;
     }

@@ -1,4 +1,5 @@
 #include "engine/assets/bundle_packer.h"
+#include "engine/files/read_file.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -15,16 +16,6 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool ReadFile(const fs::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  out = std::move(buffer).str();
-  return true;
-}
 
 // Image, Vorbis and FLAC data is compressed already; storing it saves a deflate that gains
 // nothing.
@@ -123,7 +114,7 @@ bool WriteArchive(const fs::path& temp, const BundleDescription& description,
   }
   for (const std::string& file : files) {
     std::string data;
-    if (!ReadFile(source / file, data)) {
+    if (!ReadWholeFile(source / file, data)) {
       error = fmt::format("{} cannot be read", file);
       return false;
     }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/pack_sources.h"
+#include "engine/files/read_file.h"
 
 namespace engine {
 namespace {
@@ -56,7 +57,7 @@ class Planner {
   bool ReadSources() {
     const std::filesystem::path file = m_Source / "bundles.json";
     std::string text;
-    if (!pack_detail::ReadSourceFile(file, text))
+    if (!ReadWholeFile(file, text))
       return Fail(fmt::format("{}: cannot be read", file.string()));
     // Ordered, so that bundles keep the order bundles.json gives them.
     const nlohmann::ordered_json root = nlohmann::ordered_json::parse(text, nullptr, false);
@@ -170,8 +171,7 @@ class Planner {
         std::string data;
         const std::filesystem::path path = m_Source / item.file;
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec) ||
-            !pack_detail::ReadSourceFile(path, data)) {
+        if (!std::filesystem::is_regular_file(path, ec) || !ReadWholeFile(path, data)) {
           return Fail(fmt::format("bundle {}: asset file {} is missing", source.name, item.file));
         }
         std::string error;

@@ -1,4 +1,5 @@
 #include "engine/assets/pack_sources.h"
+#include "engine/files/read_file.h"
 
 #include <fmt/format.h>
 
@@ -93,16 +94,6 @@ void CollectReferences(const PlainJson& node, std::vector<Reference>& out) {
   }
 }
 
-bool ReadSourceFile(const std::filesystem::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  out = std::move(buffer).str();
-  return true;
-}
-
 bool CheckAssetContent(AssetKind kind, const std::string& data, std::string& error) {
   switch (kind) {
     case AssetKind::Text:
@@ -148,7 +139,7 @@ std::optional<SpriteSheet> ReadSpriteSheet(const std::filesystem::path& source,
   std::string pixels;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(source / sheet.texture, ec) ||
-      !ReadSourceFile(source / sheet.texture, pixels)) {
+      !ReadWholeFile(source / sheet.texture, pixels)) {
     error = fmt::format("texture file {} is missing", sheet.texture);
     return std::nullopt;
   }

@@ -25,8 +25,6 @@ struct Reference {
 // Every {"asset": NAME, "bundle": B?, "kind": K?} object anywhere in the document.
 void CollectReferences(const nlohmann::json& document, std::vector<Reference>& out);
 
-bool ReadSourceFile(const std::filesystem::path& file, std::string& out);
-
 // Decodes images and sounds, parses templates, materials and animation clips: a file that
 // would fail at run time fails the pack. False with a reason.
 bool CheckAssetContent(AssetKind kind, const std::string& data, std::string& error);

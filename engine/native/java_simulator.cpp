@@ -1,4 +1,5 @@
 #include "engine/native/java_simulator.h"
+#include "engine/files/read_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -85,17 +86,12 @@ void JavaSimulator::OnBeginFrame() {
 }
 
 std::string JavaSimulator::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    return "cannot open simulation file " + file.string() + ": " + std::strerror(errno);
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    return "cannot read simulation file " + file.string();
+  std::string text;
+  if (std::string why; !ReadWholeFile(file, text, &why)) {
+    return "simulation file: " + why;
   }
   Simulation simulation;
-  std::string error = ParseSimulation(text.str(), simulation);
+  std::string error = ParseSimulation(text, simulation);
   if (!error.empty()) {
     return "simulation file " + file.string() + ": " + error;
   }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/net/atomic_file.h"
+#include "engine/files/atomic_file.h"
 #include "engine/net/local_source.h"
 
 namespace engine {

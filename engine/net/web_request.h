@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/loop/routine.h"
-#include "engine/net/atomic_file.h"
+#include "engine/files/atomic_file.h"
 
 namespace engine {
 

@@ -1,4 +1,5 @@
 #include "engine/serial/scene_writer.h"
+#include "engine/files/atomic_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -241,29 +242,9 @@ bool WriteSceneFile(const std::filesystem::path& path, const Json& document, std
     }
     return false;
   };
-  const std::string text = FormatSceneDocument(document);
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      return fail("cannot write: " + std::string(std::strerror(errno)));
-    }
-    out << text;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return fail("cannot write: write error");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return fail("cannot replace: " + ec.message());
+  if (std::string reason = WriteFileAtomically(path, FormatSceneDocument(document));
+      !reason.empty()) {
+    return fail(std::move(reason));
   }
   return true;
 }

@@ -1,4 +1,5 @@
 #include "engine/ui/input_script.h"
+#include "engine/files/read_file.h"
 
 #include <fmt/format.h>
 
@@ -264,14 +265,10 @@ std::string LoadInputScriptText(std::string_view json, std::string_view sourceNa
 }
 
 std::string LoadInputScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
+  std::string text;
+  if (!ReadWholeFile(path, text))
     return fmt::format("input script {}: cannot be read", path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad())
-    return fmt::format("input script {}: cannot be read", path);
-  return LoadInputScriptText(text.str(), path);
+  return LoadInputScriptText(text, path);
 }
 
 }  // namespace engine

@@ -1,9 +1,8 @@
 #include "host/script/script_host.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "engine/files/read_file.h"
 #include "engine/log/log.h"
 #include "engine/lua/script_error.h"
 #include "host/core/app_const.h"
@@ -22,12 +21,9 @@ std::optional<std::string> CLuaMgr::CustomLuaFilePath(std::string& moduleName) {
   const std::string path = CAppConst::LuaFilePath() + moduleName + ".lua";
   moduleName = path;
   std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in)
-      return bytes.str();
+  std::string bytes;
+  if (std::filesystem::is_regular_file(path, ec) && engine::ReadWholeFile(path, bytes)) {
+    return bytes;
   }
   engine::log::Error("lua file is non-exist : " + path);
   return std::nullopt;

@@ -1,4 +1,4 @@
-#include "engine/net/atomic_file.h"
+#include "engine/files/atomic_file.h"
 
 #include <gtest/gtest.h>
 
