@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "app/frame_pacer.h"
 #include "app/project.h"
 #include "app/scene_loading.h"
+#include "app/terminal_progress.h"
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
 #include "engine/app/system_language.h"
@@ -22,6 +25,7 @@
 #include "engine/ui/input_script.h"
 #include "host/core/app_const.h"
 #include "host/core/framework.h"
+#include "host/prepare/game_prepared_mgr.h"
 #include "host/script/host_setup.h"
 
 namespace app {
@@ -110,6 +114,22 @@ bool Prepare(const RunOptions& options, ProjectConfig& project) {
   const std::filesystem::path storage = options.storage
                                             ? std::filesystem::absolute(*options.storage, ec)
                                             : DefaultStorage(project.name);
+  if (options.fresh) {
+    // Only the folder's contents go; a folder that holds more than a game's storage (a file
+    // system root, the home folder) is never emptied.
+    const char* home = std::getenv("HOME");
+    const auto canonical = std::filesystem::weakly_canonical(storage, ec);
+    if (canonical == canonical.root_path() ||
+        (home != nullptr && canonical == std::filesystem::weakly_canonical(home, ec))) {
+      return Fail("--fresh refuses to empty " + canonical.string());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(storage, ec)) {
+      std::filesystem::remove_all(entry.path(), ec);
+      if (ec)
+        return Fail("--fresh: cannot remove " + entry.path().string() + ": " + ec.message());
+    }
+    ec.clear();
+  }
   std::filesystem::create_directories(storage, ec);
   if (ec)
     return Fail("cannot create the storage folder " + storage.string() + ": " + ec.message());
@@ -157,6 +177,21 @@ bool Prepare(const RunOptions& options, ProjectConfig& project) {
 }  // namespace
 
 int RunGame(const RunOptions& options) {
+  // On a terminal, the preparation progress is one live line below the log.
+  std::shared_ptr<TerminalProgress> progress;
+  if (isatty(STDERR_FILENO) != 0) {
+    progress = std::make_shared<TerminalProgress>();
+    engine::log::ClearSinks();
+    engine::log::AddSink(progress);
+    host::CGamePreparedMgr::SetProgressObserver(
+        [progress](const std::string& step, float fill, const std::string& text, bool done) {
+          if (done) {
+            progress->Finish();
+          } else {
+            progress->Show(step, fill, text);
+          }
+        });
+  }
   std::shared_ptr<engine::FileSink> fileSink;
   if (options.logFile) {
     try {
@@ -196,6 +231,7 @@ void AddRunCommand(CLI::App& cli, int& exitCode) {
   run->add_option("--frames", options->frames, "Stop after N frames")->check(CLI::PositiveNumber);
   run->add_option("--dt", options->dt, "Fixed frame time in seconds")->check(CLI::PositiveNumber);
   run->add_flag("--fast", options->fast, "Do not pace frames to wall time");
+  run->add_flag("--fresh", options->fresh, "Empty the storage folder before starting");
   run->add_option("--platform", options->platform, "android, ios, editor or desktop");
   run->add_option("--storage", options->storage, "The writable storage folder");
   run->add_option("--set", options->settings, "Override a setting: NAME=VALUE")

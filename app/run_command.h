@@ -14,6 +14,7 @@ struct RunOptions {
   std::optional<long long> frames;
   std::optional<double> dt;
   bool fast = false;
+  bool fresh = false;  // empty the storage folder before starting
   std::string platform = "desktop";
   std::optional<std::filesystem::path> storage;
   std::vector<std::string> settings;  // NAME=VALUE

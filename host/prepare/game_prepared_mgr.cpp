@@ -330,6 +330,7 @@ void CGamePreparedMgr::Launch() {
 engine::Routine CGamePreparedMgr::LaunchRoutine() {
   co_await engine::WaitSeconds{0.1};
   sceneObject().SetActive(false);  // the panel goes, and with it this component's frame work
+  NotifyLaunch();
   if (CMain* main = CMain::Instance()) {
     main->Init();
   } else {

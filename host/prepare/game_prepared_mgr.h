@@ -6,6 +6,8 @@
 // frame it shows the step and the progress on the panel.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,6 +67,13 @@ class CGamePreparedMgr : public engine::Component, private IHotUpdateSteps {
   // "{0:N}": group separators and two decimals ("1,234.50").
   static std::string FormatNumber(double value);
 
+  // Told what the panel shows whenever the progress step updates it (the step text, the bar's
+  // fill from 0 to 1, the bar's text), and once with `done` when the sequence launches the game.
+  // A headless run on a terminal draws it as one live line.
+  using ProgressObserver =
+      std::function<void(const std::string& step, float fill, const std::string& text, bool done)>;
+  static void SetProgressObserver(ProgressObserver observer);
+
  private:
   // IHotUpdateSteps
   void OnExtractionStart(int count) override;
@@ -81,6 +90,7 @@ class CGamePreparedMgr : public engine::Component, private IHotUpdateSteps {
   void CompleteDownload();
   void ShowDownloadFailedPopup();
   void SetProgress(std::string_view stepKey, float fill, std::string text);
+  void NotifyLaunch();
   engine::Routine DynamicParamRoutine();
   engine::Routine VersionCheckRoutine();
   engine::Routine LaunchRoutine();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/loop/time.h"
+#include "engine/ui/text.h"
 #include "host/prepare/game_prepared_mgr.h"
 
 namespace host {
@@ -27,9 +28,29 @@ std::string CGamePreparedMgr::FormatNumber(double value) {
 
 // ---- progress ----
 
+namespace {
+CGamePreparedMgr::ProgressObserver& Observer() {
+  static CGamePreparedMgr::ProgressObserver observer;
+  return observer;
+}
+}  // namespace
+
+void CGamePreparedMgr::SetProgressObserver(ProgressObserver observer) {
+  Observer() = std::move(observer);
+}
+
+void CGamePreparedMgr::NotifyLaunch() {
+  if (Observer())
+    Observer()("", 1.0f, "", true);
+}
+
 void CGamePreparedMgr::SetProgress(std::string_view stepKey, float fill, std::string text) {
   m_UIGamePreparedPanel->SetStepDescription(stepKey);
   m_UIGamePreparedPanel->SetProgressBarValue(fill);
+  if (Observer()) {
+    engine::Text* step = m_UIGamePreparedPanel->stepText();
+    Observer()(step != nullptr ? step->text() : std::string(), fill, text, false);
+  }
   m_UIGamePreparedPanel->SetProgressBarDesc(std::move(text));
 }
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "engine/app/application.h"
-#include "engine/log/log.h"
 #include "engine/files/atomic_file.h"
+#include "engine/log/log.h"
 #include "engine/net/web_request.h"
 #include "engine/prefs/prefs.h"
 #include "host/core/app_const.h"

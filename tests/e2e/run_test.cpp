@@ -134,6 +134,16 @@ TEST_F(RunTest, BadGameFoldersGiveOneErrorLineAndANonZeroExit) {
   }
 }
 
+TEST_F(RunTest, FreshEmptiesTheStorageFolderFirst) {
+  const auto stale = root_ / "storage" / "morna" / "stale.txt";
+  std::filesystem::create_directories(stale.parent_path());
+  std::ofstream(stale) << "left from an earlier run";
+  auto result = RunProcess(Run(kSampleGame, "--frames 2 --fast --fresh"));
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::is_directory(root_ / "storage"));
+}
+
 TEST_F(RunTest, BadOptionsAreRefused) {
   for (const std::string extra :
        {"--platform symbian --frames 1", "--screen 100 --frames 1", "--language Klingon --frames 1",
