@@ -74,7 +74,10 @@ TEST_F(RunTest, SampleGameFirstStartExtractsAndLaunchesSecondStartDoesNot) {
   EXPECT_EQ(first.errors.find("exception:"), std::string::npos) << first.errors;
   for (const char* line : {"info: 本地版本号: 1.0.0.0\n", "info: 服务器版本: 1.0.0.0\n",
                            "info: luaMain.init: the sample game is running on morna\n",
-                           "info: ui_main says: Hello from the ui_main bundle.\n"}) {
+                           "info: ui_main says: Hello from the ui_main bundle.\n",
+                           "info: common was loaded with it: morna sample\n",
+                           "info: the hud has 2 children\n",
+                           "info: ui_main was unloaded; the hud is still Hud(Clone)\n"}) {
     EXPECT_NE(first.errors.find(line), std::string::npos) << line << "\n" << first.errors;
   }
   const std::string firstCalls = Slurp(firstRecord);

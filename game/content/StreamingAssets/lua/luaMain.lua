@@ -16,19 +16,30 @@ luaMain = {
 function luaMain:init()
   print("luaMain.init: the sample game is running on " .. CAppConst.APP_NAME)
   local resources = CResourceMgr.Instance
+  -- Loading ui_main loads the bundle it depends on (common) first.
   local greeting = resources:LoadObject("ui_main", "greeting")
   if greeting then
     print("ui_main says: " .. greeting.text)
+  end
+  local title = engine.Bundle.FindLoaded("common")
+  if title then
+    print("common was loaded with it: " .. title:LoadAsset("title").text)
   end
   local hud = resources:LoadGameObject("ui_main", "hud")
   if hud then
     self.hud = engine.Instantiate(hud)
     print("the hud has " .. self.hud.transform.childCount .. " children")
   end
+  -- Two typed loads took two references; the clone lives on without the bundle.
+  resources:UnloadAssetBundle("ui_main")
+  resources:UnloadAssetBundle("ui_main")
 end
 
 function luaMain:onUpdate()
   self.frames = self.frames + 1
+  if self.frames == 10 and not engine.Bundle.FindLoaded("ui_main") then
+    print("ui_main was unloaded; the hud is still " .. self.hud.name)
+  end
 end
 
 function luaMain:onCoUpdate() end
