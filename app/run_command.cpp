@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -66,6 +67,12 @@ bool ParseScreen(const std::string& text, int& width, int& height) {
   width = w;
   height = h;
   return true;
+}
+
+// Set by SIGINT/SIGTERM: the run ends after the current frame, as a quit request does.
+volatile std::sig_atomic_t s_StopRequested = 0;
+void RequestStop(int) {
+  s_StopRequested = 1;
 }
 
 bool Fail(const std::string& line) {
@@ -207,11 +214,14 @@ int RunGame(const RunOptions& options) {
   if (!Prepare(options, project))
     return 1;
 
+  s_StopRequested = 0;
+  std::signal(SIGINT, &RequestStop);
+  std::signal(SIGTERM, &RequestStop);
   FramePacer pacer(project.frameRate, options.dt, options.fast);
   for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
     const double dt = pacer.BeginFrame();
     engine::Runtime::Step(dt);
-    if (engine::Application::quitRequested())
+    if (engine::Application::quitRequested() || s_StopRequested != 0)
       break;
     pacer.EndFrame();
   }

@@ -72,12 +72,12 @@ TEST_F(RunTest, SampleGameFirstStartExtractsAndLaunchesSecondStartDoesNot) {
   EXPECT_EQ(CountLines(first.errors, "error: "), 1) << first.errors;
   EXPECT_EQ(CountLines(first.errors, "error: request update_control.txt : "), 1) << first.errors;
   EXPECT_EQ(first.errors.find("exception:"), std::string::npos) << first.errors;
-  for (const char* line : {"info: 本地版本号: 1.0.0.0\n", "info: 服务器版本: 1.0.0.0\n",
-                           "info: luaMain.init: the sample game is running on morna\n",
-                           "info: ui_main says: Hello from the ui_main bundle.\n",
-                           "info: common was loaded with it: morna sample\n",
-                           "info: the hud has 2 children\n",
-                           "info: ui_main was unloaded; the hud is still Hud(Clone)\n"}) {
+  for (const char* line :
+       {"info: 本地版本号: 1.0.0.0\n", "info: 服务器版本: 1.0.0.0\n",
+        "info: luaMain.init: the sample game is running on morna\n",
+        "info: ui_main says: Hello from the ui_main bundle.\n",
+        "info: common was loaded with it: morna sample\n", "info: the hud has 2 children\n",
+        "info: ui_main was unloaded; the hud is still Hud(Clone)\n"}) {
     EXPECT_NE(first.errors.find(line), std::string::npos) << line << "\n" << first.errors;
   }
   const std::string firstCalls = Slurp(firstRecord);
@@ -145,6 +145,13 @@ TEST_F(RunTest, FreshEmptiesTheStorageFolderFirst) {
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_FALSE(std::filesystem::exists(stale));
   EXPECT_TRUE(std::filesystem::is_directory(root_ / "storage"));
+}
+
+TEST_F(RunTest, AnInterruptEndsAnEndlessRunCleanly) {
+  auto result = RunProcess("timeout --preserve-status -s TERM 2 " +
+                           Run(kSampleGame, "--set UPDATE_URL=http://127.0.0.1:9/u.txt"));
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_NE(result.errors.find("info: luaMain.init"), std::string::npos) << result.errors;
 }
 
 TEST_F(RunTest, BadOptionsAreRefused) {
