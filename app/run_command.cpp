@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/apk_content.h"
 #include "app/frame_pacer.h"
 #include "app/project.h"
 #include "app/scene_loading.h"
@@ -16,6 +17,7 @@
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
 #include "engine/app/system_language.h"
+#include "engine/assets/builtin_resources.h"
 #include "engine/assets/scene_object_template.h"
 #include "engine/base/scene.h"
 #include "engine/log/log.h"
@@ -81,24 +83,39 @@ bool Fail(const std::string& line) {
 }
 
 // Everything before the first frame. On failure one error line has been logged.
-bool Prepare(const RunOptions& options, ProjectConfig& project) {
+bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(options.gameDir, ec)) {
-    return Fail("game folder not found: " + options.gameDir.string());
-  }
   const std::filesystem::path gameDir = std::filesystem::absolute(options.gameDir, ec);
-
-  std::string error;
-  auto loaded = LoadProject(gameDir, error);
-  if (!loaded)
-    return Fail(error);
-  project = *loaded;
-
-  using engine::Application;
-  Application::Reset();
   auto platform = engine::ParsePlatform(options.platform);
   if (!platform)
     return Fail("unknown platform " + options.platform);
+
+  // Where project.json, the scenes, the built-in resources and settings.json are read from:
+  // the game folder itself, or an application package unpacked for this run.
+  std::filesystem::path contentDir = gameDir;
+  if (std::filesystem::is_regular_file(gameDir, ec)) {
+    if (*platform != engine::Platform::Android) {
+      return Fail("an application package runs with --platform android: " + gameDir.string());
+    }
+    std::string why;
+    if (!apk.Open(gameDir, why))
+      return Fail(why);
+    contentDir = apk.folder();
+  } else if (!std::filesystem::is_directory(gameDir, ec)) {
+    return Fail("game folder not found: " + options.gameDir.string());
+  }
+
+  std::string error;
+  auto loaded = LoadProject(contentDir, error);
+  if (!loaded)
+    return Fail(error);
+  project = *loaded;
+  if (contentDir != gameDir && project.name == contentDir.filename().string()) {
+    project.name = gameDir.stem().string();
+  }
+
+  using engine::Application;
+  Application::Reset();
   Application::setPlatform(*platform);
   Application::setVersion(project.version);
   Application::setDeviceModel(options.deviceModel.empty() ? project.deviceModel
@@ -144,7 +161,7 @@ bool Prepare(const RunOptions& options, ProjectConfig& project) {
   Application::setPersistentDataPath(storage.string());
 
   host::CAppConst::ResetSettings();
-  host::CAppConst::ApplySettingsFile(gameDir / "settings.json");
+  host::CAppConst::ApplySettingsFile(contentDir / "settings.json");
   for (const std::string& setting : options.settings) {
     const auto eq = setting.find('=');
     if (eq == std::string::npos)
@@ -178,7 +195,9 @@ bool Prepare(const RunOptions& options, ProjectConfig& project) {
   host::RegisterAllComponents();
   host::SetFrameworkManagers(host::HostFrameworkManagers());
 
-  return LoadFirstScene(gameDir, project);
+  engine::BuiltinResources::setRoot(contentDir != gameDir ? contentDir / "builtin"
+                                                          : std::filesystem::path());
+  return LoadFirstScene(contentDir, project);
 }
 
 }  // namespace
@@ -211,8 +230,12 @@ int RunGame(const RunOptions& options) {
   }
 
   ProjectConfig project;
-  if (!Prepare(options, project))
+  ApkContent apk;
+  if (!Prepare(options, project, apk)) {
+    if (progress)
+      engine::log::ResetSinks();
     return 1;
+  }
 
   s_StopRequested = 0;
   std::signal(SIGINT, &RequestStop);
@@ -231,13 +254,21 @@ int RunGame(const RunOptions& options) {
   engine::Prefs::Close();
   if (fileSink)
     engine::log::RemoveSink(fileSink);
+  if (progress) {
+    progress->Finish();
+    host::CGamePreparedMgr::SetProgressObserver(nullptr);
+    engine::log::ResetSinks();
+  }
+  engine::BuiltinResources::setRoot({});
   return 0;
 }
 
 void AddRunCommand(CLI::App& cli, int& exitCode) {
   auto options = std::make_shared<RunOptions>();
   CLI::App* run = cli.add_subcommand("run", "Run a game folder (headless)");
-  run->add_option("GAME_DIR", options->gameDir, "The game folder (its data folder)")->required();
+  run->add_option("GAME_DIR", options->gameDir,
+                  "The game folder (its data folder), or an .apk with --platform android")
+      ->required();
   run->add_option("--frames", options->frames, "Stop after N frames")->check(CLI::PositiveNumber);
   run->add_option("--dt", options->dt, "Fixed frame time in seconds")->check(CLI::PositiveNumber);
   run->add_flag("--fast", options->fast, "Do not pace frames to wall time");

@@ -51,8 +51,22 @@ std::span<const std::string_view> BuiltinResources::extensionsFor(AssetKind kind
   return {};
 }
 
+namespace {
+std::filesystem::path& RootOverride() {
+  static std::filesystem::path folder;
+  return folder;
+}
+}  // namespace
+
 std::filesystem::path BuiltinResources::root() {
+  if (!RootOverride().empty())
+    return RootOverride();
   return std::filesystem::path(Application::dataPath()) / "builtin";
+}
+
+void BuiltinResources::setRoot(std::filesystem::path folder) {
+  RootOverride() = std::move(folder);
+  ClearCache();
 }
 
 void BuiltinResources::ClearCache() {

@@ -31,8 +31,11 @@ class BuiltinResources {
 
   // The file endings tried for a kind, in order (".txt", ".json", ... for text).
   static std::span<const std::string_view> extensionsFor(AssetKind kind);
-  // D/builtin, from Application::dataPath().
+  // D/builtin, from Application::dataPath(), unless another folder was set.
   static std::filesystem::path root();
+  // Reads built-in resources from `folder` instead (an application package unpacked for a
+  // desktop run); an empty path goes back to D/builtin.
+  static void setRoot(std::filesystem::path folder);
   // Forgets the shared assets (the next Load reads the file again).
   static void ClearCache();
 };

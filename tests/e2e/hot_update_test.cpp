@@ -91,7 +91,7 @@ class HotUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() /
-            ("morna_e2e_hot_" +
+            ("morna_e2e_hot_" + std::to_string(getpid()) + "_" +
              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root_);
     fs::create_directories(root_);
@@ -215,7 +215,9 @@ TEST_F(HotUpdateTest, ADeclinedOptionalStoreUpdateIsNotOfferedAgain) {
 
   auto second = RunProcess(RunGameCommand(serve.port()));  // no input: no popup to answer
   ASSERT_EQ(second.exitCode, 0) << second.errors;
-  EXPECT_NE(second.errors.find("info: luaMain.init"), std::string::npos) << second.errors;
+  EXPECT_NE(second.errors.find("info: luaMain.init"), std::string::npos)
+      << second.errors << "\n--- the first start:\n"
+      << first.errors;
   EXPECT_EQ(Slurp(root_ / "access.log").find("/1.2.0.5/"), std::string::npos)
       << "a newer application is never patched with resources";
 }
