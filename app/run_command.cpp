@@ -203,6 +203,10 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
 }  // namespace
 
 int RunGame(const RunOptions& options) {
+  // An interrupt ends the run after the current frame (or before the first one).
+  s_StopRequested = 0;
+  std::signal(SIGINT, &RequestStop);
+  std::signal(SIGTERM, &RequestStop);
   // On a terminal, the preparation progress is one live line below the log.
   std::shared_ptr<TerminalProgress> progress;
   if (isatty(STDERR_FILENO) != 0) {
@@ -237,9 +241,6 @@ int RunGame(const RunOptions& options) {
     return 1;
   }
 
-  s_StopRequested = 0;
-  std::signal(SIGINT, &RequestStop);
-  std::signal(SIGTERM, &RequestStop);
   FramePacer pacer(project.frameRate, options.dt, options.fast);
   for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
     const double dt = pacer.BeginFrame();

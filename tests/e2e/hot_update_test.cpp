@@ -140,7 +140,7 @@ class HotUpdateTest : public ::testing::Test {
     const std::string server = "http://127.0.0.1:" + std::to_string(port);
     return kMorna + " run " + ShellQuote(game().string()) + " --storage " +
            ShellQuote((root_ / "storage").string()) +
-           " --platform editor --frames 150 --dt 0.02 --set AD_LINK_SERVICE=" + server +
+           " --platform editor --frames 300 --dt 0.02 --set AD_LINK_SERVICE=" + server +
            "/no-link --set UPDATE_URL=" + server + "/update_control.txt";
   }
   testsupport::ProcessResult RunGame(int port) { return RunProcess(RunGameCommand(port)); }
@@ -204,7 +204,7 @@ TEST_F(HotUpdateTest, ADeclinedOptionalStoreUpdateIsNotOfferedAgain) {
        " --version 1.3.0.0 --mode 1 --base http://127.0.0.1:" + std::to_string(serve.port()) +
        "/1.2.0.5 --store https://store.example/app");
   const fs::path clicks = root_ / "cancel.json";
-  Write(clicks, R"({"events": [{"frame": 60, "type": "click",
+  Write(clicks, R"({"events": [{"frame": 100, "type": "click",
                    "path": "Canvas/~CGamePreparedMgr/nod_versionUpdatePopup/btn_cancel"}]})");
 
   auto first = RunProcess(RunGameCommand(serve.port()) + " --input " + ShellQuote(clicks.string()));
@@ -229,7 +229,7 @@ TEST_F(HotUpdateTest, AForcedStoreUpdateOnlyOpensTheStore) {
        " --version 1.3.0.0 --mode 2 --base http://127.0.0.1:" + std::to_string(serve.port()) +
        "/1.2.0.5 --store https://store.example/app");
   const fs::path clicks = root_ / "ok.json";
-  Write(clicks, R"({"events": [{"frame": 60, "type": "click",
+  Write(clicks, R"({"events": [{"frame": 100, "type": "click",
                    "path": "Canvas/~CGamePreparedMgr/nod_versionUpdatePopup/btn_ok"}]})");
   auto result =
       RunProcess(RunGameCommand(serve.port()) + " --input " + ShellQuote(clicks.string()));

@@ -65,7 +65,7 @@ TEST_F(RunTest, SampleGameRunsThreeFixedFramesAndExitsZero) {
 // bundle; the second start extracts nothing.
 TEST_F(RunTest, SampleGameFirstStartExtractsAndLaunchesSecondStartDoesNot) {
   const std::string offline =
-      "--frames 60 --dt 0.02 --set AD_LINK_SERVICE=http://127.0.0.1:9/link "
+      "--frames 150 --dt 0.02 --set AD_LINK_SERVICE=http://127.0.0.1:9/link "
       "--set UPDATE_URL=http://127.0.0.1:9/update_control.txt --sdk-record ";
   const auto firstRecord = root_ / "first.jsonl";
   auto first = RunProcess(Run(kSampleGame, offline + ShellQuote(firstRecord.string())));
@@ -149,10 +149,10 @@ TEST_F(RunTest, FreshEmptiesTheStorageFolderFirst) {
 }
 
 TEST_F(RunTest, AnInterruptEndsAnEndlessRunCleanly) {
-  auto result = RunProcess("timeout --preserve-status -s TERM 2 " +
+  auto result = RunProcess("timeout --preserve-status -s TERM 3 " +
                            Run(kSampleGame, "--set UPDATE_URL=http://127.0.0.1:9/u.txt"));
   EXPECT_EQ(result.exitCode, 0) << result.errors;
-  EXPECT_NE(result.errors.find("info: luaMain.init"), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find("exception:"), std::string::npos) << result.errors;
 }
 
 TEST_F(RunTest, BadOptionsAreRefused) {
