@@ -274,16 +274,25 @@ std::size_t RoutineScheduler::count() {
   return State().live;
 }
 
+// False for a routine a pass must leave alone: gone, running right now, or stopped (stopped
+// ones, and those whose owner went away, are finished here).
+static bool Resumable(Record& r) {
+  if (r.dead || r.running) {
+    return false;
+  }
+  if (r.stopped || !OwnerOk(r)) {
+    Finish(r);
+    return false;
+  }
+  return true;
+}
+
 void RoutineScheduler::ResumeAfterUpdate() {
   SchedulerState& s = State();
   ++s.depth;
   for (std::size_t i = 0; i < s.order.size(); ++i) {
     Record& r = *s.order[i];
-    if (r.dead || r.running) {
-      continue;
-    }
-    if (r.stopped || !OwnerOk(r)) {
-      Finish(r);
+    if (!Resumable(r)) {
       continue;
     }
     bool ready = false;
@@ -316,11 +325,7 @@ void RoutineScheduler::ResumeEndOfFrame() {
   ++s.depth;
   for (std::size_t i = 0; i < s.order.size(); ++i) {
     Record& r = *s.order[i];
-    if (r.dead || r.running) {
-      continue;
-    }
-    if (r.stopped || !OwnerOk(r)) {
-      Finish(r);
+    if (!Resumable(r)) {
       continue;
     }
     if (std::holds_alternative<EndOfFrame>(r.wait)) {

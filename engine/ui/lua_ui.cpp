@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/lua_enum.h"
 #include "engine/base/lua_ref.h"
 #include "engine/lua/binding.h"
 #include "engine/render/camera.h"
@@ -130,10 +131,7 @@ void BindUi(LuaEnv& env) {
       .Method<&ContainsScreenPoint>("ContainsScreenPoint", {"screenPoint", "camera"})
       .Static<&WorldToScreenPoint>("WorldToScreenPoint", {"camera", "worldPoint"});
 
-  Enum<RenderMode>(env, "engine", "RenderMode")
-      .Value("ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay)
-      .Value("ScreenSpaceCamera", RenderMode::ScreenSpaceCamera)
-      .Value("WorldSpace", RenderMode::WorldSpace);
+  BindEnumNames<RenderMode>(env, "engine", "RenderMode");
   ObjectClass<Canvas, Component>(env, "Canvas")
       .Property<&Canvas::renderMode, &Canvas::setRenderMode>("renderMode")
       .Property<&Canvas::worldCamera, &Canvas::setWorldCamera>("worldCamera")

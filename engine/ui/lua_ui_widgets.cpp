@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/base/lua_enum.h"
 #include "engine/base/lua_ref.h"
 #include "engine/lua/binding.h"
 #include "engine/render/camera.h"
@@ -107,15 +108,8 @@ void BindUiWidgets(LuaEnv& env) {
                                {"targetColor", "duration", "ignoreTimeScale", "useAlpha"})
       .Method<&CrossFadeAlpha>("CrossFadeAlpha", {"alpha", "duration", "ignoreTimeScale"});
 
-  Enum<ImageType>(env, "engine", "ImageType")
-      .Value("Simple", ImageType::Simple)
-      .Value("Filled", ImageType::Filled);
-  Enum<FillMethod>(env, "engine", "FillMethod")
-      .Value("Horizontal", FillMethod::Horizontal)
-      .Value("Vertical", FillMethod::Vertical)
-      .Value("Radial90", FillMethod::Radial90)
-      .Value("Radial180", FillMethod::Radial180)
-      .Value("Radial360", FillMethod::Radial360);
+  BindEnumNames<ImageType>(env, "engine", "ImageType");
+  BindEnumNames<FillMethod>(env, "engine", "FillMethod");
   ObjectClass<Image, Graphic>(env, "Image")
       .Property<&ImageSprite, &Image::setSprite>("sprite")
       .Property<&ImageOverride, &Image::setOverrideSprite>("overrideSprite")
@@ -127,16 +121,7 @@ void BindUiWidgets(LuaEnv& env) {
       .Property<&Image::fillOrigin, &Image::setFillOrigin>("fillOrigin")
       .Method<&Image::SetNativeSize>("SetNativeSize");
 
-  Enum<TextAnchor>(env, "engine", "TextAnchor")
-      .Value("UpperLeft", TextAnchor::UpperLeft)
-      .Value("UpperCenter", TextAnchor::UpperCenter)
-      .Value("UpperRight", TextAnchor::UpperRight)
-      .Value("MiddleLeft", TextAnchor::MiddleLeft)
-      .Value("MiddleCenter", TextAnchor::MiddleCenter)
-      .Value("MiddleRight", TextAnchor::MiddleRight)
-      .Value("LowerLeft", TextAnchor::LowerLeft)
-      .Value("LowerCenter", TextAnchor::LowerCenter)
-      .Value("LowerRight", TextAnchor::LowerRight);
+  BindEnumNames<TextAnchor>(env, "engine", "TextAnchor");
   ObjectClass<Text, Graphic>(env, "Text")
       .Property<&TextOf, &SetTextOf>("text")
       .Property<&Text::fontSize, &Text::setFontSize>("fontSize")
@@ -157,11 +142,7 @@ void BindUiWidgets(LuaEnv& env) {
       .Field<&ColorBlock::disabledColor>("disabledColor")
       .Field<&ColorBlock::colorMultiplier>("colorMultiplier")
       .Field<&ColorBlock::fadeDuration>("fadeDuration");
-  Enum<Transition>(env, "engine", "Transition")
-      .Value("None", Transition::None)
-      .Value("ColorTint", Transition::ColorTint)
-      .Value("SpriteSwap", Transition::SpriteSwap)
-      .Value("Animation", Transition::Animation);
+  BindEnumNames<Transition>(env, "engine", "Transition");
   Enum<SelectionState>(env, "engine", "SelectionState")
       .Value("Normal", SelectionState::Normal)
       .Value("Highlighted", SelectionState::Highlighted)
@@ -182,11 +163,7 @@ void BindUiWidgets(LuaEnv& env) {
       .Property<&OnClickOf>("onClick")
       .Method<&Button::Press>("Press");
 
-  Enum<SliderDirection>(env, "engine", "SliderDirection")
-      .Value("LeftToRight", SliderDirection::LeftToRight)
-      .Value("RightToLeft", SliderDirection::RightToLeft)
-      .Value("BottomToTop", SliderDirection::BottomToTop)
-      .Value("TopToBottom", SliderDirection::TopToBottom);
+  BindEnumNames<SliderDirection>(env, "engine", "SliderDirection");
   ObjectClass<Slider, Selectable>(env, "Slider")
       .Property<&Slider::value, &Slider::setValue>("value")
       .Property<&Slider::minValue, &Slider::setMinValue>("minValue")
@@ -199,10 +176,7 @@ void BindUiWidgets(LuaEnv& env) {
       .Property<&SliderChangedOf>("onValueChanged")
       .Method<&Slider::SetValueWithoutNotify>("SetValueWithoutNotify", {"value"});
 
-  Enum<MovementType>(env, "engine", "MovementType")
-      .Value("Unrestricted", MovementType::Unrestricted)
-      .Value("Elastic", MovementType::Elastic)
-      .Value("Clamped", MovementType::Clamped);
+  BindEnumNames<MovementType>(env, "engine", "MovementType");
   ObjectClass<ScrollRect, Component>(env, "ScrollRect")
       .Property<&ScrollRect::content, &ScrollRect::setContent>("content")
       .Property<&ScrollRect::viewport, &ScrollRect::setViewport>("viewport")
