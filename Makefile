@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 RUN_ARGS ?=
 
-.PHONY: deps configure build run test sanitize bench format clean
+.PHONY: deps configure build run test sanitize bench format format-check clean
 
 deps:
 	@tools/install-deps
@@ -30,8 +30,14 @@ sanitize: deps
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
+CLANG_FORMAT ?= clang-format-16
+
 format:
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@git ls-files '*.cpp' '*.h' | xargs $(CLANG_FORMAT) -i
+
+# Fails, naming the files, when any tracked source is not formatted.
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs $(CLANG_FORMAT) --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

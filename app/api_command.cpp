@@ -21,8 +21,9 @@ struct ApiOptions {
 
 bool WriteText(const std::filesystem::path& file, const std::string& text) {
   std::error_code ec;
-  if (file.has_parent_path())
+  if (file.has_parent_path()) {
     std::filesystem::create_directories(file.parent_path(), ec);
+  }
   if (std::string reason = engine::WriteFileAtomically(file, text); !reason.empty()) {
     engine::log::Error("cannot write " + file.string() + ": " + reason);
     return false;
@@ -39,8 +40,9 @@ int RunApi(const ApiOptions& options) {
     return 0;
   }
   bool ok = true;
-  if (!options.markdown.empty())
+  if (!options.markdown.empty()) {
     ok = WriteText(options.markdown, ApiMarkdown(classes)) && ok;
+  }
   if (!options.stubsDir.empty()) {
     for (const auto& [name, text] : ApiLuaStubs(classes)) {
       ok = WriteText(std::filesystem::path(options.stubsDir) / name, text) && ok;

@@ -15,8 +15,9 @@ using engine::MemberKind;
 std::string ParamList(const MemberInfo& m, bool withTypes) {
   std::string out;
   for (std::size_t i = 0; i < m.params.size(); ++i) {
-    if (i > 0)
+    if (i > 0) {
       out += ", ";
+    }
     const std::string name =
         m.params[i].name.empty() ? fmt::format("arg{}", i + 1) : m.params[i].name;
     out += withTypes ? fmt::format("{}: {}", name, m.params[i].type) : name;
@@ -26,12 +27,14 @@ std::string ParamList(const MemberInfo& m, bool withTypes) {
 
 std::string Results(const MemberInfo& m) {
   std::vector<std::string> all;
-  if (!m.returnType.empty())
+  if (!m.returnType.empty()) {
     all.push_back(m.returnType);
+  }
   all.insert(all.end(), m.outResults.begin(), m.outResults.end());
   std::string out;
-  for (std::size_t i = 0; i < all.size(); ++i)
+  for (std::size_t i = 0; i < all.size(); ++i) {
     out += (i > 0 ? ", " : "") + all[i];
+  }
   return out;
 }
 
@@ -75,10 +78,12 @@ std::string TypeText(const MemberInfo& m) {
   }
   if (IsValueMember(m.kind)) {
     std::string out = m.returnType;
-    if (m.kind == MemberKind::Constant && !m.value.empty())
+    if (m.kind == MemberKind::Constant && !m.value.empty()) {
       out += " = " + m.value;
-    if (m.readOnly && m.kind != MemberKind::Constant)
+    }
+    if (m.readOnly && m.kind != MemberKind::Constant) {
       out += " (read-only)";
+    }
     return out;
   }
   const std::string r = Results(m);
@@ -93,8 +98,9 @@ std::string Describe(const MemberInfo& m) {
 
 std::vector<const ClassInfo*> Sorted(const std::vector<ClassInfo>& classes) {
   std::vector<const ClassInfo*> out;
-  for (const auto& c : classes)
+  for (const auto& c : classes) {
     out.push_back(&c);
+  }
   std::sort(out.begin(), out.end(), [](const ClassInfo* a, const ClassInfo* b) {
     return a->qualifiedName() < b->qualifiedName();
   });
@@ -103,15 +109,17 @@ std::vector<const ClassInfo*> Sorted(const std::vector<ClassInfo>& classes) {
 
 std::string MarkdownCell(std::string text) {
   std::string out;
-  for (char c : text)
+  for (char c : text) {
     out += (c == '|') ? std::string("\\|") : std::string(1, c);
+  }
   return out;
 }
 
 // The Lua name of a stub's class table path: engine.Vector3 or CAppConst.
 std::string StubType(const std::string& type) {
-  if (type.empty())
+  if (type.empty()) {
     return "any";
+  }
   return type;
 }
 
@@ -122,13 +130,16 @@ void AppendStubFunction(std::string& out, const ClassInfo& c, const MemberInfo& 
         m.params[i].name.empty() ? fmt::format("arg{}", i + 1) : m.params[i].name;
     out += fmt::format("---@param {} {}\n", name, StubType(m.params[i].type));
   }
-  if (!m.returnType.empty())
+  if (!m.returnType.empty()) {
     out += fmt::format("---@return {}\n", m.returnType);
-  for (const auto& o : m.outResults)
+  }
+  for (const auto& o : m.outResults) {
     out += fmt::format("---@return {}\n", o);
+  }
   for (const MemberInfo* other : overloads) {
-    if (other == &m)
+    if (other == &m) {
       continue;
+    }
     std::string params;
     for (std::size_t i = 0; i < other->params.size(); ++i) {
       const std::string name =
@@ -151,8 +162,9 @@ std::string StubClass(const ClassInfo& c) {
   const std::string qualified = c.qualifiedName();
   if (c.isEnum) {
     out += fmt::format("---@enum {}\n{} = {{\n", qualified, qualified);
-    for (const auto& m : c.members)
+    for (const auto& m : c.members) {
       out += fmt::format("  {} = {},\n", m.name, m.value.empty() ? "0" : m.value);
+    }
     return out + "}\n\n";
   }
   out += fmt::format("---@class {}{}\n", qualified, c.base.empty() ? "" : " : " + c.base);
@@ -168,16 +180,19 @@ std::string StubClass(const ClassInfo& c) {
   for (const auto& m : c.members) {
     const bool callable = m.kind == MemberKind::Method || m.kind == MemberKind::Static ||
                           m.kind == MemberKind::Constructor;
-    if (!callable)
+    if (!callable) {
       continue;
+    }
     const std::string key = std::string(engine::MemberKindName(m.kind)) + m.name;
-    if (std::find(done.begin(), done.end(), key) != done.end())
+    if (std::find(done.begin(), done.end(), key) != done.end()) {
       continue;
+    }
     done.push_back(key);
     std::vector<const MemberInfo*> overloads;
     for (const auto& o : c.members) {
-      if (o.kind == m.kind && o.name == m.name)
+      if (o.kind == m.kind && o.name == m.name) {
         overloads.push_back(&o);
+      }
     }
     AppendStubFunction(out, c, m, overloads);
   }
@@ -190,13 +205,16 @@ std::string ApiText(const std::vector<ClassInfo>& classes) {
   std::string out;
   for (const ClassInfo* c : Sorted(classes)) {
     out += c->qualifiedName();
-    if (!c->base.empty())
+    if (!c->base.empty()) {
       out += " : " + c->base;
-    if (c->valueType)
+    }
+    if (c->valueType) {
       out += " (value)";
+    }
     out += "\n";
-    for (const auto& m : c->members)
+    for (const auto& m : c->members) {
       out += fmt::format("  {}  -- {}\n", Usage(*c, m), Describe(m));
+    }
   }
   return out;
 }
@@ -205,8 +223,9 @@ std::string ApiMarkdown(const std::vector<ClassInfo>& classes) {
   std::string out = "# Script API reference\n\nGenerated by `morna api --markdown`.\n";
   for (const ClassInfo* c : Sorted(classes)) {
     out += fmt::format("\n## {}\n\n", c->qualifiedName());
-    if (!c->base.empty())
+    if (!c->base.empty()) {
       out += fmt::format("Derives from `{}`.\n\n", c->base);
+    }
     if (c->members.empty()) {
       out += "No members.\n";
       continue;
@@ -229,8 +248,9 @@ std::vector<std::pair<std::string, std::string>> ApiLuaStubs(
     if (text.empty()) {
       text =
           "---@meta\n-- Generated by `morna api --lua-stubs`: the host API as scripts see it.\n\n";
-      if (!c->nameSpace.empty())
+      if (!c->nameSpace.empty()) {
         text += c->nameSpace + " = " + c->nameSpace + " or {}\n\n";
+      }
     }
     text += StubClass(*c);
   }

@@ -17,8 +17,9 @@ bool SafeEntryName(std::string_view name) {
     return false;
   }
   for (const auto& part : std::filesystem::path(name)) {
-    if (part == "..")
+    if (part == "..") {
       return false;
+    }
   }
   return true;
 }
@@ -53,11 +54,13 @@ bool ApkContent::Open(const std::filesystem::path& package, std::string& error) 
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
-    if (raw == nullptr)
+    if (raw == nullptr) {
       continue;
+    }
     const std::string_view name(raw);
-    if (name.starts_with("assets/") || name.ends_with("/"))
+    if (name.starts_with("assets/") || name.ends_with("/")) {
       continue;  // read in place
+    }
     if (!SafeEntryName(name)) {
       error = package.string() + ": entry " + std::string(name) + " would leave the package";
       return false;
@@ -66,8 +69,9 @@ bool ApkContent::Open(const std::filesystem::path& package, std::string& error) 
     zip_file_t* file = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
     if (file == nullptr ||
         zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0) {
-      if (file != nullptr)
+      if (file != nullptr) {
         zip_fclose(file);
+      }
       error = package.string() + ": cannot read entry " + std::string(name);
       return false;
     }

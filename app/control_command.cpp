@@ -48,16 +48,19 @@ std::string CheckMode(const std::string& what, const std::string& mode) {
 }
 
 std::string CheckAddress(const std::string& what, const std::string& address) {
-  if (address.empty())
+  if (address.empty()) {
     return what + " is empty";
-  if (address.find_first_of("\r\n") != std::string::npos)
+  }
+  if (address.find_first_of("\r\n") != std::string::npos) {
     return what + " holds a line break";
+  }
   return {};
 }
 
 std::string WithoutTrailingSlash(std::string address) {
-  while (!address.empty() && address.back() == '/')
+  while (!address.empty() && address.back() == '/') {
     address.pop_back();
+  }
   return address;
 }
 

@@ -17,12 +17,15 @@ namespace {
 
 // Characters the list format or the host's name check cannot carry.
 std::string ProblemWithName(const std::string& name) {
-  if (name.find('|') != std::string::npos)
+  if (name.find('|') != std::string::npos) {
     return "its name contains \"|\"";
-  if (name.find_first_of("\r\n") != std::string::npos)
+  }
+  if (name.find_first_of("\r\n") != std::string::npos) {
     return "its name contains a line break";
-  if (name.find('\\') != std::string::npos)
+  }
+  if (name.find('\\') != std::string::npos) {
     return "its name contains a backslash";
+  }
   return {};
 }
 
@@ -31,14 +34,16 @@ class ProgressBar {
  public:
   ProgressBar() : m_Enabled(::isatty(STDERR_FILENO) == 1) {}
   void Show(std::size_t done, std::size_t total) {
-    if (!m_Enabled || total == 0)
+    if (!m_Enabled || total == 0) {
       return;
+    }
     constexpr std::size_t kWidth = 40;
     const std::size_t filled = done * kWidth / total;
     const std::string bar = std::string(filled, '#') + std::string(kWidth - filled, '.');
     std::fprintf(stderr, "\r[%s] %zu/%zu files", bar.c_str(), done, total);
-    if (done == total)
+    if (done == total) {
       std::fputc('\n', stderr);
+    }
     std::fflush(stderr);
   }
 
@@ -62,14 +67,17 @@ std::optional<std::vector<FileListLine>> ListFiles(const fs::path& dir, const fs
   std::vector<std::pair<std::string, fs::path>> files;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    if (!it->is_regular_file(ec))
+    if (!it->is_regular_file(ec)) {
       continue;
+    }
     const fs::path& path = it->path();
-    if (!skip.empty() && path == skip)
+    if (!skip.empty() && path == skip) {
       continue;
+    }
     const std::string name = path.lexically_relative(root).generic_string();
-    if (name == "files.txt" || name == "version.txt")
+    if (name == "files.txt" || name == "version.txt") {
       continue;  // the folder's own lists
+    }
     if (const std::string problem = ProblemWithName(name); !problem.empty()) {
       error = fmt::format("cannot list {}: {}", path.string(), problem);
       return std::nullopt;
@@ -99,8 +107,9 @@ std::optional<std::vector<FileListLine>> ListFiles(const fs::path& dir, const fs
       return std::nullopt;
     }
     lines.push_back(std::move(line));
-    if (progress)
+    if (progress) {
       progress(lines.size(), files.size());
+    }
   }
   return lines;
 }
@@ -108,8 +117,9 @@ std::optional<std::vector<FileListLine>> ListFiles(const fs::path& dir, const fs
 std::string FormatFileList(const std::vector<FileListLine>& lines) {
   std::string out;
   for (const auto& line : lines) {
-    if (!out.empty())
+    if (!out.empty()) {
       out += '\n';
+    }
     out += fmt::format("{}|{}|{}", line.name, line.md5, line.size);
   }
   return out;

@@ -23,8 +23,9 @@ double FramePacer::BeginFrame() {
 }
 
 void FramePacer::EndFrame() {
-  if (m_Fast)
+  if (m_Fast) {
     return;
+  }
   const auto deadline = m_FrameStart + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(m_TargetSeconds));
   std::this_thread::sleep_until(deadline);

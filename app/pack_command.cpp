@@ -16,13 +16,15 @@ class ProgressBar {
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
   ~ProgressBar() {
-    if (m_Drawn)
+    if (m_Drawn) {
       std::fputc('\n', stderr);
+    }
   }
 
   void Show(std::string_view phase, std::size_t done, std::size_t total, std::string_view item) {
-    if (!m_Enabled)
+    if (!m_Enabled) {
       return;
+    }
     constexpr std::size_t kWidth = 30;
     const std::size_t filled = total == 0 ? kWidth : kWidth * done / total;
     std::string bar(filled, '#');

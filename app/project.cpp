@@ -12,8 +12,9 @@ using nlohmann::json;
 template <class T>
 bool ReadOptional(const json& doc, const char* key, T& out, std::string& error) {
   auto it = doc.find(key);
-  if (it == doc.end())
+  if (it == doc.end()) {
     return true;
+  }
   try {
     out = it->get<T>();
     return true;
@@ -73,8 +74,9 @@ std::optional<ProjectConfig> LoadProject(const std::filesystem::path& gameDir, s
     error = file.string() + ": at most 32 layers";
     return std::nullopt;
   }
-  if (config.name.empty())
+  if (config.name.empty()) {
     config.name = "game";
+  }
   return config;
 }
 

@@ -42,8 +42,9 @@ std::string SafeFolderName(const std::string& name) {
                        c == '-' || c == '_' || c == '.';
     out += plain ? c : '_';
   }
-  if (out.empty() || out == "." || out == "..")
+  if (out.empty() || out == "." || out == "..") {
     out = "game";
+  }
   return out;
 }
 
@@ -87,8 +88,9 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
   std::error_code ec;
   const std::filesystem::path gameDir = std::filesystem::absolute(options.gameDir, ec);
   auto platform = engine::ParsePlatform(options.platform);
-  if (!platform)
+  if (!platform) {
     return Fail("unknown platform " + options.platform);
+  }
 
   // Where project.json, the scenes, the built-in resources and settings.json are read from:
   // the game folder itself, or an application package unpacked for this run.
@@ -98,8 +100,9 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
       return Fail("an application package runs with --platform android: " + gameDir.string());
     }
     std::string why;
-    if (!apk.Open(gameDir, why))
+    if (!apk.Open(gameDir, why)) {
       return Fail(why);
+    }
     contentDir = apk.folder();
   } else if (!std::filesystem::is_directory(gameDir, ec)) {
     return Fail("game folder not found: " + options.gameDir.string());
@@ -107,8 +110,9 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
 
   std::string error;
   auto loaded = LoadProject(contentDir, error);
-  if (!loaded)
+  if (!loaded) {
     return Fail(error);
+  }
   project = *loaded;
   if (contentDir != gameDir && project.name == contentDir.filename().string()) {
     project.name = gameDir.stem().string();
@@ -149,14 +153,16 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
     }
     for (const auto& entry : std::filesystem::directory_iterator(storage, ec)) {
       std::filesystem::remove_all(entry.path(), ec);
-      if (ec)
+      if (ec) {
         return Fail("--fresh: cannot remove " + entry.path().string() + ": " + ec.message());
+      }
     }
     ec.clear();
   }
   std::filesystem::create_directories(storage, ec);
-  if (ec)
+  if (ec) {
     return Fail("cannot create the storage folder " + storage.string() + ": " + ec.message());
+  }
   Application::setDataPath(gameDir.string());
   Application::setPersistentDataPath(storage.string());
 
@@ -164,8 +170,9 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
   host::CAppConst::ApplySettingsFile(contentDir / "settings.json");
   for (const std::string& setting : options.settings) {
     const auto eq = setting.find('=');
-    if (eq == std::string::npos)
+    if (eq == std::string::npos) {
       return Fail("--set takes NAME=VALUE: " + setting);
+    }
     if (std::string bad =
             host::CAppConst::ApplySetting(setting.substr(0, eq), setting.substr(eq + 1));
         !bad.empty()) {
@@ -236,8 +243,9 @@ int RunGame(const RunOptions& options) {
   ProjectConfig project;
   ApkContent apk;
   if (!Prepare(options, project, apk)) {
-    if (progress)
+    if (progress) {
       engine::log::ResetSinks();
+    }
     return 1;
   }
 
@@ -245,16 +253,18 @@ int RunGame(const RunOptions& options) {
   for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
     const double dt = pacer.BeginFrame();
     engine::Runtime::Step(dt);
-    if (engine::Application::quitRequested() || s_StopRequested != 0)
+    if (engine::Application::quitRequested() || s_StopRequested != 0) {
       break;
+    }
     pacer.EndFrame();
   }
 
   engine::Runtime::Reset();
   engine::native::ResetSimulation();
   engine::Prefs::Close();
-  if (fileSink)
+  if (fileSink) {
     engine::log::RemoveSink(fileSink);
+  }
   if (progress) {
     progress->Finish();
     host::CGamePreparedMgr::SetProgressObserver(nullptr);

@@ -28,22 +28,27 @@ bool Inside(const fs::path& root, const fs::path& path) {
   auto r = root.begin();
   auto p = path.begin();
   for (; r != root.end(); ++r, ++p) {
-    if (p == path.end() || *r != *p)
+    if (p == path.end() || *r != *p) {
       return false;
+    }
   }
   return true;
 }
 
 std::string ContentType(const fs::path& file) {
   const std::string ext = file.extension().string();
-  if (ext == ".txt" || ext == ".lua")
+  if (ext == ".txt" || ext == ".lua") {
     return "text/plain; charset=utf-8";
-  if (ext == ".json")
+  }
+  if (ext == ".json") {
     return "application/json";
-  if (ext == ".png")
+  }
+  if (ext == ".png") {
     return "image/png";
-  if (ext == ".jpg" || ext == ".jpeg")
+  }
+  if (ext == ".jpg" || ext == ".jpeg") {
     return "image/jpeg";
+  }
   return "application/octet-stream";
 }
 
@@ -63,32 +68,39 @@ bool ParseNumber(std::string_view text, std::uint64_t& value) {
 ByteRange ParseRange(const std::string& header, std::uint64_t size) {
   constexpr std::string_view kUnit = "bytes=";
   std::string_view ranges(header);
-  if (!ranges.starts_with(kUnit))
+  if (!ranges.starts_with(kUnit)) {
     return {};
+  }
   ranges.remove_prefix(kUnit.size());
-  if (ranges.find(',') != std::string_view::npos)
+  if (ranges.find(',') != std::string_view::npos) {
     return {};
+  }
   const std::size_t dash = ranges.find('-');
-  if (dash == std::string_view::npos)
+  if (dash == std::string_view::npos) {
     return {};
+  }
   const std::string_view from = ranges.substr(0, dash), to = ranges.substr(dash + 1);
   std::uint64_t a = 0, b = 0;
   if (from.empty()) {  // the last b bytes
-    if (!ParseNumber(to, b))
+    if (!ParseNumber(to, b)) {
       return {};
-    if (b == 0 || size == 0)
+    }
+    if (b == 0 || size == 0) {
       return {ByteRange::Unsatisfiable};
+    }
     return {ByteRange::Part, size - std::min(b, size), size - 1};
   }
-  if (!ParseNumber(from, a))
+  if (!ParseNumber(from, a)) {
     return {};
+  }
   if (to.empty()) {
     b = size == 0 ? 0 : size - 1;
   } else if (!ParseNumber(to, b) || b < a) {
     return {};
   }
-  if (a >= size)
+  if (a >= size) {
     return {ByteRange::Unsatisfiable};
+  }
   return {ByteRange::Part, a, std::min(b, size - 1)};
 }
 
@@ -96,8 +108,9 @@ ByteRange ParseRange(const std::string& header, std::uint64_t size) {
 struct OpenFile {
   int fd = -1;
   ~OpenFile() {
-    if (fd >= 0)
+    if (fd >= 0) {
       ::close(fd);
+    }
   }
 };
 
@@ -108,19 +121,22 @@ std::optional<fs::path> ResolveServedPath(const fs::path& root, const std::strin
     return std::nullopt;
   }
   std::size_t start = 0;
-  while (start < requestPath.size() && requestPath[start] == '/')
+  while (start < requestPath.size() && requestPath[start] == '/') {
     ++start;
+  }
   const std::string relative = requestPath.substr(start);
   for (std::size_t pos = 0; pos <= relative.size();) {
     const std::size_t end = std::min(relative.find('/', pos), relative.size());
-    if (relative.compare(pos, end - pos, "..") == 0 && end - pos == 2)
+    if (relative.compare(pos, end - pos, "..") == 0 && end - pos == 2) {
       return std::nullopt;
+    }
     pos = end + 1;
   }
   std::error_code ec;
   const fs::path resolved = fs::weakly_canonical(root / relative, ec);
-  if (ec || !Inside(root, resolved))
+  if (ec || !Inside(root, resolved)) {
     return std::nullopt;
+  }
   return resolved;
 }
 
@@ -189,10 +205,12 @@ int Serve(const ServeOptions& options, const std::atomic<bool>& stop,
           while (length > 0) {
             const ssize_t n = ::pread(file->fd, buffer, std::min(length, sizeof buffer),
                                       static_cast<off_t>(start + offset));
-            if (n <= 0)
+            if (n <= 0) {
               return false;  // the file shrank or broke: end the connection
-            if (!sink.write(buffer, static_cast<std::size_t>(n)))
+            }
+            if (!sink.write(buffer, static_cast<std::size_t>(n))) {
               return false;
+            }
             offset += static_cast<std::size_t>(n);
             length -= static_cast<std::size_t>(n);
           }
@@ -213,10 +231,12 @@ int Serve(const ServeOptions& options, const std::atomic<bool>& stop,
   }
   std::fprintf(stderr, "serving %s on http://127.0.0.1:%d/ (Ctrl+C stops)\n", root.string().c_str(),
                port);
-  if (onReady)
+  if (onReady) {
     onReady(port);
-  while (!stop.load())
+  }
+  while (!stop.load()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   server.stop();
   thread.join();
   std::fprintf(stderr, "stopped\n");

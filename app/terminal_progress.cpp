@@ -18,21 +18,24 @@ std::string TerminalProgress::Format(const std::string& step, float fill, const 
   std::string line = step.empty() ? "" : step + " ";
   line += "[" + std::string(static_cast<std::size_t>(filled), '#') +
           std::string(static_cast<std::size_t>(kBarCells - filled), '.') + "]";
-  if (!text.empty())
+  if (!text.empty()) {
     line += " " + text;
+  }
   return line;
 }
 
 void TerminalProgress::DrawLocked() const {
-  if (!m_Line.empty())
+  if (!m_Line.empty()) {
     std::fputs(m_Line.c_str(), stderr);
+  }
   std::fflush(stderr);
 }
 
 void TerminalProgress::Write(const engine::LogEntry& entry) {
   std::lock_guard lock(m_Mutex);
-  if (!m_Line.empty())
+  if (!m_Line.empty()) {
     std::fputs(kClearLine, stderr);
+  }
   std::fputs(engine::FormatLogEntry(entry).c_str(), stderr);
   DrawLocked();
 }
@@ -40,8 +43,9 @@ void TerminalProgress::Write(const engine::LogEntry& entry) {
 void TerminalProgress::Show(const std::string& step, float fill, const std::string& text) {
   std::lock_guard lock(m_Mutex);
   std::string line = Format(step, fill, text);
-  if (line == m_Line)
+  if (line == m_Line) {
     return;
+  }
   std::fputs(kClearLine, stderr);
   m_Line = std::move(line);
   DrawLocked();
@@ -49,8 +53,9 @@ void TerminalProgress::Show(const std::string& step, float fill, const std::stri
 
 void TerminalProgress::Finish() {
   std::lock_guard lock(m_Mutex);
-  if (m_Line.empty())
+  if (m_Line.empty()) {
     return;
+  }
   std::fputs("\n", stderr);
   std::fflush(stderr);
   m_Line.clear();

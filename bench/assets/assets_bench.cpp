@@ -36,8 +36,9 @@ class Storage {
     BundleSource src(m_Dir.path() / "src");
     define(src);
     const auto result = src.Pack(root());
-    if (!result.ok)
+    if (!result.ok) {
       throw std::runtime_error(result.error);
+    }
   }
   ~Storage() {
     engine::Runtime::Reset();
@@ -59,8 +60,9 @@ void BM_TypedLoaderOnLoadedBundle(benchmark::State& state) {
   });
   host::CResourceMgr& mgr = *host::CResourceMgr::Instance();
   mgr.Init();
-  if (!mgr.LoadSprite("ui", "icon"))
+  if (!mgr.LoadSprite("ui", "icon")) {
     state.SkipWithError("no sprite");
+  }
   for (auto _ : state) {
     benchmark::DoNotOptimize(mgr.LoadSprite("ui", "icon"));
   }
@@ -85,14 +87,17 @@ void BM_AsyncOpen100Bundles(benchmark::State& state) {
       requests.push_back(engine::Bundle::OpenAsync(storage.root() / ("b" + std::to_string(i))));
     }
     for (const auto& r : requests) {
-      while (!r->isDone())
+      while (!r->isDone()) {
         std::this_thread::yield();  // a frame would poll here
-      if (!r->bundle())
+      }
+      if (!r->bundle()) {
         state.SkipWithError("open failed");
+      }
     }
     state.PauseTiming();
-    for (const auto& r : requests)
+    for (const auto& r : requests) {
       r->bundle()->Unload(true);
+    }
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * 100);
@@ -118,10 +123,12 @@ void BM_AsyncQueue100BundlesThroughTheManager(benchmark::State& state) {
       engine::Runtime::Step(0.0);
     }
     state.PauseTiming();
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
       mgr.UnloadAssetBundle("b" + std::to_string(i));
-    while (mgr.waitingForUnloadCount() > 0 || mgr.isDeleting())
+    }
+    while (mgr.waitingForUnloadCount() > 0 || mgr.isDeleting()) {
       engine::Runtime::Step(0.0);
+    }
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * 100);
@@ -157,10 +164,12 @@ void BM_UnloadReturnsTextureMemory(benchmark::State& state) {
       }
     }
     loaded = ResidentMiB();
-    for (int b = 0; b < 5; ++b)
+    for (int b = 0; b < 5; ++b) {
       mgr.UnloadAssetBundle("tex" + std::to_string(b));
-    while (mgr.waitingForUnloadCount() > 0 || mgr.isDeleting())
+    }
+    while (mgr.waitingForUnloadCount() > 0 || mgr.isDeleting()) {
       engine::Runtime::Step(0.0);
+    }
     after = ResidentMiB();
     state.counters["pixels_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
   }

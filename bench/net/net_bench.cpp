@@ -80,8 +80,9 @@ class SlowServer {
     });
     m_Port = m_Server.bind_to_any_port("127.0.0.1");
     m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
-    while (!m_Server.is_running())
+    while (!m_Server.is_running()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   ~SlowServer() {
     m_Server.stop();
@@ -136,8 +137,9 @@ void BM_DownloadPaced60(benchmark::State& state) {
     fs::create_directories(dir / "root");
     host::CHotUpdateTransfer transfer(owner, steps, paths);
     owner.StartRoutine(transfer.CompareFileLists("file://" + (dir / "files.txt").string()));
-    while (transfer.plan().names.empty())
+    while (transfer.plan().names.empty()) {
       engine::Runtime::Step(1.0 / 60.0);
+    }
 
     const auto start = Clock::now();
     transfer.StartDownload(0, base);
@@ -151,8 +153,9 @@ void BM_DownloadPaced60(benchmark::State& state) {
     state.SetIterationTime(seconds);
     state.counters["files_per_s"] = transfer.curHotUpdateCount() / seconds;
     state.counters["frames_per_file"] = seconds * 60.0 / kDownloadFiles;
-    if (steps.failed || transfer.curHotUpdateCount() != kDownloadFiles)
+    if (steps.failed || transfer.curHotUpdateCount() != kDownloadFiles) {
       state.SkipWithError("download failed");
+    }
   }
   engine::Runtime::Reset();
   fs::remove_all(dir);
@@ -180,8 +183,9 @@ void BM_CurlSequential(benchmark::State& state) {
   }
   for (auto _ : state) {
     const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0)
+    if (std::system(command.c_str()) != 0) {
       state.SkipWithError("curl failed");
+    }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
     state.counters["files_per_s"] = kDownloadFiles / seconds;
@@ -249,8 +253,9 @@ void BM_Extract2000(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     state.counters["frames"] = frames;
-    if (transfer.failedCopyCount() != 0)
+    if (transfer.failedCopyCount() != 0) {
       state.SkipWithError("copies failed");
+    }
   }
   engine::Runtime::Reset();
   fs::remove_all(target);
@@ -267,8 +272,9 @@ void BM_CopyRecursive(benchmark::State& state) {
                               (sync ? " && sync -f " + (target / "morna").string() : "");
   for (auto _ : state) {
     const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0)
+    if (std::system(command.c_str()) != 0) {
       state.SkipWithError("cp failed");
+    }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
   fs::remove_all(target);

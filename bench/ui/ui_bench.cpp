@@ -102,8 +102,9 @@ void BM_LayoutRebuild500Children(benchmark::State& state) {
   auto& group = list.sceneObject().AddComponent<VerticalLayoutGroup>();
   group.setSpacing(4);
   group.setPadding({8, 8, 8, 8});
-  for (int i = 0; i < 500; ++i)
+  for (int i = 0; i < 500; ++i) {
     Rect(list, "row", {100, 80});
+  }
   float width = 600;
   for (auto _ : state) {
     width = width == 600 ? 601 : 600;  // a real change each time

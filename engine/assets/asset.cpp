@@ -20,23 +20,26 @@ constexpr std::array<std::pair<AssetKind, std::string_view>, 7> kKindNames = {{
 
 std::string_view AssetKindName(AssetKind kind) {
   for (const auto& [k, name] : kKindNames) {
-    if (k == kind)
+    if (k == kind) {
       return name;
+    }
   }
   return "unknown";
 }
 
 std::optional<AssetKind> ParseAssetKind(std::string_view name) {
   for (const auto& [k, n] : kKindNames) {
-    if (n == name)
+    if (n == name) {
       return k;
+    }
   }
   return std::nullopt;
 }
 
 void Asset::Unload() {
-  if (m_Unloaded)
+  if (m_Unloaded) {
     return;
+  }
   m_Unloaded = true;
   ReleaseData();
 }

@@ -52,8 +52,6 @@ class Asset {
 
 // The C++ type of each kind, for the typed lookups (Bundle::LoadAsset<T>).
 template <class T>
-concept AssetType = std::is_base_of_v<Asset, T> && requires {
-  T::kKind;
-};
+concept AssetType = std::is_base_of_v<Asset, T> && requires { T::kKind; };
 
 }  // namespace engine

@@ -27,8 +27,9 @@ std::span<const std::uint8_t> Bytes(const std::string& data) {
 // warning line; the material still loads.
 void AssetDecoder::ResolveTextures(Material& material) {
   for (auto& [property, slot] : material.m_Textures) {
-    if (slot.ref.empty())
+    if (slot.ref.empty()) {
       continue;
+    }
     std::string error;
     slot.texture =
         std::static_pointer_cast<Texture>(ResolveAssetRef(slot.ref, AssetKind::Texture, error));
@@ -57,8 +58,9 @@ std::shared_ptr<Asset> AssetDecoder::Decode(AssetKind kind, const std::string& n
       return SceneObjectTemplate::Parse(name, data, sourceName, error);
     case AssetKind::Material: {
       auto material = Material::Parse(name, data, error);
-      if (material)
+      if (material) {
         ResolveTextures(*material);
+      }
       return material;
     }
     case AssetKind::Animation:

@@ -41,8 +41,9 @@ Bundle* AssetReferenceScope::current() {
 }
 
 std::shared_ptr<Asset> ResolveAssetRef(const AssetRef& ref, AssetKind kind, std::string& error) {
-  if (ref.empty())
+  if (ref.empty()) {
     return nullptr;
+  }
   std::shared_ptr<Bundle> bundle;
   if (!ref.bundle.empty()) {
     bundle = Bundle::FindLoaded(ToLowerAscii(ref.bundle));
@@ -50,13 +51,15 @@ std::shared_ptr<Asset> ResolveAssetRef(const AssetRef& ref, AssetKind kind, std:
     bundle = g_ScopeBundle->shared_from_this();
   }
   if (bundle) {
-    if (auto asset = bundle->LoadAsset(ref.name, kind))
+    if (auto asset = bundle->LoadAsset(ref.name, kind)) {
       return asset;
+    }
   }
   auto& remembered = Remembered();
   if (auto it = remembered.find(KeyOf(ref.bundle, kind, ref.name)); it != remembered.end()) {
-    if (auto asset = it->second.lock(); asset && !asset->isUnloaded())
+    if (auto asset = it->second.lock(); asset && !asset->isUnloaded()) {
       return asset;
+    }
   }
   if (bundle) {
     error = fmt::format("bundle {} has no {} {}", bundle->name(), AssetKindName(kind), ref.name);
@@ -70,8 +73,9 @@ std::shared_ptr<Asset> ResolveAssetRef(const AssetRef& ref, AssetKind kind, std:
 }
 
 AssetRef AssetRefFor(const std::shared_ptr<Asset>& asset) {
-  if (!asset)
+  if (!asset) {
     return {};
+  }
   auto& remembered = Remembered();
   if (remembered.size() >= g_PruneAt) {
     std::erase_if(remembered, [](const auto& entry) { return entry.second.expired(); });

@@ -60,8 +60,9 @@ struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<AssetType<T>>> {
       return true;
     }
     std::shared_ptr<Asset> asset = ResolveAssetRef(*ref, T::kKind, error);
-    if (!asset)
+    if (!asset) {
       return false;
+    }
     out = std::static_pointer_cast<T>(std::move(asset));
     return true;
   }

@@ -24,12 +24,15 @@ sf_count_t Seek(sf_count_t offset, int whence, void* user) {
   auto* f = static_cast<MemoryFile*>(user);
   const auto size = static_cast<sf_count_t>(f->bytes.size());
   sf_count_t target = offset;
-  if (whence == SEEK_CUR)
+  if (whence == SEEK_CUR) {
     target = f->position + offset;
-  if (whence == SEEK_END)
+  }
+  if (whence == SEEK_END) {
     target = size + offset;
-  if (target < 0 || target > size)
+  }
+  if (target < 0 || target > size) {
     return -1;
+  }
   f->position = target;
   return f->position;
 }
@@ -91,8 +94,9 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string name, std::span<const s
                            static_cast<std::size_t>(info.channels));
   for (;;) {
     const sf_count_t frames = sf_readf_float(sf, block.data(), 4096);
-    if (frames <= 0)
+    if (frames <= 0) {
       break;
+    }
     data.insert(data.end(), block.begin(),
                 block.begin() + static_cast<std::ptrdiff_t>(frames * info.channels));
   }

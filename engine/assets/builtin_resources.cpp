@@ -59,8 +59,9 @@ std::filesystem::path& RootOverride() {
 }  // namespace
 
 std::filesystem::path BuiltinResources::root() {
-  if (!RootOverride().empty())
+  if (!RootOverride().empty()) {
     return RootOverride();
+  }
   return std::filesystem::path(Application::dataPath()) / "builtin";
 }
 
@@ -83,16 +84,18 @@ std::shared_ptr<Asset> BuiltinResources::Load(std::string_view path, AssetKind k
   }
   auto key = std::make_pair(std::string(path), kind);
   if (auto it = Cache().find(key); it != Cache().end()) {
-    if (auto cached = it->second.lock(); cached && !cached->isUnloaded())
+    if (auto cached = it->second.lock(); cached && !cached->isUnloaded()) {
       return cached;
+    }
   }
   const std::filesystem::path base = root() / std::string(path);
   for (std::string_view ending : extensionsFor(kind)) {
     std::filesystem::path file = base;
     file += std::string(ending);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
+    if (!std::filesystem::is_regular_file(file, ec)) {
       continue;
+    }
     std::string data;
     if (!ReadWholeFile(file, data)) {
       log::Error(fmt::format("built-in resource {} cannot be read", file.string()));

@@ -33,14 +33,17 @@ char LowerAscii(char c) {
 }
 
 bool ReadRect(const nlohmann::json& metadata, Rect& rect) {
-  if (!metadata.contains("rect"))
+  if (!metadata.contains("rect")) {
     return false;
+  }
   const nlohmann::json& r = metadata["rect"];
-  if (!r.is_array() || r.size() != 4)
+  if (!r.is_array() || r.size() != 4) {
     return false;
+  }
   for (const auto& v : r) {
-    if (!v.is_number())
+    if (!v.is_number()) {
       return false;
+    }
   }
   rect = Rect(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>());
   return rect.width > 0 && rect.height > 0;
@@ -75,11 +78,13 @@ std::size_t Bundle::NoCaseHash::operator()(std::string_view s) const noexcept {
 }
 
 bool Bundle::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  if (a.size() != b.size())
+  if (a.size() != b.size()) {
     return false;
+  }
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i]))
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) {
       return false;
+    }
   }
   return true;
 }
@@ -102,16 +107,18 @@ Bundle::~Bundle() {
 std::shared_ptr<Bundle> Bundle::OpenUnregistered(const std::filesystem::path& path,
                                                  std::string& error) {
   auto archive = ZipReader::Open(path, error);
-  if (!archive)
+  if (!archive) {
     return nullptr;
+  }
   auto text = archive->Read(kBundleDescriptionEntry, error);
   if (!text) {
     error = "not a bundle (no bundle.json)";
     return nullptr;
   }
   auto description = ParseBundleDescription(*text, error);
-  if (!description)
+  if (!description) {
     return nullptr;
+  }
   for (const BundleAssetEntry& entry : description->assets) {
     if (!archive->Contains(entry.file)) {
       error = fmt::format("bundle.json lists {}, which the archive does not hold", entry.file);
@@ -125,8 +132,9 @@ std::shared_ptr<Bundle> Bundle::Open(const std::filesystem::path& path, std::str
   std::string reason;
   auto bundle = OpenUnregistered(path, reason);
   if (!bundle) {
-    if (error != nullptr)
+    if (error != nullptr) {
       *error = std::move(reason);
+    }
     return nullptr;
   }
   Register(bundle);
@@ -153,8 +161,9 @@ std::shared_ptr<Bundle> Bundle::FindLoaded(std::string_view name) {
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);
   for (auto it = r.bundles.rbegin(); it != r.bundles.rend(); ++it) {
-    if (auto b = it->lock(); b && b->m_Loaded && b->name() == name)
+    if (auto b = it->lock(); b && b->m_Loaded && b->name() == name) {
       return b;
+    }
   }
   return nullptr;
 }
@@ -164,24 +173,28 @@ std::vector<std::shared_ptr<Bundle>> Bundle::AllLoaded() {
   std::lock_guard lock(r.mutex);
   std::vector<std::shared_ptr<Bundle>> out;
   for (const auto& w : r.bundles) {
-    if (auto b = w.lock(); b && b->m_Loaded)
+    if (auto b = w.lock(); b && b->m_Loaded) {
       out.push_back(std::move(b));
+    }
   }
   return out;
 }
 
 void Bundle::UnloadAll(bool unloadAllLoadedObjects) {
-  for (const auto& b : AllLoaded())
+  for (const auto& b : AllLoaded()) {
     b->Unload(unloadAllLoadedObjects);
+  }
 }
 
 int Bundle::FindEntry(std::string_view name, AssetKind kind) const {
   auto it = m_ByName.find(name);
-  if (it == m_ByName.end())
+  if (it == m_ByName.end()) {
     return -1;
+  }
   for (std::uint32_t i : it->second) {
-    if (m_Description.assets[i].kind == kind)
+    if (m_Description.assets[i].kind == kind) {
       return static_cast<int>(i);
+    }
   }
   return -1;
 }
@@ -201,22 +214,27 @@ std::size_t Bundle::loadedAssetCount() const {
 }
 
 std::shared_ptr<Asset> Bundle::LoadAsset(std::string_view name, AssetKind kind) {
-  if (!m_Loaded)
+  if (!m_Loaded) {
     return nullptr;
+  }
   int index = FindEntry(name, kind);
-  if (index >= 0)
+  if (index >= 0) {
     return LoadEntry(static_cast<std::size_t>(index));
-  if (kind != AssetKind::Sprite)
+  }
+  if (kind != AssetKind::Sprite) {
     return nullptr;
+  }
   // A sprite of a whole texture.
   index = FindEntry(name, AssetKind::Texture);
-  if (index < 0)
+  if (index < 0) {
     return nullptr;
+  }
   Slot& slot = m_Slots[static_cast<std::size_t>(index)];
   if (!slot.wholeSprite) {
     auto texture = std::static_pointer_cast<Texture>(LoadEntry(static_cast<std::size_t>(index)));
-    if (!texture)
+    if (!texture) {
       return nullptr;
+    }
     slot.wholeSprite = Sprite::WholeTexture(texture->name(), texture);
     AssetDecoder::SetBundleName(*slot.wholeSprite, this->name());
   }
@@ -224,17 +242,20 @@ std::shared_ptr<Asset> Bundle::LoadAsset(std::string_view name, AssetKind kind) 
 }
 
 std::shared_ptr<Asset> Bundle::LoadAsset(std::string_view name) {
-  if (!m_Loaded)
+  if (!m_Loaded) {
     return nullptr;
+  }
   auto it = m_ByName.find(name);
-  if (it == m_ByName.end())
+  if (it == m_ByName.end()) {
     return nullptr;
+  }
   return LoadEntry(it->second.front());
 }
 
 std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
-  if (const Slot& slot = m_Slots[index]; slot.asset || slot.failed)
+  if (const Slot& slot = m_Slots[index]; slot.asset || slot.failed) {
     return slot.asset;
+  }
   const BundleAssetEntry& entry = m_Description.assets[index];
   const bool readable = entry.metadata.value("readable", false);
   std::string error;
@@ -248,8 +269,9 @@ std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
     } else {
       std::string textureName = FileStem(entry.file);
       for (const BundleAssetEntry& e : m_Description.assets) {
-        if (e.kind == AssetKind::Texture && e.file == entry.file)
+        if (e.kind == AssetKind::Texture && e.file == entry.file) {
           textureName = e.name;
+        }
       }
       if (auto texture = TextureForFile(entry.file, readable, textureName, error)) {
         if (rect.xMin() < 0 || rect.yMin() < 0 ||
@@ -268,8 +290,9 @@ std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
                                  fmt::format("{}:{}", name(), entry.file), error);
   }
   if (!m_Loaded) {  // unloaded by something the decoding did
-    if (asset)
+    if (asset) {
       asset->Unload();
+    }
     return nullptr;
   }
   if (!asset) {
@@ -285,16 +308,19 @@ std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
 std::shared_ptr<Texture> Bundle::TextureForFile(const std::string& file, bool readable,
                                                 const std::string& textureName,
                                                 std::string& error) {
-  if (auto it = m_TexturesByFile.find(file); it != m_TexturesByFile.end())
+  if (auto it = m_TexturesByFile.find(file); it != m_TexturesByFile.end()) {
     return it->second;
+  }
   auto data = m_Archive->Read(file, error);
-  if (!data)
+  if (!data) {
     return nullptr;
+  }
   auto texture = Texture::Decode(
       textureName, {reinterpret_cast<const std::uint8_t*>(data->data()), data->size()}, readable,
       error);
-  if (!texture)
+  if (!texture) {
     return nullptr;
+  }
   AssetDecoder::SetBundleName(*texture, name());
   m_TexturesByFile.emplace(file, texture);
   return texture;
@@ -306,8 +332,9 @@ void Bundle::ReportDecodeError(const BundleAssetEntry& entry, const std::string&
 }
 
 void Bundle::Unload(bool unloadAllLoadedObjects) {
-  if (!m_Loaded)
+  if (!m_Loaded) {
     return;
+  }
   m_Loaded = false;
   // Take everything out first: unloading a template destroys objects, whose callbacks may
   // look at this bundle again.
@@ -319,13 +346,16 @@ void Bundle::Unload(bool unloadAllLoadedObjects) {
   Unregister();
   if (unloadAllLoadedObjects) {
     for (Slot& s : slots) {
-      if (s.asset)
+      if (s.asset) {
         s.asset->Unload();
-      if (s.wholeSprite)
+      }
+      if (s.wholeSprite) {
         s.wholeSprite->Unload();
+      }
     }
-    for (auto& [file, texture] : textures)
+    for (auto& [file, texture] : textures) {
       texture->Unload();
+    }
   }
 }
 

@@ -12,8 +12,9 @@ using Json = nlohmann::json;
 std::string ToLowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z')
+    if (c >= 'A' && c <= 'Z') {
       c = static_cast<char>(c - 'A' + 'a');
+    }
   }
   return out;
 }
@@ -23,14 +24,16 @@ bool IsSafeRelativePath(std::string_view path) {
       path.find('\0') != std::string_view::npos) {
     return false;
   }
-  if (path.size() >= 2 && path[1] == ':')
+  if (path.size() >= 2 && path[1] == ':') {
     return false;  // "C:..."
+  }
   std::size_t start = 0;
   while (start <= path.size()) {
     const std::size_t end = std::min(path.find('/', start), path.size());
     const std::string_view segment = path.substr(start, end - start);
-    if (segment.empty() || segment == "." || segment == "..")
+    if (segment.empty() || segment == "." || segment == "..") {
       return false;
+    }
     start = end + 1;
   }
   return true;

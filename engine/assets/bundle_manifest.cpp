@@ -14,11 +14,13 @@ namespace {
 using Json = nlohmann::json;
 
 bool ReadNames(const Json& in, std::vector<std::string>& out) {
-  if (!in.is_array())
+  if (!in.is_array()) {
     return false;
+  }
   for (const Json& n : in) {
-    if (!n.is_string() || n.get<std::string>().empty())
+    if (!n.is_string() || n.get<std::string>().empty()) {
       return false;
+    }
     out.push_back(n.get<std::string>());
   }
   return true;
@@ -80,8 +82,9 @@ const std::vector<std::string>& BundleManifest::GetDirectDependencies(
 
 std::vector<std::string> BundleManifest::GetAllBundles() const {
   std::vector<std::string> names;
-  for (const auto& [name, entry] : m_Bundles)
+  for (const auto& [name, entry] : m_Bundles) {
     names.push_back(name);
+  }
   return names;
 }
 

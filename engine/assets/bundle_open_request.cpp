@@ -33,8 +33,9 @@ class BundleLoaderThread {
       m_Stop = true;
     }
     m_Wake.notify_one();
-    if (m_Thread.joinable())
+    if (m_Thread.joinable()) {
       m_Thread.join();
+    }
   }
 
  private:
@@ -44,15 +45,17 @@ class BundleLoaderThread {
       {
         std::unique_lock lock(m_Mutex);
         m_Wake.wait(lock, [this] { return m_Stop || !m_Queue.empty(); });
-        if (m_Stop)
+        if (m_Stop) {
           return;
+        }
         request = std::move(m_Queue.front());
         m_Queue.pop_front();
       }
       std::string error;
       auto bundle = Bundle::OpenUnregistered(request->path(), error);
-      if (bundle)
+      if (bundle) {
         Bundle::Register(bundle);
+      }
       request->Finish(std::move(bundle), std::move(error));
     }
   }
@@ -71,15 +74,17 @@ std::shared_ptr<BundleOpenRequest> BundleOpenRequest::Start(const std::filesyste
 }
 
 std::shared_ptr<Bundle> BundleOpenRequest::bundle() const {
-  if (!isDone())
+  if (!isDone()) {
     return nullptr;
+  }
   std::lock_guard lock(m_Mutex);
   return m_Bundle;
 }
 
 std::string BundleOpenRequest::error() const {
-  if (!isDone())
+  if (!isDone()) {
     return {};
+  }
   std::lock_guard lock(m_Mutex);
   return m_Error;
 }

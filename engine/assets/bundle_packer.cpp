@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 bool WorthCompressing(std::string_view file) {
   const std::string lower = ToLowerAscii(file);
   for (std::string_view ending : {".png", ".jpg", ".jpeg", ".ogg", ".flac"}) {
-    if (lower.ends_with(ending))
+    if (lower.ends_with(ending)) {
       return false;
+    }
   }
   return true;
 }
@@ -43,8 +44,9 @@ class Staging {
     std::vector<fs::path> missing;
     for (fs::path p = final.parent_path(); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
       missing.push_back(p);
-      if (p == p.parent_path())
+      if (p == p.parent_path()) {
         break;
+      }
     }
     fs::create_directories(final.parent_path(), ec);
     if (ec) {
@@ -89,8 +91,9 @@ class Staging {
     });
     for (const fs::path& folder : m_Folders) {
       std::error_code ec;
-      if (fs::is_empty(folder, ec))
+      if (fs::is_empty(folder, ec)) {
         fs::remove(folder, ec);
+      }
     }
   }
 
@@ -103,14 +106,16 @@ bool WriteArchive(const fs::path& temp, const BundleDescription& description,
                   const fs::path& source, const std::vector<std::string>& files,
                   std::string& error) {
   auto zip = ZipWriter::Create(temp, error);
-  if (!zip)
+  if (!zip) {
     return false;
+  }
   if (!zip->Add(kBundleDescriptionEntry, BundleDescriptionToJson(description), true, error)) {
     return false;
   }
   for (const auto& [entry, data] : generated) {
-    if (!zip->Add(entry, data, true, error))
+    if (!zip->Add(entry, data, true, error)) {
       return false;
+    }
   }
   for (const std::string& file : files) {
     std::string data;
@@ -118,8 +123,9 @@ bool WriteArchive(const fs::path& temp, const BundleDescription& description,
       error = fmt::format("{} cannot be read", file);
       return false;
     }
-    if (!zip->Add(file, std::move(data), WorthCompressing(file), error))
+    if (!zip->Add(file, std::move(data), WorthCompressing(file), error)) {
       return false;
+    }
   }
   return zip->Close(error);
 }
@@ -131,8 +137,9 @@ PackResult PackBundles(const fs::path& source, const fs::path& output,
   PackResult result;
   auto report = [&](std::string_view phase, std::size_t done, std::size_t total,
                     std::string_view item) {
-    if (progress)
+    if (progress) {
       progress(phase, done, total, item);
+    }
   };
   std::string error;
   auto plan =

@@ -20,8 +20,9 @@ namespace engine {
 namespace {
 
 AssetKind KindFromScript(std::string_view kind) {
-  if (auto k = ParseAssetKind(kind))
+  if (auto k = ParseAssetKind(kind)) {
     return *k;
+  }
   throw std::invalid_argument("unknown asset kind '" + std::string(kind) +
                               "' (text, texture, sprite, audio, template, material, animation)");
 }
@@ -60,8 +61,9 @@ bool ContainsOfKind(const Bundle& b, std::string_view name, std::string_view kin
 }
 std::vector<std::string> AssetNames(const Bundle& b) {
   std::vector<std::string> names;
-  for (const auto& e : b.entries())
+  for (const auto& e : b.entries()) {
     names.push_back(e.name);
+  }
   return names;
 }
 std::string BundlePathOf(const Bundle& b) {

@@ -14,22 +14,26 @@ using Json = nlohmann::json;
 
 // Reads an array of 3 or 4 numbers (the fourth defaults to `fourth`).
 bool ReadFloats4(const Json& in, float fourth, float out[4]) {
-  if (!in.is_array() || in.size() < 3 || in.size() > 4)
+  if (!in.is_array() || in.size() < 3 || in.size() > 4) {
     return false;
+  }
   for (std::size_t i = 0; i < in.size(); ++i) {
-    if (!in[i].is_number())
+    if (!in[i].is_number()) {
       return false;
+    }
     out[i] = in[i].get<float>();
   }
-  if (in.size() == 3)
+  if (in.size() == 3) {
     out[3] = fourth;
+  }
   return true;
 }
 
 bool ReadSection(const Json& root, const char* key, std::string& error,
                  const std::function<bool(const std::string&, const Json&)>& each) {
-  if (!root.contains(key))
+  if (!root.contains(key)) {
     return true;
+  }
   const Json& section = root[key];
   if (!section.is_object()) {
     error = fmt::format("\"{}\" must be an object of named values", key);
@@ -73,34 +77,39 @@ std::shared_ptr<Material> Material::Parse(std::string name, std::string_view jso
   }
   const bool ok = ReadSection(root, "floats", error,
                               [&](const std::string& key, const Json& v) {
-                                if (!v.is_number())
+                                if (!v.is_number()) {
                                   return false;
+                                }
                                 material->m_Floats[key] = v.get<float>();
                                 return true;
                               }) &&
                   ReadSection(root, "colors", error,
                               [&](const std::string& key, const Json& v) {
                                 float c[4];
-                                if (!ReadFloats4(v, 1.0f, c))
+                                if (!ReadFloats4(v, 1.0f, c)) {
                                   return false;
+                                }
                                 material->m_Colors[key] = Color(c[0], c[1], c[2], c[3]);
                                 return true;
                               }) &&
                   ReadSection(root, "vectors", error,
                               [&](const std::string& key, const Json& v) {
                                 float c[4];
-                                if (!ReadFloats4(v, 0.0f, c))
+                                if (!ReadFloats4(v, 0.0f, c)) {
                                   return false;
+                                }
                                 material->m_Vectors[key] = Vector4(c[0], c[1], c[2], c[3]);
                                 return true;
                               }) &&
                   ReadSection(root, "textures", error, [&](const std::string& key, const Json& v) {
                     TextureSlot slot;
                     if (!v.is_null()) {
-                      if (!v.is_object() || !v.contains("asset") || !v["asset"].is_string())
+                      if (!v.is_object() || !v.contains("asset") || !v["asset"].is_string()) {
                         return false;
-                      if (v.contains("bundle") && !v["bundle"].is_string())
+                      }
+                      if (v.contains("bundle") && !v["bundle"].is_string()) {
                         return false;
+                      }
                       slot.ref.name = v["asset"].get<std::string>();
                       slot.ref.bundle = v.value("bundle", std::string());
                       slot.ref.kind = "texture";
@@ -108,8 +117,9 @@ std::shared_ptr<Material> Material::Parse(std::string name, std::string_view jso
                     material->m_Textures[key] = std::move(slot);
                     return true;
                   });
-  if (!ok)
+  if (!ok) {
     return nullptr;
+  }
   return material;
 }
 
@@ -166,22 +176,27 @@ AssetRef Material::textureRef(std::string_view name) const {
 
 std::vector<std::string> Material::propertyNames() const {
   std::vector<std::string> names;
-  for (const auto& [k, v] : m_Floats)
+  for (const auto& [k, v] : m_Floats) {
     names.push_back(k);
-  for (const auto& [k, v] : m_Colors)
+  }
+  for (const auto& [k, v] : m_Colors) {
     names.push_back(k);
-  for (const auto& [k, v] : m_Vectors)
+  }
+  for (const auto& [k, v] : m_Vectors) {
     names.push_back(k);
-  for (const auto& [k, v] : m_Textures)
+  }
+  for (const auto& [k, v] : m_Textures) {
     names.push_back(k);
+  }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 
 void Material::ReleaseData() {
-  for (auto& [k, slot] : m_Textures)
+  for (auto& [k, slot] : m_Textures) {
     slot.texture.reset();
+  }
 }
 
 }  // namespace engine

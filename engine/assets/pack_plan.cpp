@@ -57,8 +57,9 @@ class Planner {
   bool ReadSources() {
     const std::filesystem::path file = m_Source / "bundles.json";
     std::string text;
-    if (!ReadWholeFile(file, text))
+    if (!ReadWholeFile(file, text)) {
       return Fail(fmt::format("{}: cannot be read", file.string()));
+    }
     // Ordered, so that bundles keep the order bundles.json gives them.
     const nlohmann::ordered_json root = nlohmann::ordered_json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object() || !root.contains("bundles") ||
@@ -94,8 +95,9 @@ class Planner {
         } else if (item.is_object() && item.contains("file") && item["file"].is_string()) {
           entry.file = item["file"].get<std::string>();
           for (const auto& [key, value] : item.items()) {
-            if (key != "file")
+            if (key != "file") {
               entry.metadata[key] = PlainJson::parse(value.dump());
+            }
           }
         } else {
           return Fail(
@@ -133,8 +135,9 @@ class Planner {
         }
       }
     }
-    for (const SourceBundle& b : m_Sources)
+    for (const SourceBundle& b : m_Sources) {
       m_Total += b.items.size();
+    }
     return true;
   }
 
@@ -148,8 +151,9 @@ class Planner {
       std::set<std::pair<std::string, AssetKind>> names;
       std::map<std::string, bool> readableFiles;  // texture file -> readable
       auto addFile = [&](const std::string& f) {
-        if (files.insert(f).second)
+        if (files.insert(f).second) {
           bundle.files.push_back(f);
+        }
       };
       auto addAsset = [&](BundleAssetEntry entry, const std::string& from) {
         if (!names.emplace(ToLowerAscii(entry.name), entry.kind).second) {
@@ -160,8 +164,9 @@ class Planner {
         return true;
       };
       for (const SourceBundle::Item& item : source.items) {
-        if (m_OnFile)
+        if (m_OnFile) {
           m_OnFile(item.file, done, m_Total);
+        }
         ++done;
         const auto kind = KindOfSourceFile(item.file);
         if (!kind) {
@@ -177,13 +182,16 @@ class Planner {
         std::string error;
         if (kind->spriteSheet) {
           auto sheet = pack_detail::ReadSpriteSheet(m_Source, item.file, data, error);
-          if (!sheet)
+          if (!sheet) {
             return Fail(fmt::format("bundle {}: {}: {}", source.name, item.file, error));
-          if (sheet->readable)
+          }
+          if (sheet->readable) {
             readableFiles[sheet->texture] = true;
+          }
           for (BundleAssetEntry& sprite : sheet->sprites) {
-            if (!addAsset(std::move(sprite), item.file))
+            if (!addAsset(std::move(sprite), item.file)) {
               return false;
+            }
           }
           addFile(sheet->texture);
           continue;
@@ -195,28 +203,32 @@ class Planner {
           const PlainJson doc = PlainJson::parse(data, nullptr, false);
           std::vector<pack_detail::Reference> refs;
           pack_detail::CollectReferences(doc, refs);
-          for (pack_detail::Reference& r : refs)
+          for (pack_detail::Reference& r : refs) {
             m_References.push_back({source.name, item.file, std::move(r)});
+          }
         }
         if (kind->kind == AssetKind::Texture && item.metadata.value("readable", false)) {
           readableFiles[item.file] = true;
         }
         BundleAssetEntry entry{kind->name, kind->kind, item.file, item.metadata};
-        if (!addAsset(std::move(entry), item.file))
+        if (!addAsset(std::move(entry), item.file)) {
           return false;
+        }
         addFile(item.file);
       }
       // Every entry of a texture file carries the same readable flag.
       for (BundleAssetEntry& e : bundle.description.assets) {
         if (e.kind == AssetKind::Texture || e.kind == AssetKind::Sprite) {
-          if (readableFiles[e.file])
+          if (readableFiles[e.file]) {
             e.metadata["readable"] = true;
+          }
         }
       }
       m_Bundles.push_back(std::move(bundle));
     }
-    if (m_OnFile)
+    if (m_OnFile) {
       m_OnFile({}, done, m_Total);
+    }
     return true;
   }
 
@@ -228,8 +240,9 @@ class Planner {
 
   const PackedBundle* FindBundle(std::string_view name) const {
     for (const PackedBundle& b : m_Bundles) {
-      if (b.description.name == name)
+      if (b.description.name == name) {
         return &b;
+      }
     }
     return nullptr;
   }
@@ -276,8 +289,9 @@ class Planner {
       }
       if (target != found.bundle) {
         for (PackedBundle& b : m_Bundles) {
-          if (b.description.name == found.bundle)
+          if (b.description.name == found.bundle) {
             AddUnique(b.direct, target);
+          }
         }
       }
     }
@@ -285,8 +299,9 @@ class Planner {
   }
 
   static void AddUnique(std::vector<std::string>& list, const std::string& name) {
-    if (std::find(list.begin(), list.end(), name) == list.end())
+    if (std::find(list.begin(), list.end(), name) == list.end()) {
       list.push_back(name);
+    }
   }
 
   // All dependencies of each bundle by a depth-first walk (dependencies before dependants);
@@ -296,8 +311,9 @@ class Planner {
       std::vector<std::string> path;
       std::set<std::string> visited;
       std::vector<std::string> order;
-      if (!Visit(b.description.name, path, visited, order))
+      if (!Visit(b.description.name, path, visited, order)) {
         return false;
+      }
       order.pop_back();  // the bundle itself comes last
       b.all = std::move(order);
     }
@@ -308,16 +324,19 @@ class Planner {
              std::set<std::string>& visited, std::vector<std::string>& order) {
     if (auto on = std::find(path.begin(), path.end(), name); on != path.end()) {
       std::string cycle;
-      for (auto it = on; it != path.end(); ++it)
+      for (auto it = on; it != path.end(); ++it) {
         cycle += *it + " -> ";
+      }
       return Fail(fmt::format("dependency cycle: {}{}", cycle, name));
     }
-    if (visited.contains(name))
+    if (visited.contains(name)) {
       return true;
+    }
     path.push_back(name);
     for (const std::string& d : FindBundle(name)->direct) {
-      if (!Visit(d, path, visited, order))
+      if (!Visit(d, path, visited, order)) {
         return false;
+      }
     }
     path.pop_back();
     visited.insert(name);

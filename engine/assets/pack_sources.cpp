@@ -82,15 +82,18 @@ void CollectReferences(const PlainJson& node, std::vector<Reference>& out) {
       if (node.contains("kind") && node["kind"].is_string()) {
         ref.kind = node["kind"].get<std::string>();
       }
-      if (!ref.asset.empty())
+      if (!ref.asset.empty()) {
         out.push_back(std::move(ref));
+      }
       return;
     }
-    for (const auto& [key, value] : node.items())
+    for (const auto& [key, value] : node.items()) {
       CollectReferences(value, out);
+    }
   } else if (node.is_array()) {
-    for (const PlainJson& item : node)
+    for (const PlainJson& item : node) {
       CollectReferences(item, out);
+    }
   }
 }
 

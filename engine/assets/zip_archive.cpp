@@ -54,8 +54,9 @@ std::optional<std::string> ZipReader::Read(std::string_view entry, std::string& 
   std::size_t done = 0;
   while (done < data.size()) {
     const zip_int64_t n = zip_fread(file, data.data() + done, data.size() - done);
-    if (n <= 0)
+    if (n <= 0) {
       break;
+    }
     done += static_cast<std::size_t>(n);
   }
   const bool complete = done == data.size();
@@ -91,8 +92,9 @@ std::unique_ptr<ZipWriter> ZipWriter::Create(const std::filesystem::path& path,
 }
 
 ZipWriter::~ZipWriter() {
-  if (m_Archive != nullptr)
+  if (m_Archive != nullptr) {
     zip_discard(m_Archive);
+  }
 }
 
 bool ZipWriter::Add(std::string_view entry, std::string data, bool compress, std::string& error) {

@@ -11,8 +11,8 @@ namespace engine {
 
 // Registers nameSpace.name (e.g. engine.TextAnchor) as a table of E's declared names.
 template <class E>
-requires EnumNames<E>::declared void BindEnumNames(LuaEnv& env, std::string_view nameSpace,
-                                                   std::string_view name) {
+  requires EnumNames<E>::declared
+void BindEnumNames(LuaEnv& env, std::string_view nameSpace, std::string_view name) {
   Enum<E> table(env, nameSpace, name);
   for (const auto& [value, valueName] : EnumNames<E>::values) {
     table.Value(valueName, value);

@@ -15,7 +15,7 @@
 namespace engine {
 
 template <class T>
-requires std::is_base_of_v<::engine::Object, T>
+  requires std::is_base_of_v<::engine::Object, T>
 struct HandleTraits<Ref<T>> {
   using Object = T;
   static Handle ToHandle(const Ref<T>& ref) { return ref.handle(); }

@@ -25,8 +25,8 @@ class Ref {
   Ref(T& object) : m_Handle(object.handle()) {}
   // A reference to a derived type converts to one to its base.
   template <class U>
-  requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Ref(const Ref<U>& other)
-      : m_Handle(other.handle()) {}
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
+  Ref(const Ref<U>& other) : m_Handle(other.handle()) {}
 
   // The target, or nullptr once it has been destroyed.
   T* get() const {

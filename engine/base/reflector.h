@@ -137,9 +137,7 @@ class Reflector {
 
 // The fields of anything that has `void Reflect(Reflector&)` (components, plain structs).
 template <class T>
-concept Reflectable = requires(T& t, Reflector& r) {
-  t.Reflect(r);
-};
+concept Reflectable = requires(T& t, Reflector& r) { t.Reflect(r); };
 
 template <Reflectable T>
 FieldRecord ReadFields(T& object) {

@@ -144,8 +144,8 @@ SceneObject& Instantiate(const SceneObject& original, Vector3 position, Quaterni
 // (nullptr, with an error line, if that component could not be cloned).
 Component* InstantiateComponent(const Component& original, Transform* parent = nullptr);
 template <class T>
-requires std::is_base_of_v<Component, T> T* Instantiate(const T& original,
-                                                        Transform* parent = nullptr) {
+  requires std::is_base_of_v<Component, T>
+T* Instantiate(const T& original, Transform* parent = nullptr) {
   return static_cast<T*>(InstantiateComponent(original, parent));
 }
 

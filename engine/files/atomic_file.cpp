@@ -27,8 +27,9 @@ std::string Describe(std::string_view what, const std::filesystem::path& path, i
 // Syncs a folder so that a rename inside it is on the disk too.
 int SyncFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
+  if (fd < 0) {
     return errno;
+  }
   const int rc = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
   return rc;
@@ -73,16 +74,18 @@ bool AtomicFileWriter::Open(const std::filesystem::path& target) {
 
 bool AtomicFileWriter::Write(const void* data, std::size_t size) {
   if (m_Fd < 0) {
-    if (m_Error.empty())
+    if (m_Error.empty()) {
       m_Error = Describe("cannot write", m_Target, EBADF);
+    }
     return false;
   }
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = ::write(m_Fd, p, size);
     if (n < 0) {
-      if (errno == EINTR)
+      if (errno == EINTR) {
         continue;
+      }
       return Fail("cannot write", m_Target, errno);
     }
     p += n;
@@ -94,8 +97,9 @@ bool AtomicFileWriter::Write(const void* data, std::size_t size) {
 
 bool AtomicFileWriter::Commit(Durability durability) {
   if (m_Fd < 0) {
-    if (m_Error.empty())
+    if (m_Error.empty()) {
       m_Error = Describe("cannot write", m_Target, EBADF);
+    }
     return false;
   }
   if (durability == Durability::Disk && ::fsync(m_Fd) != 0) {
@@ -150,8 +154,9 @@ std::string WriteFileAtomically(const std::filesystem::path& target, std::string
 std::string CopyFileAtomically(const std::filesystem::path& source,
                                const std::filesystem::path& target, Durability durability) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0)
+  if (in < 0) {
     return Describe("cannot read", source, errno);
+  }
   struct stat info {};
   if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
     const int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
@@ -168,39 +173,45 @@ std::string CopyFileAtomically(const std::filesystem::path& source,
   std::uint64_t left = static_cast<std::uint64_t>(info.st_size);
   while (left > 0) {
     const ssize_t n = ::copy_file_range(in, nullptr, writer.nativeHandle(), nullptr, left, 0);
-    if (n < 0 && errno == EINTR)
+    if (n < 0 && errno == EINTR) {
       continue;
-    if (n <= 0)
+    }
+    if (n <= 0) {
       break;
+    }
     left -= static_cast<std::uint64_t>(n);
   }
   std::vector<char> buffer(1 << 16);
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR)
+    if (n < 0 && errno == EINTR) {
       continue;
+    }
     if (n < 0) {
       const int err = errno;
       ::close(in);
       return Describe("cannot read", source, err);
     }
-    if (n == 0)
+    if (n == 0) {
       break;
+    }
     if (!writer.Write(buffer.data(), static_cast<std::size_t>(n))) {
       ::close(in);
       return writer.error();
     }
   }
   ::close(in);
-  if (!writer.Commit(durability))
+  if (!writer.Commit(durability)) {
     return writer.error();
+  }
   return {};
 }
 
 std::string SyncFileSystem(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  if (fd < 0) {
     return Describe("cannot sync", path, errno);
+  }
   const int rc = ::syncfs(fd) == 0 ? 0 : errno;
   ::close(fd);
   return rc == 0 ? std::string() : Describe("cannot sync", path, rc);
@@ -210,15 +221,18 @@ std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::path probe = path;
   while (!probe.empty() && !std::filesystem::exists(probe, ec)) {
-    if (probe == probe.parent_path())
+    if (probe == probe.parent_path()) {
       break;
+    }
     probe = probe.parent_path();
   }
-  if (probe.empty())
+  if (probe.empty()) {
     probe = ".";
+  }
   const std::filesystem::space_info info = std::filesystem::space(probe, ec);
-  if (ec)
+  if (ec) {
     return std::nullopt;
+  }
   return static_cast<std::uint64_t>(info.available);
 }
 

@@ -41,8 +41,9 @@ struct HookGuard {
 
 Touch* FindMutable(int fingerId) {
   for (Touch& t : S().touches) {
-    if (t.fingerId == fingerId)
+    if (t.fingerId == fingerId) {
       return &t;
+    }
   }
   return nullptr;
 }
@@ -76,11 +77,13 @@ void Apply(const InputEvent& e) {
           t != nullptr && t->phase != TouchPhase::Ended && t->phase != TouchPhase::Canceled) {
         t->deltaPosition += e.position - t->position;
         t->position = e.position;
-        if (t->phase != TouchPhase::Began)
+        if (t->phase != TouchPhase::Began) {
           t->phase = TouchPhase::Moved;
+        }
       }
-      if (e.fingerId == 0)
+      if (e.fingerId == 0) {
         s.mousePosition = e.position;
+      }
       break;
     }
     case InputEvent::Kind::PointerUp: {
@@ -97,8 +100,9 @@ void Apply(const InputEvent& e) {
       break;
     }
     case InputEvent::Kind::KeyDown:
-      if (!Contains(s.keysHeld, e.key))
+      if (!Contains(s.keysHeld, e.key)) {
         s.keysHeld.push_back(e.key);
+      }
       s.keysDown.push_back(e.key);
       break;
     case InputEvent::Kind::KeyUp:
@@ -112,8 +116,9 @@ void Apply(const InputEvent& e) {
 }  // namespace
 
 void Input::EnsureInstalled() {
-  if (g_HookInstalled)
+  if (g_HookInstalled) {
     return;
+  }
   g_HookInstalled = true;
   auto guard = std::make_shared<HookGuard>();
   Runtime::AddHook(FramePhase::BeginFrame, [guard] { Input::BeginFrame(); });
@@ -225,8 +230,9 @@ void Input::Queue(InputEvent event) {
 
 void Input::AddSource(std::shared_ptr<InputSource> source) {
   EnsureInstalled();
-  if (source)
+  if (source) {
     S().sources.push_back(std::move(source));
+  }
 }
 
 void Input::RemoveSource(const std::shared_ptr<InputSource>& source) {

@@ -115,9 +115,9 @@ class Routine {
 
 template <class W>
 concept RoutineWaitType = std::is_same_v<W, NextFrame> || std::is_same_v<W, WaitSeconds> ||
-    std::is_same_v<W, WaitUnscaledSeconds> || std::is_same_v<W, EndOfFrame> ||
-    std::is_same_v<W, WaitUntil> || std::is_same_v<W, WaitWhile> ||
-    std::is_same_v<W, WaitForRoutine>;
+                          std::is_same_v<W, WaitUnscaledSeconds> || std::is_same_v<W, EndOfFrame> ||
+                          std::is_same_v<W, WaitUntil> || std::is_same_v<W, WaitWhile> ||
+                          std::is_same_v<W, WaitForRoutine>;
 
 struct Routine::promise_type {
   RoutineWait wait;               // where the coroutine stopped last

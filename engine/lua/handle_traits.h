@@ -41,7 +41,7 @@ Handle HandleAt(lua_State* L, int idx, const TypeRecord* want);
 }  // namespace lua_detail
 
 template <class H>
-requires LuaHandleType<H>
+  requires LuaHandleType<H>
 struct LuaTraits<H> {
   using Object = typename HandleTraits<H>::Object;
   static constexpr bool kOptional = true;

@@ -99,7 +99,8 @@ struct Param {
 
 // A bound object by reference: the object itself, no copy.
 template <class P>
-requires(std::is_reference_v<P>&& LuaObject<std::remove_cvref_t<P>>) struct Param<P> {
+  requires(std::is_reference_v<P> && LuaObject<std::remove_cvref_t<P>>)
+struct Param<P> {
   using V = std::remove_cvref_t<P>;
   using Storage = V*;
   static constexpr int kLuaArgs = 1;

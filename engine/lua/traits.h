@@ -80,7 +80,7 @@ concept LuaOptional = IsLuaOptional<T>();
 // ---- pointers to bound objects: nil <-> nullptr ------------------------------------------------
 
 template <class T>
-requires std::is_class_v<T>
+  requires std::is_class_v<T>
 struct LuaTraits<T*> {
   using U = std::remove_const_t<T>;
   static constexpr bool kOptional = true;
@@ -136,7 +136,8 @@ struct LuaTraits<std::shared_ptr<T>> {
 // ---- numbers and booleans ----------------------------------------------------------------------
 
 template <class T>
-requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct LuaTraits<T> {
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct LuaTraits<T> {
   static bool Is(lua_State* L, int idx) noexcept {
     if (lua_type(L, idx) != LUA_TNUMBER) {
       return false;
@@ -186,7 +187,7 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct LuaTraits<T> 
 };
 
 template <class T>
-requires std::is_floating_point_v<T>
+  requires std::is_floating_point_v<T>
 struct LuaTraits<T> {
   static bool Is(lua_State* L, int idx) noexcept { return lua_type(L, idx) == LUA_TNUMBER; }
   static T Get(lua_State* L, int idx) {
@@ -219,7 +220,7 @@ struct LuaEnumName {
 };
 
 template <class E>
-requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
 struct LuaTraits<E> {
   using Under = std::underlying_type_t<E>;
   static bool Is(lua_State* L, int idx) noexcept { return LuaTraits<Under>::Is(L, idx); }

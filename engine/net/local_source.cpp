@@ -20,8 +20,9 @@ constexpr auto kArchiveIdleTime = std::chrono::seconds(2);
 class FileSource final : public LocalSource {
  public:
   ~FileSource() override {
-    if (m_Fd >= 0)
+    if (m_Fd >= 0) {
       ::close(m_Fd);
+    }
   }
   bool Open(const std::string& path) {
     m_Path = path;
@@ -42,10 +43,12 @@ class FileSource final : public LocalSource {
   long long Read(char* out, std::size_t max) override {
     for (;;) {
       const ssize_t n = ::read(m_Fd, out, max);
-      if (n >= 0)
+      if (n >= 0) {
         return n;
-      if (errno == EINTR)
+      }
+      if (errno == EINTR) {
         continue;
+      }
       m_Error = "Cannot read file " + m_Path + ": " + std::strerror(errno);
       return -1;
     }
@@ -64,8 +67,9 @@ struct Archive {
   std::int64_t fileSize = 0;
   Clock::time_point lastUse;
   ~Archive() {
-    if (zip != nullptr)
+    if (zip != nullptr) {
       zip_discard(zip);
+    }
   }
 };
 
@@ -107,10 +111,12 @@ std::shared_ptr<Archive> OpenArchive(const std::string& path, const struct stat&
 class ZipEntrySource final : public LocalSource {
  public:
   ~ZipEntrySource() override {
-    if (m_File != nullptr)
+    if (m_File != nullptr) {
       zip_fclose(m_File);
-    if (m_Archive)
+    }
+    if (m_Archive) {
       m_Archive->lastUse = Clock::now();
+    }
   }
   bool Open(std::shared_ptr<Archive> archive, const std::string& path, const std::string& entry) {
     m_Archive = std::move(archive);
@@ -128,8 +134,9 @@ class ZipEntrySource final : public LocalSource {
       m_Error = "Cannot read " + m_Name + ": " + zip_strerror(m_Archive->zip);
       return false;
     }
-    if ((st.valid & ZIP_STAT_SIZE) != 0)
+    if ((st.valid & ZIP_STAT_SIZE) != 0) {
       m_Size = st.size;
+    }
     return true;
   }
   std::optional<std::uint64_t> size() const override { return m_Size; }
@@ -153,8 +160,9 @@ bool HasParentPart(const std::string& entry) {
   std::size_t start = 0;
   while (start <= entry.size()) {
     const std::size_t end = std::min(entry.find('/', start), entry.size());
-    if (entry.compare(start, end - start, "..") == 0 && end - start == 2)
+    if (entry.compare(start, end - start, "..") == 0 && end - start == 2) {
       return true;
+    }
     start = end + 1;
   }
   return false;
@@ -190,8 +198,9 @@ std::unique_ptr<LocalSource> LocalSource::Open(const LocalTarget& target, bool i
     return source;
   }
   std::shared_ptr<Archive> archive = OpenArchive(target.path, info, error);
-  if (!archive)
+  if (!archive) {
     return nullptr;
+  }
   auto source = std::make_unique<ZipEntrySource>();
   if (!source->Open(std::move(archive), target.path, target.entry)) {
     error = source->error();

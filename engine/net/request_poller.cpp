@@ -73,18 +73,21 @@ RequestPoller::RequestPoller() {
 RequestPoller::~RequestPoller() {
   // Shutting down: end what still runs without calling anyone back.
   auto active = std::move(m_Active);
-  for (auto& request : active)
+  for (auto& request : active) {
     request->Abort();
+  }
   s_Poller = nullptr;
   ClearArchiveCache();
-  if (m_Multi != nullptr)
+  if (m_Multi != nullptr) {
     curl_multi_cleanup(m_Multi);
+  }
   curl_global_cleanup();
 }
 
 void RequestPoller::EnsureFrameHook() {
-  if (!m_HookToken.expired())
+  if (!m_HookToken.expired()) {
     return;
+  }
   auto token = std::make_shared<int>(0);
   m_HookToken = token;
   Runtime::AddHook(FramePhase::BeginFrame, [token] { WebRequest::PollAll(); });
@@ -104,8 +107,9 @@ void RequestPoller::Start(const std::shared_ptr<WebRequest>& request) {
 
 void RequestPoller::Forget(WebRequest& request) {
   auto* curl = dynamic_cast<CurlTransfer*>(request.m_Transfer.get());
-  if (curl != nullptr && curl->handle() != nullptr)
+  if (curl != nullptr && curl->handle() != nullptr) {
     curl_multi_remove_handle(m_Multi, curl->handle());
+  }
   // The request keeps itself alive while it finishes (WebRequest::Finish), so dropping the
   // poller's reference here is safe.
   std::erase_if(m_Active, [&](const auto& r) { return r.get() == &request; });
@@ -114,8 +118,9 @@ void RequestPoller::Forget(WebRequest& request) {
 void RequestPoller::FinishCurl(CURL* easy, CURLcode code) {
   CurlTransfer* transfer = nullptr;
   curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
-  if (transfer == nullptr)
+  if (transfer == nullptr) {
     return;
+  }
   WebRequest& request = transfer->request();
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -141,8 +146,9 @@ void RequestPoller::Poll() {
   curl_multi_perform(m_Multi, &running);
   int queued = 0;
   while (CURLMsg* msg = curl_multi_info_read(m_Multi, &queued)) {
-    if (msg->msg == CURLMSG_DONE)
+    if (msg->msg == CURLMSG_DONE) {
       FinishCurl(msg->easy_handle, msg->data.result);
+    }
   }
 
   // Local reads and time limits. A copy, since finishing a request changes the list.
@@ -151,8 +157,9 @@ void RequestPoller::Poll() {
   const auto now = std::chrono::steady_clock::now();
   for (const auto& request : snapshot) {
     auto* local = dynamic_cast<LocalTransfer*>(request->m_Transfer.get());
-    if (local == nullptr || request->isDone())
+    if (local == nullptr || request->isDone()) {
       continue;
+    }
     if (request->timeout() > 0.0 &&
         std::chrono::duration<double>(now - local->startTime()).count() > request->timeout()) {
       request->Finish(0, "Request timeout");

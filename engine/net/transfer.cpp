@@ -29,8 +29,9 @@ std::string_view TrimLine(std::string_view text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
     text.remove_suffix(1);
   }
-  while (!text.empty() && text.front() == ' ')
+  while (!text.empty() && text.front() == ' ') {
     text.remove_prefix(1);
+  }
   return text;
 }
 
@@ -107,16 +108,19 @@ std::string Transfer::CloseBody(bool keep) {
 CurlTransfer::CurlTransfer(WebRequest& request) : Transfer(request) {}
 
 CurlTransfer::~CurlTransfer() {
-  if (m_Easy != nullptr)
+  if (m_Easy != nullptr) {
     curl_easy_cleanup(m_Easy);
-  if (m_HeaderList != nullptr)
+  }
+  if (m_HeaderList != nullptr) {
     curl_slist_free_all(m_HeaderList);
+  }
 }
 
 std::string CurlTransfer::Prepare() {
   m_Easy = curl_easy_init();
-  if (m_Easy == nullptr)
+  if (m_Easy == nullptr) {
     return "Cannot start a network request";
+  }
   m_EscapedUrl = EscapeUrlForTransfer(m_Request.url());
   curl_easy_setopt(m_Easy, CURLOPT_URL, m_EscapedUrl.c_str());
   curl_easy_setopt(m_Easy, CURLOPT_PRIVATE, this);
@@ -159,11 +163,13 @@ std::string CurlTransfer::Prepare() {
     if (!HasHeader(headers, "Content-Type")) {
       m_HeaderList = curl_slist_append(m_HeaderList, "Content-Type:");
     }
-    if (!HasHeader(headers, "Expect"))
+    if (!HasHeader(headers, "Expect")) {
       m_HeaderList = curl_slist_append(m_HeaderList, "Expect:");
+    }
   }
-  if (m_HeaderList != nullptr)
+  if (m_HeaderList != nullptr) {
     curl_easy_setopt(m_Easy, CURLOPT_HTTPHEADER, m_HeaderList);
+  }
   return {};
 }
 
@@ -199,8 +205,9 @@ int CurlTransfer::OnProgress(void* self, long long dlTotal, long long dlNow, lon
   (void)ulTotal;
   (void)ulNow;
   auto* transfer = static_cast<CurlTransfer*>(self);
-  if (dlTotal > 0)
+  if (dlTotal > 0) {
     transfer->m_Request.m_ExpectedLength = static_cast<std::uint64_t>(dlTotal);
+  }
   return 0;
 }
 
@@ -209,13 +216,15 @@ int CurlTransfer::OnProgress(void* self, long long dlTotal, long long dlNow, lon
 LocalTransfer::LocalTransfer(WebRequest& request, std::unique_ptr<LocalSource> source,
                              std::string openError)
     : Transfer(request), m_Source(std::move(source)), m_Failure(std::move(openError)) {
-  if (m_Source)
+  if (m_Source) {
     m_Request.m_ExpectedLength = m_Source->size();
+  }
 }
 
 bool LocalTransfer::Step(std::size_t budget, std::size_t& used) {
-  if (m_Ended)
+  if (m_Ended) {
     return true;
+  }
   if (!m_Source) {
     m_Ended = true;
     return true;

@@ -6,36 +6,45 @@ namespace engine::net {
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size())
+  if (text.size() < prefix.size()) {
     return false;
+  }
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
       return false;
+    }
   }
   return true;
 }
 
 int HexValue(char c) {
-  if (c >= '0' && c <= '9')
+  if (c >= '0' && c <= '9') {
     return c - '0';
-  if (c >= 'a' && c <= 'f')
+  }
+  if (c >= 'a' && c <= 'f') {
     return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
+  }
+  if (c >= 'A' && c <= 'F') {
     return c - 'A' + 10;
+  }
   return -1;
 }
 
 }  // namespace
 
 UrlScheme SchemeOf(std::string_view url) {
-  if (StartsWithNoCase(url, "http://"))
+  if (StartsWithNoCase(url, "http://")) {
     return UrlScheme::Http;
-  if (StartsWithNoCase(url, "https://"))
+  }
+  if (StartsWithNoCase(url, "https://")) {
     return UrlScheme::Https;
-  if (StartsWithNoCase(url, "file://"))
+  }
+  if (StartsWithNoCase(url, "file://")) {
     return UrlScheme::File;
-  if (StartsWithNoCase(url, "jar:file://"))
+  }
+  if (StartsWithNoCase(url, "jar:file://")) {
     return UrlScheme::JarFile;
+  }
   return UrlScheme::Unsupported;
 }
 

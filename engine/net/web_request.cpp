@@ -38,8 +38,9 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body) 
 WebRequest::WebRequest(Method method, std::string url) : m_Method(method), m_Url(std::move(url)) {}
 
 WebRequest::~WebRequest() {
-  if (m_Transfer && net::RequestPoller::Alive())
+  if (m_Transfer && net::RequestPoller::Alive()) {
     net::RequestPoller::Instance().Forget(*this);
+  }
   m_Transfer.reset();
 }
 
@@ -128,39 +129,45 @@ void WebRequest::Send() {
 }
 
 float WebRequest::downloadProgress() const {
-  if (m_Done && m_Error.empty())
+  if (m_Done && m_Error.empty()) {
     return 1.0f;
-  if (!m_ExpectedLength || *m_ExpectedLength == 0)
+  }
+  if (!m_ExpectedLength || *m_ExpectedLength == 0) {
     return 0.0f;
+  }
   return std::min(1.0f, static_cast<float>(static_cast<double>(m_Received) /
                                            static_cast<double>(*m_ExpectedLength)));
 }
 
 std::optional<std::string> WebRequest::GetResponseHeader(std::string_view name) const {
   for (auto it = m_ResponseHeaders.rbegin(); it != m_ResponseHeaders.rend(); ++it) {
-    if (SameNameNoCase(it->first, name))
+    if (SameNameNoCase(it->first, name)) {
       return it->second;
+    }
   }
   return std::nullopt;
 }
 
 void WebRequest::Finish(long status, std::string error) {
   const auto self = weak_from_this().lock();  // the poller may hold the last reference
-  if (m_Done)
+  if (m_Done) {
     return;
+  }
   const bool success = error.empty();
   std::string bodyProblem = m_Transfer ? m_Transfer->CloseBody(success) : std::string();
   m_Status = status;
   m_Error = success ? std::move(bodyProblem) : std::move(error);
   m_Done = true;
-  if (net::RequestPoller::Alive())
+  if (net::RequestPoller::Alive()) {
     net::RequestPoller::Instance().Forget(*this);
+  }
   m_Transfer.reset();
 }
 
 void WebRequest::Abort() {
-  if (!m_Sent || m_Done)
+  if (!m_Sent || m_Done) {
     return;
+  }
   Finish(m_Status, "Request aborted");
 }
 
@@ -173,8 +180,9 @@ void WebRequest::Release() {
 }
 
 void WebRequest::PollAll() {
-  if (net::RequestPoller::Alive())
+  if (net::RequestPoller::Alive()) {
     net::RequestPoller::Instance().Poll();
+  }
 }
 
 std::size_t WebRequest::activeCount() {

@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/loop/routine.h"
 #include "engine/files/atomic_file.h"
+#include "engine/loop/routine.h"
 
 namespace engine {
 

@@ -89,12 +89,15 @@ Ray Camera::ScreenPointToRay(Vector2 screen) const {
 Camera* Camera::main() {
   Camera* best = nullptr;
   for (Camera* c : Enabled()) {
-    if (c->isDestroyed())
+    if (c->isDestroyed()) {
       continue;
-    if (c->m_IsMain)
+    }
+    if (c->m_IsMain) {
       return c;
-    if (best == nullptr || c->m_Depth < best->m_Depth)
+    }
+    if (best == nullptr || c->m_Depth < best->m_Depth) {
       best = c;
+    }
   }
   return best;
 }
@@ -102,8 +105,9 @@ Camera* Camera::main() {
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> out;
   for (Camera* c : Enabled()) {
-    if (!c->isDestroyed())
+    if (!c->isDestroyed()) {
       out.push_back(c);
+    }
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const Camera* a, const Camera* b) { return a->m_Depth < b->m_Depth; });

@@ -6,21 +6,24 @@
 namespace engine {
 
 void Button::Press() {
-  if (!IsActive() || !IsInteractable())
+  if (!IsActive() || !IsInteractable()) {
     return;
+  }
   m_OnClick.Invoke();
 }
 
 void Button::OnPointerClick(PointerEvent& e) {
-  if (e.button != PointerButton::Left)
+  if (e.button != PointerButton::Left) {
     return;
+  }
   Press();
 }
 
 void Button::OnSubmit(UIEventData&) {
   Press();
-  if (!IsActive() || !IsInteractable())
+  if (!IsActive() || !IsInteractable()) {
     return;
+  }
   DoStateTransition(SelectionState::Pressed, false);
   StartRoutine(FinishSubmit());
 }

@@ -61,8 +61,9 @@ void Canvas::setScaleFactor(float f) {
 
 bool Canvas::isRootCanvas() const {
   for (const SceneObject* o = sceneObject().parentObject(); o != nullptr; o = o->parentObject()) {
-    if (const Canvas* c = detail::FirstComponent<Canvas>(*o); c != nullptr && c->enabled())
+    if (const Canvas* c = detail::FirstComponent<Canvas>(*o); c != nullptr && c->enabled()) {
       return false;
+    }
   }
   return true;
 }
@@ -70,8 +71,9 @@ bool Canvas::isRootCanvas() const {
 Canvas* Canvas::rootCanvas() const {
   Canvas* root = const_cast<Canvas*>(this);
   for (const SceneObject* o = sceneObject().parentObject(); o != nullptr; o = o->parentObject()) {
-    if (Canvas* c = detail::FirstComponent<Canvas>(*o); c != nullptr && c->enabled())
+    if (Canvas* c = detail::FirstComponent<Canvas>(*o); c != nullptr && c->enabled()) {
       root = c;
+    }
   }
   return root;
 }
@@ -93,16 +95,19 @@ UIRect* Canvas::rectTransform() const {
 }
 
 void Canvas::UpdateRootRect() {
-  if (!isActiveAndEnabled() || m_RenderMode == RenderMode::WorldSpace || !isRootCanvas())
+  if (!isActiveAndEnabled() || m_RenderMode == RenderMode::WorldSpace || !isRootCanvas()) {
     return;
+  }
   UIRect* rect = rectTransform();
-  if (rect == nullptr)
+  if (rect == nullptr) {
     return;
+  }
   const float width = static_cast<float>(Application::screenWidth());
   const float height = static_cast<float>(Application::screenHeight());
   float scale = scaleFactor();
-  if (!(scale > 0.0f))
+  if (!(scale > 0.0f)) {
     scale = 1.0f;
+  }
 
   rect->setAnchorMin({0.0f, 0.0f});
   rect->setAnchorMax({0.0f, 0.0f});
@@ -130,25 +135,31 @@ void Canvas::UpdateRootRect() {
     const Vector3 parentScale = parent != nullptr ? parent->lossyScale() : Vector3::One();
     rect->setLocalScale({worldScale / parentScale.x, worldScale / parentScale.y, 1.0f});
   }
-  if (Quaternion::Angle(rect->rotation(), rotation) > 1e-3f)
+  if (Quaternion::Angle(rect->rotation(), rotation) > 1e-3f) {
     rect->setRotation(rotation);
-  if (!Near(rect->position(), position))
+  }
+  if (!Near(rect->position(), position)) {
     rect->setPosition(position);
+  }
 }
 
 namespace {
 void CollectGraphics(const SceneObject& object, std::vector<Graphic*>& out) {
-  if (!object.activeInHierarchy())
+  if (!object.activeInHierarchy()) {
     return;
+  }
   for (const auto& c : object.components()) {
-    if (c->isDestroyed())
+    if (c->isDestroyed()) {
       continue;
-    if (Graphic* g = detail::As<Graphic>(c.get()))
+    }
+    if (Graphic* g = detail::As<Graphic>(c.get())) {
       out.push_back(g);
+    }
   }
   for (const auto& child : object.children()) {
-    if (!child->isDestroyed())
+    if (!child->isDestroyed()) {
       CollectGraphics(*child, out);
+    }
   }
 }
 }  // namespace
@@ -160,8 +171,9 @@ std::vector<Graphic*> Canvas::GraphicsInDrawingOrder() const {
 }
 
 void Canvas::OnCreate() {
-  if (detail::As<UIRect>(&transform()) == nullptr)
+  if (detail::As<UIRect>(&transform()) == nullptr) {
     sceneObject().SetTransformType<UIRect>();
+  }
 }
 
 void Canvas::OnEnable() {
@@ -178,27 +190,32 @@ void Canvas::OnDisable() {
 std::vector<Canvas*> Canvas::RootCanvasesInDrawingOrder() {
   std::vector<Canvas*> roots;
   for (Canvas* c : Enabled()) {
-    if (!c->isDestroyed() && c->isRootCanvas())
+    if (!c->isDestroyed() && c->isRootCanvas()) {
       roots.push_back(c);
+    }
   }
   std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-    if (a->m_SortingOrder != b->m_SortingOrder)
+    if (a->m_SortingOrder != b->m_SortingOrder) {
       return a->m_SortingOrder < b->m_SortingOrder;
+    }
     return a->m_EnableOrder < b->m_EnableOrder;
   });
   return roots;
 }
 
 void Canvas::ForceUpdateCanvases() {
-  for (Canvas* c : RootCanvasesInDrawingOrder())
+  for (Canvas* c : RootCanvasesInDrawingOrder()) {
     c->UpdateRootRect();
+  }
   const std::vector<LayoutGroup*> groups = LayoutGroup::enabledGroups();
-  for (LayoutGroup* g : groups)
+  for (LayoutGroup* g : groups) {
     g->CheckChildren();
+  }
   LayoutRebuilder::RebuildPending();
   const std::vector<Graphic*> graphics = Graphic::enabledGraphics();
-  for (Graphic* g : graphics)
+  for (Graphic* g : graphics) {
     g->Rebuild();
+  }
 }
 
 void Canvas::Reflect(Reflector& r) {

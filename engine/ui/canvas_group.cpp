@@ -18,15 +18,19 @@ void ForGroups(const SceneObject& object, Fn&& each) {
     bool stop = false;
     for (const auto& c : o->components()) {
       const auto* g = detail::As<CanvasGroup>(c.get());
-      if (g == nullptr || g->isDestroyed() || !g->isActiveAndEnabled())
+      if (g == nullptr || g->isDestroyed() || !g->isActiveAndEnabled()) {
         continue;
-      if (!each(*g))
+      }
+      if (!each(*g)) {
         return;
-      if (g->ignoreParentGroups())
+      }
+      if (g->ignoreParentGroups()) {
         stop = true;
+      }
     }
-    if (stop)
+    if (stop) {
       return;
+    }
   }
 }
 
@@ -37,15 +41,17 @@ void CanvasGroup::setAlpha(float a) {
 }
 
 void CanvasGroup::setInteractable(bool v) {
-  if (v == m_Interactable)
+  if (v == m_Interactable) {
     return;
+  }
   m_Interactable = v;
   NotifyChildren();
 }
 
 void CanvasGroup::setIgnoreParentGroups(bool v) {
-  if (v == m_IgnoreParentGroups)
+  if (v == m_IgnoreParentGroups) {
     return;
+  }
   m_IgnoreParentGroups = v;
   NotifyChildren();
 }

@@ -131,17 +131,20 @@ template <class H>
 H* FindHandlerInParents(SceneObject* object, SceneObject** owner = nullptr) {
   for (SceneObject* o = object; o != nullptr; o = o->parentObject()) {
     for (const auto& c : o->components()) {
-      if (c->isDestroyed() || !c->isActiveAndEnabled())
+      if (c->isDestroyed() || !c->isActiveAndEnabled()) {
         continue;
+      }
       if (H* h = detail::As<H>(c.get())) {
-        if (owner != nullptr)
+        if (owner != nullptr) {
           *owner = o;
+        }
         return h;
       }
     }
   }
-  if (owner != nullptr)
+  if (owner != nullptr) {
     *owner = nullptr;
+  }
   return nullptr;
 }
 
@@ -149,17 +152,20 @@ H* FindHandlerInParents(SceneObject* object, SceneObject** owner = nullptr) {
 // whether there was one.
 template <class H, class Fn>
 bool SendToHandlers(SceneObject* object, Fn&& call) {
-  if (object == nullptr)
+  if (object == nullptr) {
     return false;
+  }
   bool any = false;
   // Copy the handles first: a handler may add or remove components.
   std::vector<Ref<Component>> components;
-  for (const auto& c : object->components())
+  for (const auto& c : object->components()) {
     components.emplace_back(c.get());
+  }
   for (const Ref<Component>& ref : components) {
     Component* c = ref.get();
-    if (c == nullptr || c->isDestroyed() || !c->isActiveAndEnabled())
+    if (c == nullptr || c->isDestroyed() || !c->isActiveAndEnabled()) {
       continue;
+    }
     if (H* h = detail::As<H>(c)) {
       call(*h);
       any = true;

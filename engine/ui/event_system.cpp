@@ -33,8 +33,9 @@ SceneObject* HandlerOwner(SceneObject* object) {
 
 bool IsAncestorOrSelf(const SceneObject* ancestor, const SceneObject* object) {
   for (const SceneObject* o = object; o != nullptr; o = o->parentObject()) {
-    if (o == ancestor)
+    if (o == ancestor) {
       return true;
+    }
   }
   return false;
 }
@@ -43,8 +44,9 @@ bool IsAncestorOrSelf(const SceneObject* ancestor, const SceneObject* object) {
 
 EventSystem* EventSystem::current() {
   for (EventSystem* es : Enabled()) {
-    if (!es->isDestroyed())
+    if (!es->isDestroyed()) {
       return es;
+    }
   }
   return nullptr;
 }
@@ -54,8 +56,9 @@ void EventSystem::SetSelectedObject(SceneObject* object) {
     log::Error("EventSystem: the selection was changed again while a selection change ran");
     return;
   }
-  if (object == m_Selected.get())
+  if (object == m_Selected.get()) {
     return;
+  }
   m_Selecting = true;
   UIEventData data;
   SceneObject* old = m_Selected.get();
@@ -75,8 +78,9 @@ bool EventSystem::IsPointerOverUI(int fingerId) const {
 
 bool EventSystem::IsPointerOverUI() const {
   for (const Touch& t : Input::touches()) {
-    if (IsPointerOverUI(t.fingerId))
+    if (IsPointerOverUI(t.fingerId)) {
       return true;
+    }
   }
   return IsPointerOverUI(0);
 }
@@ -115,8 +119,9 @@ const PointerEvent* EventSystem::pointer(int fingerId) const {
 
 PointerEvent& EventSystem::PointerFor(int fingerId) {
   auto [it, inserted] = m_Pointers.try_emplace(fingerId);
-  if (inserted)
+  if (inserted) {
     it->second.pointerId = fingerId;
+  }
   return it->second;
 }
 
@@ -124,8 +129,9 @@ void EventSystem::Process(const InputEvent& event) {
   switch (event.kind) {
     case InputEvent::Kind::PointerDown: {
       PointerEvent& p = PointerFor(event.fingerId);
-      if (p.isPressed)
+      if (p.isPressed) {
         ProcessUp(p);  // a second down without an up ends the first press
+      }
       p.delta = event.position - p.position;
       p.position = event.position;
       ProcessDown(p);
@@ -143,20 +149,23 @@ void EventSystem::Process(const InputEvent& event) {
     }
     case InputEvent::Kind::PointerUp: {
       auto it = m_Pointers.find(event.fingerId);
-      if (it == m_Pointers.end())
+      if (it == m_Pointers.end()) {
         break;  // a release we never saw pressed
+      }
       PointerEvent& p = it->second;
       p.delta = event.position - p.position;
       p.position = event.position;
-      if (p.isPressed)
+      if (p.isPressed) {
         ProcessUp(p);
+      }
       HandleEnterExit(p, nullptr);  // a finger that lifts is over nothing
       m_Pointers.erase(it);
       break;
     }
     case InputEvent::Kind::KeyDown:
-      if (IsSubmitKey(event.key))
+      if (IsSubmitKey(event.key)) {
         Submit();
+      }
       break;
     case InputEvent::Kind::KeyUp:
       break;
@@ -176,16 +185,18 @@ void EventSystem::ProcessDown(PointerEvent& p) {
   HandleEnterExit(p, target);
 
   // Pressing something that would not take the selection clears it.
-  if (HandlerOwner<SelectHandler>(target) != m_Selected.get())
+  if (HandlerOwner<SelectHandler>(target) != m_Selected.get()) {
     SetSelectedObject(nullptr);
+  }
 
   SceneObject* pressed = HandlerOwner<PointerDownHandler>(target);
   if (pressed != nullptr) {
     SendToHandlers<PointerDownHandler>(pressed, [&](PointerDownHandler& h) { h.OnPointerDown(p); });
   }
   SceneObject* clickOwner = HandlerOwner<PointerClickHandler>(target);
-  if (pressed == nullptr)
+  if (pressed == nullptr) {
     pressed = clickOwner;
+  }
 
   const double now = Time::unscaledTime();
   if (pressed != nullptr && pressed == p.pointerPress.get() &&
@@ -210,21 +221,24 @@ void EventSystem::ProcessDown(PointerEvent& p) {
 void EventSystem::ProcessMove(PointerEvent& p) {
   p.currentRaycast = Raycast(p.position);
   HandleEnterExit(p, p.currentRaycast.object.get());
-  if (p.isPressed)
+  if (p.isPressed) {
     ProcessDrag(p);
+  }
 }
 
 void EventSystem::ProcessDrag(PointerEvent& p) {
   SceneObject* drag = p.pointerDrag.get();
-  if (drag == nullptr)
+  if (drag == nullptr) {
     return;
+  }
   if (!p.dragging &&
       Vector2::Distance(p.pressPosition, p.position) >= static_cast<float>(m_DragThreshold)) {
     SendToHandlers<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.OnBeginDrag(p); });
     p.dragging = true;
   }
-  if (!p.dragging)
+  if (!p.dragging) {
     return;
+  }
   // The drag takes the pointer: whatever was pressed is released without a click.
   if (SceneObject* pressed = p.pointerPress.get(); pressed != nullptr && pressed != drag) {
     SendToHandlers<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(p); });
@@ -264,8 +278,9 @@ void EventSystem::ProcessUp(PointerEvent& p) {
 
 void EventSystem::HandleEnterExit(PointerEvent& p, SceneObject* target) {
   SceneObject* old = p.pointerEnter.get();
-  if (old == target)
+  if (old == target) {
     return;
+  }
   // The nearest object that both chains share keeps the pointer; below it things change.
   SceneObject* common = nullptr;
   if (old != nullptr && target != nullptr) {
@@ -296,19 +311,22 @@ void EventSystem::HandleEnterExit(PointerEvent& p, SceneObject* target) {
 
 void EventSystem::Submit() {
   SceneObject* selected = m_Selected.get();
-  if (selected == nullptr)
+  if (selected == nullptr) {
     return;
+  }
   UIEventData data;
   SendToHandlers<SubmitHandler>(selected, [&](SubmitHandler& h) { h.OnSubmit(data); });
 }
 
 void EventSystem::Update() {
-  if (current() != this)
+  if (current() != this) {
     return;
+  }
   // Copy: a handler may run a frame step of its own in tests, or queue input.
   const std::vector<InputEvent> events(Input::frameEvents().begin(), Input::frameEvents().end());
-  for (const InputEvent& e : events)
+  for (const InputEvent& e : events) {
     Process(e);
+  }
 }
 
 void EventSystem::OnEnable() {
@@ -321,8 +339,9 @@ void EventSystem::OnDisable() {
   // Pressed pointers are released (no click) and everything they were over is exited.
   for (auto& [id, p] : m_Pointers) {
     p.eligibleForClick = false;
-    if (p.isPressed)
+    if (p.isPressed) {
       ProcessUp(p);
+    }
     HandleEnterExit(p, nullptr);
   }
   m_Pointers.clear();

@@ -37,8 +37,9 @@ const std::shared_ptr<Material>& Graphic::defaultMaterial() {
 }
 
 void Graphic::setColor(Color c) {
-  if (c == m_Color)
+  if (c == m_Color) {
     return;
+  }
   m_Color = c;
   SetVerticesDirty();
 }
@@ -53,8 +54,9 @@ void Graphic::setMaterial(std::shared_ptr<Material> material) {
 
 Canvas* Graphic::canvas() const {
   for (const SceneObject* o = &sceneObject(); o != nullptr; o = o->parentObject()) {
-    if (Canvas* c = detail::FirstComponent<Canvas>(*o); c != nullptr && c->isActiveAndEnabled())
+    if (Canvas* c = detail::FirstComponent<Canvas>(*o); c != nullptr && c->isActiveAndEnabled()) {
       return c;
+    }
   }
   return nullptr;
 }
@@ -64,8 +66,9 @@ void Graphic::SetVerticesDirty() {
 }
 
 void Graphic::SetLayoutDirty() {
-  if (UIRect* rect = rectTransform())
+  if (UIRect* rect = rectTransform()) {
     LayoutRebuilder::MarkLayoutForRebuild(*rect);
+  }
 }
 
 void Graphic::SetAllDirty() {
@@ -76,8 +79,9 @@ void Graphic::SetAllDirty() {
 void Graphic::Rebuild() {
   const UIRect* rect = rectTransform();
   const Vector2 size = rect != nullptr ? rect->size() : Vector2{};
-  if (!m_VerticesDirty && size == m_MeshSize)
+  if (!m_VerticesDirty && size == m_MeshSize) {
     return;
+  }
   m_MeshSize = size;
   m_VerticesDirty = false;
   m_Mesh.Clear();
@@ -92,8 +96,9 @@ const VertexHelper& Graphic::mesh() {
 
 void Graphic::OnPopulateMesh(VertexHelper& vh) {
   const UIRect* rect = rectTransform();
-  if (rect == nullptr)
+  if (rect == nullptr) {
     return;
+  }
   const Rect r = rect->rect();
   vh.AddQuad({UIVertex{{r.xMin(), r.yMin(), 0}, m_Color, {0, 0}},
               UIVertex{{r.xMin(), r.yMax(), 0}, m_Color, {0, 1}},
@@ -102,8 +107,9 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
 }
 
 void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha) {
-  if (!useAlpha)
+  if (!useAlpha) {
     target.a = m_Tint.a;
+  }
   if (!(duration > 0.0f) || target == m_Tint) {
     m_Tint = target;
     m_Fading = false;
@@ -160,13 +166,16 @@ Color Graphic::drawColor() const {
 }
 
 bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {
-  if (!m_RaycastTarget || !isActiveAndEnabled())
+  if (!m_RaycastTarget || !isActiveAndEnabled()) {
     return false;
+  }
   const UIRect* rect = rectTransform();
-  if (rect == nullptr || !rect->ContainsScreenPoint(screenPoint, eventCamera))
+  if (rect == nullptr || !rect->ContainsScreenPoint(screenPoint, eventCamera)) {
     return false;
-  if (!CanvasGroup::AllowsRaycasts(sceneObject()))
+  }
+  if (!CanvasGroup::AllowsRaycasts(sceneObject())) {
     return false;
+  }
   for (const SceneObject* o = &sceneObject(); o != nullptr; o = o->parentObject()) {
     for (const auto& c : o->components()) {
       const auto* filter = detail::As<RaycastFilter>(c.get());
@@ -176,8 +185,9 @@ bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {
       }
     }
     // Nothing above the root canvas has a say.
-    if (const Canvas* c = detail::FirstComponent<Canvas>(*o); c != nullptr && c->isRootCanvas())
+    if (const Canvas* c = detail::FirstComponent<Canvas>(*o); c != nullptr && c->isRootCanvas()) {
       break;
+    }
   }
   return true;
 }

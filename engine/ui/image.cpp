@@ -8,36 +8,41 @@
 namespace engine {
 
 void Image::setSprite(std::shared_ptr<Sprite> sprite) {
-  if (sprite == m_Sprite)
+  if (sprite == m_Sprite) {
     return;
+  }
   m_Sprite = std::move(sprite);
   SetAllDirty();
 }
 
 void Image::setOverrideSprite(std::shared_ptr<Sprite> sprite) {
-  if (sprite == m_Override)
+  if (sprite == m_Override) {
     return;
+  }
   m_Override = std::move(sprite);
   SetAllDirty();
 }
 
 void Image::setType(ImageType type) {
-  if (type == m_Type)
+  if (type == m_Type) {
     return;
+  }
   m_Type = type;
   SetVerticesDirty();
 }
 
 void Image::setPreserveAspect(bool v) {
-  if (v == m_PreserveAspect)
+  if (v == m_PreserveAspect) {
     return;
+  }
   m_PreserveAspect = v;
   SetVerticesDirty();
 }
 
 void Image::setFillMethod(FillMethod method) {
-  if (method == m_FillMethod)
+  if (method == m_FillMethod) {
     return;
+  }
   m_FillMethod = method;
   setFillOrigin(m_FillOrigin);  // clamp to the new method's range
   SetVerticesDirty();
@@ -45,15 +50,17 @@ void Image::setFillMethod(FillMethod method) {
 
 void Image::setFillAmount(float amount) {
   amount = mathf::Clamp01(amount);
-  if (amount == m_FillAmount)
+  if (amount == m_FillAmount) {
     return;
+  }
   m_FillAmount = amount;
   SetVerticesDirty();
 }
 
 void Image::setFillClockwise(bool v) {
-  if (v == m_FillClockwise)
+  if (v == m_FillClockwise) {
     return;
+  }
   m_FillClockwise = v;
   SetVerticesDirty();
 }
@@ -62,8 +69,9 @@ void Image::setFillOrigin(int origin) {
   const int max =
       (m_FillMethod == FillMethod::Horizontal || m_FillMethod == FillMethod::Vertical) ? 1 : 3;
   origin = std::clamp(origin, 0, max);
-  if (origin == m_FillOrigin)
+  if (origin == m_FillOrigin) {
     return;
+  }
   m_FillOrigin = origin;
   SetVerticesDirty();
 }
@@ -75,11 +83,13 @@ std::shared_ptr<Texture> Image::mainTexture() const {
 
 Vector4 Image::spriteUv() const {
   const auto& sprite = activeSprite();
-  if (!sprite || !sprite->texture())
+  if (!sprite || !sprite->texture()) {
     return {0, 0, 1, 1};
+  }
   const auto& tex = *sprite->texture();
-  if (tex.width() <= 0 || tex.height() <= 0)
+  if (tex.width() <= 0 || tex.height() <= 0) {
     return {0, 0, 1, 1};
+  }
   const Rect& r = sprite->rect();  // pixels, from the top-left corner of the image
   const float w = static_cast<float>(tex.width());
   const float h = static_cast<float>(tex.height());
@@ -88,8 +98,9 @@ Vector4 Image::spriteUv() const {
 
 void Image::SetNativeSize() {
   const auto& sprite = activeSprite();
-  if (!sprite)
+  if (!sprite) {
     return;
+  }
   if (UIRect* rect = rectTransform()) {
     rect->SetSizeWithCurrentAnchors(UIRect::Axis::Horizontal, sprite->rect().width);
     rect->SetSizeWithCurrentAnchors(UIRect::Axis::Vertical, sprite->rect().height);
@@ -107,8 +118,9 @@ float Image::preferredHeight() const {
 
 void Image::OnPopulateMesh(VertexHelper& vh) {
   const UIRect* rt = rectTransform();
-  if (rt == nullptr)
+  if (rt == nullptr) {
     return;
+  }
   Rect r = rt->rect();
   const Vector4 uv = spriteUv();
   const auto& sprite = activeSprite();

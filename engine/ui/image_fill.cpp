@@ -26,19 +26,25 @@ Vector2 BoundaryPoint(const Rect& r, Vector2 c, float degrees) {
   const Vector2 d(std::cos(a), std::sin(a));
   float s = mathf::Infinity;
   auto consider = [&](float distance) {
-    if (distance > 1e-6f && distance < s)
+    if (distance > 1e-6f && distance < s) {
       s = distance;
+    }
   };
-  if (d.x > 1e-7f)
+  if (d.x > 1e-7f) {
     consider((r.xMax() - c.x) / d.x);
-  if (d.x < -1e-7f)
+  }
+  if (d.x < -1e-7f) {
     consider((r.xMin() - c.x) / d.x);
-  if (d.y > 1e-7f)
+  }
+  if (d.y > 1e-7f) {
     consider((r.yMax() - c.y) / d.y);
-  if (d.y < -1e-7f)
+  }
+  if (d.y < -1e-7f) {
     consider((r.yMin() - c.y) / d.y);
-  if (s == mathf::Infinity)
+  }
+  if (s == mathf::Infinity) {
     return c;
+  }
   Vector2 p = c + d * s;
   p.x = std::clamp(p.x, r.xMin(), r.xMax());
   p.y = std::clamp(p.y, r.yMin(), r.yMax());
@@ -55,12 +61,14 @@ void Radial(VertexHelper& vh, const Mapper& m, Vector2 centre, float start, floa
   std::vector<std::pair<float, Vector2>> passed;
   for (const Vector2& corner : corners) {
     const Vector2 d = corner - centre;
-    if (d.SqrMagnitude() < 1e-10f)
+    if (d.SqrMagnitude() < 1e-10f) {
       continue;
+    }
     const float angle = std::atan2(d.y, d.x) * mathf::Rad2Deg;
     const float into = mathf::Repeat(dir * (angle - start), 360.0f);
-    if (into > 1e-3f && into < sweep - 1e-3f)
+    if (into > 1e-3f && into < sweep - 1e-3f) {
       passed.emplace_back(into, corner);
+    }
   }
   std::sort(passed.begin(), passed.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -68,11 +76,13 @@ void Radial(VertexHelper& vh, const Mapper& m, Vector2 centre, float start, floa
   const int first = vh.vertexCount();
   vh.AddVert(m.At(centre));
   vh.AddVert(m.At(BoundaryPoint(r, centre, start)));
-  for (const auto& p : passed)
+  for (const auto& p : passed) {
     vh.AddVert(m.At(p.second));
+  }
   vh.AddVert(m.At(BoundaryPoint(r, centre, start + dir * sweep)));
-  for (int i = first + 1; i + 1 < vh.vertexCount(); ++i)
+  for (int i = first + 1; i + 1 < vh.vertexCount(); ++i) {
     vh.AddTriangle(first, i, i + 1);
+  }
 }
 
 }  // namespace
@@ -80,8 +90,9 @@ void Radial(VertexHelper& vh, const Mapper& m, Vector2 centre, float start, floa
 void BuildFilledMesh(VertexHelper& vh, const Rect& rect, Vector4 uv, Color color, FillMethod method,
                      int origin, float amount, bool clockwise) {
   amount = mathf::Clamp01(amount);
-  if (amount <= 0.0f || rect.width == 0.0f || rect.height == 0.0f)
+  if (amount <= 0.0f || rect.width == 0.0f || rect.height == 0.0f) {
     return;
+  }
   const Mapper m{rect, uv, color};
   const Rect& r = rect;
   switch (method) {
@@ -90,12 +101,14 @@ void BuildFilledMesh(VertexHelper& vh, const Rect& rect, Vector4 uv, Color color
       Rect part = r;
       if (method == FillMethod::Horizontal) {
         part.width = r.width * amount;
-        if (origin == 1)
+        if (origin == 1) {
           part.x = r.xMax() - part.width;
+        }
       } else {
         part.height = r.height * amount;
-        if (origin == 1)
+        if (origin == 1) {
           part.y = r.yMax() - part.height;
+        }
       }
       vh.AddQuad({m.At({part.xMin(), part.yMin()}), m.At({part.xMin(), part.yMax()}),
                   m.At({part.xMax(), part.yMax()}), m.At({part.xMax(), part.yMin()})});

@@ -36,20 +36,27 @@ struct ScriptEvent {
 
 std::optional<ScriptEvent::Type> ParseType(const std::string& s) {
   using T = ScriptEvent::Type;
-  if (s == "down")
+  if (s == "down") {
     return T::Down;
-  if (s == "move")
+  }
+  if (s == "move") {
     return T::Move;
-  if (s == "up")
+  }
+  if (s == "up") {
     return T::Up;
-  if (s == "click")
+  }
+  if (s == "click") {
     return T::Click;
-  if (s == "keyDown")
+  }
+  if (s == "keyDown") {
     return T::KeyDown;
-  if (s == "keyUp")
+  }
+  if (s == "keyUp") {
     return T::KeyUp;
-  if (s == "key")
+  }
+  if (s == "key") {
     return T::Key;
+  }
   return std::nullopt;
 }
 
@@ -60,21 +67,25 @@ bool IsPointer(ScriptEvent::Type t) {
 
 // Checks one entry; "" when it is good.
 std::string ParseEvent(const Json& e, std::size_t index, ScriptEvent& out) {
-  if (!e.is_object())
+  if (!e.is_object()) {
     return "expected an object";
+  }
   static const char* const kKeys[] = {"frame", "time", "type", "x", "y", "path", "finger", "key"};
   for (const auto& [key, value] : e.items()) {
     bool known = false;
-    for (const char* k : kKeys)
+    for (const char* k : kKeys) {
       known = known || key == k;
-    if (!known)
+    }
+    if (!known) {
       return fmt::format("unknown key \"{}\"", key);
+    }
   }
   out.index = index;
   const bool hasFrame = e.contains("frame");
   const bool hasTime = e.contains("time");
-  if (hasFrame == hasTime)
+  if (hasFrame == hasTime) {
     return "needs exactly one of \"frame\" and \"time\"";
+  }
   if (hasFrame) {
     if (!e["frame"].is_number_integer() || e["frame"].get<std::int64_t>() < 1) {
       return "\"frame\" must be a whole number of 1 or more";
@@ -86,8 +97,9 @@ std::string ParseEvent(const Json& e, std::size_t index, ScriptEvent& out) {
     }
     out.time = e["time"].get<double>();
   }
-  if (!e.contains("type") || !e["type"].is_string())
+  if (!e.contains("type") || !e["type"].is_string()) {
     return "needs a \"type\" text";
+  }
   const auto type = ParseType(e["type"].get<std::string>());
   if (!type) {
     return fmt::format("unknown type \"{}\" (down, move, up, click, keyDown, keyUp or key)",
@@ -96,10 +108,12 @@ std::string ParseEvent(const Json& e, std::size_t index, ScriptEvent& out) {
   out.type = *type;
   if (IsPointer(out.type)) {
     const bool hasX = e.contains("x"), hasY = e.contains("y"), hasPath = e.contains("path");
-    if (e.contains("key"))
+    if (e.contains("key")) {
       return "a pointer event takes no \"key\"";
-    if (hasPath == (hasX || hasY))
+    }
+    if (hasPath == (hasX || hasY)) {
       return "needs either \"x\" and \"y\" or a \"path\"";
+    }
     if (hasPath) {
       if (!e["path"].is_string() || e["path"].get<std::string>().empty()) {
         return "\"path\" must be a non-empty text";
@@ -140,11 +154,13 @@ class ScriptSource : public InputSource {
     const double time = Time::unscaledTime();
     bool layoutFresh = false;
     for (ScriptEvent& e : m_Events) {
-      if (e.done)
+      if (e.done) {
         continue;
+      }
       const bool due = e.frame ? *e.frame <= frame : *e.time <= time + 1e-9;
-      if (!due)
+      if (!due) {
         continue;
+      }
       e.done = true;
       Emit(e, out, layoutFresh);
     }
@@ -235,8 +251,9 @@ bool ScreenPointOf(const SceneObject& object, Vector2& point, std::string& error
 
 std::string LoadInputScriptText(std::string_view json, std::string_view sourceName) {
   const Json root = Json::parse(json, nullptr, false);
-  if (root.is_discarded())
+  if (root.is_discarded()) {
     return fmt::format("input script {}: not valid JSON", sourceName);
+  }
   const Json* list = &root;
   if (root.is_object()) {
     for (const auto& [key, value] : root.items()) {
@@ -266,8 +283,9 @@ std::string LoadInputScriptText(std::string_view json, std::string_view sourceNa
 
 std::string LoadInputScript(const std::string& path) {
   std::string text;
-  if (!ReadWholeFile(path, text))
+  if (!ReadWholeFile(path, text)) {
     return fmt::format("input script {}: cannot be read", path);
+  }
   return LoadInputScriptText(text, path);
 }
 

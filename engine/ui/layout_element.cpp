@@ -11,22 +11,25 @@
 namespace engine {
 
 void LayoutElement::setIgnoreLayout(bool v) {
-  if (v == m_IgnoreLayout)
+  if (v == m_IgnoreLayout) {
     return;
+  }
   m_IgnoreLayout = v;
   MarkDirty();
 }
 
 void LayoutElement::setLayoutPriority(int v) {
-  if (v == m_Priority)
+  if (v == m_Priority) {
     return;
+  }
   m_Priority = v;
   MarkDirty();
 }
 
 void LayoutElement::Change(float& field, float value) {
-  if (field == value)
+  if (field == value) {
     return;
+  }
   field = value;
   MarkDirty();
 }
@@ -65,11 +68,13 @@ float Property(const UIRect& rect, Getter get, int axis, float fallback) {
   float result = fallback;
   for (const auto& c : rect.sceneObject().components()) {
     const auto* input = detail::As<LayoutInput>(c.get());
-    if (input == nullptr || c->isDestroyed() || !c->isActiveAndEnabled())
+    if (input == nullptr || c->isDestroyed() || !c->isActiveAndEnabled()) {
       continue;
+    }
     const float value = get(*input, axis);
-    if (value < 0.0f)
+    if (value < 0.0f) {
       continue;
+    }
     const int priority = input->layoutPriority();
     if (priority > best) {
       best = priority;

@@ -29,15 +29,17 @@ const std::vector<LayoutGroup*>& LayoutGroup::enabledGroups() {
 }
 
 void LayoutGroup::setPadding(RectOffset p) {
-  if (p == m_Padding)
+  if (p == m_Padding) {
     return;
+  }
   m_Padding = p;
   SetDirty();
 }
 
 void LayoutGroup::setChildAlignment(TextAnchor a) {
-  if (a == m_ChildAlignment)
+  if (a == m_ChildAlignment) {
     return;
+  }
   m_ChildAlignment = a;
   SetDirty();
 }
@@ -63,8 +65,9 @@ void LayoutGroup::OnDisable() {
     groups.pop_back();
   }
   // The children keep where they were put; a parent layout may need to account for us.
-  if (UIRect* rect = rectTransform())
+  if (UIRect* rect = rectTransform()) {
     LayoutRebuilder::MarkLayoutForRebuild(*rect);
+  }
 }
 
 std::uint64_t LayoutGroup::ChildSignature() const {
@@ -74,8 +77,9 @@ std::uint64_t LayoutGroup::ChildSignature() const {
   const std::size_t n = t.childCount();
   for (std::size_t i = 0; i < n; ++i) {
     const Transform* child = t.GetChild(i);
-    if (!child->sceneObject().activeSelf())
+    if (!child->sceneObject().activeSelf()) {
       continue;
+    }
     h ^= (std::uint64_t{child->handle().slot} << 32) ^ child->handle().generation;
     h *= 1099511628211ull;
   }
@@ -142,15 +146,17 @@ void LayoutGroup::Reflect(Reflector& r) {
 // ---- HorizontalOrVerticalLayoutGroup -----------------------------------------------------
 
 void HorizontalOrVerticalLayoutGroup::setSpacing(float s) {
-  if (s == m_Spacing)
+  if (s == m_Spacing) {
     return;
+  }
   m_Spacing = s;
   SetDirty();
 }
 
 void HorizontalOrVerticalLayoutGroup::SetFlag(bool& flag, bool v) {
-  if (flag == v)
+  if (flag == v) {
     return;
+  }
   flag = v;
   SetDirty();
 }
@@ -166,8 +172,9 @@ void HorizontalOrVerticalLayoutGroup::GetChildSizes(const UIRect& child, int axi
     preferred = min;
     flexible = 0.0f;
   }
-  if (m_ForceExpand[axis])
+  if (m_ForceExpand[axis]) {
     flexible = std::max(flexible, 1.0f);
+  }
 }
 
 void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
@@ -204,8 +211,9 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
 
 void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVertical) {
   const UIRect* rect = rectTransform();
-  if (rect == nullptr)
+  if (rect == nullptr) {
     return;
+  }
   const float size = Axis(rect->size(), axis);
   const RectOffset pad = padding();
   const float padding = static_cast<float>(axis == 0 ? pad.horizontal() : pad.vertical());

@@ -26,8 +26,9 @@ int ForEach(const UIRect& rect, Fn&& each) {
   const auto components = rect.sceneObject().components();
   for (std::size_t i = 0; i < components.size(); ++i) {
     Component* c = components[i].get();
-    if (c->isDestroyed() || !c->isActiveAndEnabled())
+    if (c->isDestroyed() || !c->isActiveAndEnabled()) {
       continue;
+    }
     if (I* x = detail::As<I>(c)) {
       each(*x);
       ++n;
@@ -42,13 +43,15 @@ bool HasController(const UIRect& rect) {
 
 // Children first, then this rectangle's inputs. Only below a controller do children matter.
 void Calculate(UIRect& rect, bool horizontal) {
-  if (!rect.sceneObject().activeInHierarchy())
+  if (!rect.sceneObject().activeInHierarchy()) {
     return;
+  }
   if (HasController(rect)) {
     const std::size_t n = rect.childCount();
     for (std::size_t i = 0; i < n; ++i) {
-      if (auto* child = detail::As<UIRect>(rect.GetChild(i)))
+      if (auto* child = detail::As<UIRect>(rect.GetChild(i))) {
         Calculate(*child, horizontal);
+      }
     }
   }
   ForEach<LayoutInput>(rect, [horizontal](LayoutInput& input) {
@@ -62,8 +65,9 @@ void Calculate(UIRect& rect, bool horizontal) {
 
 // This rectangle's controllers, then the children's.
 void Control(UIRect& rect, bool horizontal) {
-  if (!rect.sceneObject().activeInHierarchy())
+  if (!rect.sceneObject().activeInHierarchy()) {
     return;
+  }
   const int controllers = ForEach<LayoutController>(rect, [horizontal](LayoutController& c) {
     if (horizontal) {
       c.SetLayoutHorizontal();
@@ -71,32 +75,38 @@ void Control(UIRect& rect, bool horizontal) {
       c.SetLayoutVertical();
     }
   });
-  if (controllers == 0)
+  if (controllers == 0) {
     return;
+  }
   const std::size_t n = rect.childCount();
   for (std::size_t i = 0; i < n; ++i) {
-    if (auto* child = detail::As<UIRect>(rect.GetChild(i)))
+    if (auto* child = detail::As<UIRect>(rect.GetChild(i))) {
       Control(*child, horizontal);
+    }
   }
 }
 
 }  // namespace
 
 void LayoutRebuilder::MarkLayoutForRebuild(UIRect& rect) {
-  if (g_RebuildDepth > 0 || rect.isDestroyed())
+  if (g_RebuildDepth > 0 || rect.isDestroyed()) {
     return;
+  }
   UIRect* root = &rect;
   while (UIRect* parent = root->parentRect()) {
-    if (!HasController(*parent))
+    if (!HasController(*parent)) {
       break;
+    }
     root = parent;
   }
-  if (root == &rect && !HasController(rect))
+  if (root == &rect && !HasController(rect)) {
     return;
+  }
   auto& pending = Pending();
   const Ref<UIRect> ref(root);
-  if (std::find(pending.begin(), pending.end(), ref) == pending.end())
+  if (std::find(pending.begin(), pending.end(), ref) == pending.end()) {
     pending.push_back(ref);
+  }
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(UIRect& root) {

@@ -36,8 +36,9 @@ namespace {
 
 template <class E>
 int AddListener(const UIEventRef<E>& e, typename E::Listener listener) {
-  if (!listener)
+  if (!listener) {
     throw std::invalid_argument("AddListener needs a function");
+  }
   return e.get().AddListener(std::move(listener));
 }
 template <class E>
@@ -87,8 +88,9 @@ std::vector<Vector3> WorldCorners(const UIRect& r) {
 std::optional<Vector2> ScreenPointToLocalPoint(const UIRect& r, Vector2 screen,
                                                const Camera* camera) {
   Vector2 local;
-  if (!r.ScreenPointToLocalPoint(screen, camera, local))
+  if (!r.ScreenPointToLocalPoint(screen, camera, local)) {
     return std::nullopt;
+  }
   return local;
 }
 bool ContainsScreenPoint(const UIRect& r, Vector2 screen, const Camera* camera) {

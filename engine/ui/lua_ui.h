@@ -32,8 +32,9 @@ struct UIEventRef {
 
   E& get() const {
     Component* c = owner.get();
-    if (c == nullptr || access == nullptr)
+    if (c == nullptr || access == nullptr) {
       throw ObjectDestroyedError();
+    }
     return *access(*c);
   }
 };

@@ -84,8 +84,9 @@ bool PointerOverUI(const EventSystem& es, std::optional<int> fingerId) {
 std::vector<SceneObject*> RaycastObjects(Vector2 screenPoint) {
   std::vector<SceneObject*> out;
   for (const RaycastHit& hit : EventSystem::RaycastAll(screenPoint)) {
-    if (SceneObject* o = hit.object.get())
+    if (SceneObject* o = hit.object.get()) {
       out.push_back(o);
+    }
   }
   return out;
 }

@@ -34,15 +34,17 @@ void ScrollRect::setViewport(UIRect* viewport) {
 }
 
 UIRect* ScrollRect::viewRect() const {
-  if (UIRect* v = m_Viewport.get())
+  if (UIRect* v = m_Viewport.get()) {
     return v;
+  }
   return detail::As<UIRect>(&transform());
 }
 
 ScrollRect::Bounds ScrollRect::ViewBoundsNow() const {
   const UIRect* view = viewRect();
-  if (view == nullptr)
+  if (view == nullptr) {
     return {};
+  }
   const Rect r = view->rect();
   return {r.min(), r.max()};
 }
@@ -50,8 +52,9 @@ ScrollRect::Bounds ScrollRect::ViewBoundsNow() const {
 ScrollRect::Bounds ScrollRect::ContentBoundsNow() const {
   const UIRect* content = m_Content.get();
   const UIRect* view = viewRect();
-  if (content == nullptr || view == nullptr)
+  if (content == nullptr || view == nullptr) {
     return {};
+  }
   const Matrix4x4& toView = view->worldToLocalMatrix();
   Bounds b{{mathf::Infinity, mathf::Infinity}, {-mathf::Infinity, -mathf::Infinity}};
   for (const Vector3& corner : content->worldCorners()) {
@@ -91,8 +94,9 @@ Rect ScrollRect::contentBounds() const {
 
 Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
   Vector2 offset;
-  if (m_MovementType == MovementType::Unrestricted)
+  if (m_MovementType == MovementType::Unrestricted) {
     return offset;
+  }
   Vector2 min = m_ContentBounds.min;
   Vector2 max = m_ContentBounds.max;
   if (m_Horizontal) {
@@ -118,15 +122,19 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
 
 void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
   UIRect* content = m_Content.get();
-  if (content == nullptr)
+  if (content == nullptr) {
     return;
+  }
   const Vector2 current = content->anchoredPosition();
-  if (!m_Horizontal)
+  if (!m_Horizontal) {
     position.x = current.x;
-  if (!m_Vertical)
+  }
+  if (!m_Vertical) {
     position.y = current.y;
-  if (position == current)
+  }
+  if (position == current) {
     return;
+  }
   content->setAnchoredPosition(position);
   UpdateBounds();
   NotifyIfMoved();
@@ -136,8 +144,9 @@ float ScrollRect::NormalizedAlong(int axis) const {
   const Bounds v = ViewBoundsNow();
   const Bounds c = ContentBoundsNow();
   const float hidden = At(c.size(), axis) - At(v.size(), axis);
-  if (hidden <= 1e-4f)
+  if (hidden <= 1e-4f) {
     return At(v.min, axis) > At(c.min, axis) ? 1.0f : 0.0f;
+  }
   return (At(v.min, axis) - At(c.min, axis)) / hidden;
 }
 
@@ -152,15 +161,17 @@ void ScrollRect::setNormalizedPosition(Vector2 v) {
 
 void ScrollRect::SetNormalizedAlong(float value, int axis) {
   UIRect* content = m_Content.get();
-  if (content == nullptr)
+  if (content == nullptr) {
     return;
+  }
   UpdateBounds();
   const float hidden = At(m_ContentBounds.size(), axis) - At(m_ViewBounds.size(), axis);
   const float targetMin = At(m_ViewBounds.min, axis) - value * hidden;
   Vector2 position = content->anchoredPosition();
   const float delta = targetMin - At(m_ContentBounds.min, axis);
-  if (std::fabs(delta) <= 0.01f)
+  if (std::fabs(delta) <= 0.01f) {
     return;
+  }
   At(position, axis) += delta;
   content->setAnchoredPosition(position);
   At(m_Velocity, axis) = 0.0f;
@@ -173,15 +184,17 @@ void ScrollRect::RememberNotified() {
     m_NotifiedPosition = content->anchoredPosition();
     m_NotifiedContentSize = content->size();
   }
-  if (const UIRect* view = viewRect())
+  if (const UIRect* view = viewRect()) {
     m_NotifiedViewSize = view->size();
+  }
 }
 
 void ScrollRect::NotifyIfMoved() {
   const UIRect* content = m_Content.get();
   const UIRect* view = viewRect();
-  if (content == nullptr || view == nullptr || m_Notifying)
+  if (content == nullptr || view == nullptr || m_Notifying) {
     return;
+  }
   m_Notifying = true;
   // A listener that moves the content again is answered by the next round.
   for (int round = 0; round < 16; ++round) {
@@ -201,24 +214,28 @@ void ScrollRect::NotifyIfMoved() {
 }
 
 void ScrollRect::UpdatePrevData() {
-  if (const UIRect* content = m_Content.get())
+  if (const UIRect* content = m_Content.get()) {
     m_PrevPosition = content->anchoredPosition();
+  }
   m_PrevViewBounds = m_ViewBounds;
   m_PrevContentBounds = m_ContentBounds;
 }
 
 void ScrollRect::OnInitializeDrag(PointerEvent& e) {
-  if (e.button != PointerButton::Left)
+  if (e.button != PointerButton::Left) {
     return;
+  }
   m_Velocity = {};
 }
 
 void ScrollRect::OnBeginDrag(PointerEvent& e) {
-  if (e.button != PointerButton::Left || !isActiveAndEnabled() || m_Content.get() == nullptr)
+  if (e.button != PointerButton::Left || !isActiveAndEnabled() || m_Content.get() == nullptr) {
     return;
+  }
   UIRect* view = viewRect();
-  if (view == nullptr)
+  if (view == nullptr) {
     return;
+  }
   UpdateBounds();
   m_PointerStartLocal = {};
   view->ScreenPointToLocalPoint(e.position, e.pressEventCamera(), m_PointerStartLocal);
@@ -227,38 +244,45 @@ void ScrollRect::OnBeginDrag(PointerEvent& e) {
 }
 
 void ScrollRect::OnDrag(PointerEvent& e) {
-  if (!m_Dragging || e.button != PointerButton::Left || !isActiveAndEnabled())
+  if (!m_Dragging || e.button != PointerButton::Left || !isActiveAndEnabled()) {
     return;
+  }
   UIRect* view = viewRect();
   UIRect* content = m_Content.get();
-  if (view == nullptr || content == nullptr)
+  if (view == nullptr || content == nullptr) {
     return;
+  }
   Vector2 local;
-  if (!view->ScreenPointToLocalPoint(e.position, e.pressEventCamera(), local))
+  if (!view->ScreenPointToLocalPoint(e.position, e.pressEventCamera(), local)) {
     return;
+  }
   UpdateBounds();
   Vector2 position = m_ContentStartPosition + (local - m_PointerStartLocal);
   const Vector2 offset = CalculateOffset(position - content->anchoredPosition());
   position += offset;
   if (m_MovementType == MovementType::Elastic) {
-    if (offset.x != 0.0f)
+    if (offset.x != 0.0f) {
       position.x -= RubberDelta(offset.x, m_ViewBounds.size().x);
-    if (offset.y != 0.0f)
+    }
+    if (offset.y != 0.0f) {
       position.y -= RubberDelta(offset.y, m_ViewBounds.size().y);
+    }
   }
   SetContentAnchoredPosition(position);
 }
 
 void ScrollRect::OnEndDrag(PointerEvent& e) {
-  if (e.button != PointerButton::Left)
+  if (e.button != PointerButton::Left) {
     return;
+  }
   m_Dragging = false;
 }
 
 void ScrollRect::LateUpdate() {
   UIRect* content = m_Content.get();
-  if (content == nullptr)
+  if (content == nullptr) {
     return;
+  }
   LayoutRebuilder::RebuildPending();
   UpdateBounds();
   const float dt = static_cast<float>(Time::unscaledDeltaTime());
@@ -272,14 +296,16 @@ void ScrollRect::LateUpdate() {
           const float current = At(content->anchoredPosition(), axis);
           At(position, axis) =
               SmoothDamp(current, current + At(offset, axis), speed, m_Elasticity, dt);
-          if (std::fabs(speed) < 1.0f)
+          if (std::fabs(speed) < 1.0f) {
             speed = 0.0f;
+          }
           At(m_Velocity, axis) = speed;
         } else if (m_Inertia) {
           float& v = At(m_Velocity, axis);
           v *= std::pow(m_DecelerationRate, dt);
-          if (std::fabs(v) < 1.0f)
+          if (std::fabs(v) < 1.0f) {
             v = 0.0f;
+          }
           At(position, axis) += v * dt;
         } else {
           At(m_Velocity, axis) = 0.0f;
@@ -332,8 +358,9 @@ float ScrollRect::SmoothDamp(float current, float target, float& velocity, float
 }
 
 float ScrollRect::RubberDelta(float overStretching, float viewSize) {
-  if (viewSize <= 0.0f)
+  if (viewSize <= 0.0f) {
     return 0.0f;
+  }
   return (1.0f - 1.0f / (std::fabs(overStretching) * 0.55f / viewSize + 1.0f)) * viewSize *
          mathf::Sign(overStretching);
 }

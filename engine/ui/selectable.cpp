@@ -37,8 +37,9 @@ void AnimationTriggers::Reflect(Reflector& r) {
 }
 
 void Selectable::setInteractable(bool v) {
-  if (v == m_Interactable)
+  if (v == m_Interactable) {
     return;
+  }
   m_Interactable = v;
   if (!v) {
     if (EventSystem* es = EventSystem::current();
@@ -82,31 +83,38 @@ Image* Selectable::image() const {
 }
 
 SelectionState Selectable::currentSelectionState() const {
-  if (!IsInteractable())
+  if (!IsInteractable()) {
     return SelectionState::Disabled;
-  if (m_PointerDown)
+  }
+  if (m_PointerDown) {
     return SelectionState::Pressed;
-  if (m_HasSelection)
+  }
+  if (m_HasSelection) {
     return SelectionState::Selected;
-  if (m_PointerInside)
+  }
+  if (m_PointerInside) {
     return SelectionState::Highlighted;
+  }
   return SelectionState::Normal;
 }
 
 void Selectable::Select() {
-  if (EventSystem* es = EventSystem::current())
+  if (EventSystem* es = EventSystem::current()) {
     es->SetSelectedObject(&sceneObject());
+  }
 }
 
 void Selectable::EvaluateAndTransitionToSelectionState() {
-  if (!IsActive())
+  if (!IsActive()) {
     return;
+  }
   DoStateTransition(currentSelectionState(), false);
 }
 
 void Selectable::DoStateTransition(SelectionState state, bool instant) {
-  if (!sceneObject().activeInHierarchy())
+  if (!sceneObject().activeInHierarchy()) {
     return;
+  }
   Color tint = m_Colors.normalColor;
   std::shared_ptr<Sprite> sprite;
   const std::string* trigger = &m_Triggers.normalTrigger;
@@ -156,22 +164,26 @@ void Selectable::StartColorTween(Color target, bool instant) {
 }
 
 void Selectable::DoSpriteSwap(const std::shared_ptr<Sprite>& sprite) {
-  if (Image* img = image())
+  if (Image* img = image()) {
     img->setOverrideSprite(sprite);
+  }
 }
 
 void Selectable::OnPointerDown(PointerEvent& e) {
-  if (e.button != PointerButton::Left)
+  if (e.button != PointerButton::Left) {
     return;
-  if (IsInteractable())
+  }
+  if (IsInteractable()) {
     Select();
+  }
   m_PointerDown = true;
   EvaluateAndTransitionToSelectionState();
 }
 
 void Selectable::OnPointerUp(PointerEvent& e) {
-  if (e.button != PointerButton::Left)
+  if (e.button != PointerButton::Left) {
     return;
+  }
   m_PointerDown = false;
   EvaluateAndTransitionToSelectionState();
 }
@@ -198,15 +210,17 @@ void Selectable::OnDeselect(UIEventData&) {
 
 void Selectable::OnCanvasGroupChanged() {
   const bool allow = CanvasGroup::AllowsInteraction(sceneObject());
-  if (allow == m_GroupsAllow)
+  if (allow == m_GroupsAllow) {
     return;
+  }
   m_GroupsAllow = allow;
   EvaluateAndTransitionToSelectionState();
 }
 
 void Selectable::OnCreate() {
-  if (!m_TargetGraphic)
+  if (!m_TargetGraphic) {
     m_TargetGraphic = sceneObject().GetComponent<Graphic>();
+  }
 }
 
 void Selectable::OnEnable() {
@@ -221,8 +235,9 @@ void Selectable::OnDisable() {
   m_PointerInside = false;
   m_PointerDown = false;
   m_HasSelection = false;
-  if (Graphic* g = m_TargetGraphic.get())
+  if (Graphic* g = m_TargetGraphic.get()) {
     g->CrossFadeColor(Color::White(), 0.0f, true, true);
+  }
   DoSpriteSwap(nullptr);
   m_LastTrigger = m_Triggers.normalTrigger;
 }

@@ -24,19 +24,22 @@ float Slider::ClampValue(float v) const {
   const float lo = std::min(m_Min, m_Max);
   const float hi = std::max(m_Min, m_Max);
   v = std::clamp(v, lo, hi);
-  if (m_WholeNumbers)
+  if (m_WholeNumbers) {
     v = std::round(v);
+  }
   return v;
 }
 
 void Slider::Set(float v, bool notify) {
   v = ClampValue(v);
-  if (v == m_Value)
+  if (v == m_Value) {
     return;
+  }
   m_Value = v;
   UpdateVisuals();
-  if (notify)
+  if (notify) {
     m_OnValueChanged.Invoke(m_Value);
+  }
 }
 
 void Slider::setValue(float v) {
@@ -65,8 +68,9 @@ void Slider::setWholeNumbers(bool v) {
 }
 
 float Slider::normalizedValue() const {
-  if (m_Max == m_Min)
+  if (m_Max == m_Min) {
     return 0.0f;
+  }
   return mathf::InverseLerp(m_Min, m_Max, m_Value);
 }
 
@@ -120,41 +124,50 @@ void Slider::UpdateVisuals() {
 void Slider::UpdateDrag(const PointerEvent& e) {
   // The area the value spans: the handle's or the fill's container, else the slider itself.
   UIRect* area = nullptr;
-  if (UIRect* h = m_HandleRect.get())
+  if (UIRect* h = m_HandleRect.get()) {
     area = h->parentRect();
-  if (area == nullptr) {
-    if (UIRect* f = m_FillRect.get())
-      area = f->parentRect();
   }
-  if (area == nullptr)
+  if (area == nullptr) {
+    if (UIRect* f = m_FillRect.get()) {
+      area = f->parentRect();
+    }
+  }
+  if (area == nullptr) {
     area = detail::As<UIRect>(&transform());
-  if (area == nullptr)
+  }
+  if (area == nullptr) {
     return;
+  }
   Vector2 local;
-  if (!area->ScreenPointToLocalPoint(e.position, e.pressEventCamera(), local))
+  if (!area->ScreenPointToLocalPoint(e.position, e.pressEventCamera(), local)) {
     return;
+  }
   const Rect r = area->rect();
   const int a = axis();
   const float size = a == 0 ? r.width : r.height;
-  if (size <= 0.0f)
+  if (size <= 0.0f) {
     return;
+  }
   float n = mathf::Clamp01(((a == 0 ? local.x - r.x : local.y - r.y)) / size);
-  if (reversed())
+  if (reversed()) {
     n = 1.0f - n;
+  }
   setNormalizedValue(n);
 }
 
 void Slider::OnPointerDown(PointerEvent& e) {
   Selectable::OnPointerDown(e);
-  if (e.button == PointerButton::Left && IsActive() && IsInteractable())
+  if (e.button == PointerButton::Left && IsActive() && IsInteractable()) {
     UpdateDrag(e);
+  }
 }
 
 void Slider::OnInitializeDrag(PointerEvent&) {}
 
 void Slider::OnDrag(PointerEvent& e) {
-  if (e.button == PointerButton::Left && IsActive() && IsInteractable())
+  if (e.button == PointerButton::Left && IsActive() && IsInteractable()) {
     UpdateDrag(e);
+  }
 }
 
 void Slider::OnEnable() {

@@ -8,8 +8,9 @@ namespace engine {
 namespace {
 
 bool IsTagName(std::string_view tag) {
-  if (!tag.empty() && tag.front() == '/')
+  if (!tag.empty() && tag.front() == '/') {
     tag.remove_prefix(1);
+  }
   const std::size_t eq = tag.find('=');
   const std::string_view name = tag.substr(0, eq);
   return name == "b" || name == "i" || name == "color" || name == "size" || name == "material" ||
@@ -22,8 +23,9 @@ std::u32string Decode(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (c >= 0x80 && c < 0xC0)
+    if (c >= 0x80 && c < 0xC0) {
       extra = 0;
+    }
     char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
     bool ok = i + static_cast<std::size_t>(extra) < s.size();
     for (int k = 1; ok && k <= extra; ++k) {
@@ -44,44 +46,50 @@ std::u32string Decode(std::string_view s) {
 }  // namespace
 
 void Text::setText(std::string text) {
-  if (text == m_Text)
+  if (text == m_Text) {
     return;
+  }
   m_Text = std::move(text);
   SetAllDirty();
 }
 
 void Text::setFontSize(int size) {
   size = std::max(size, 1);
-  if (size == m_FontSize)
+  if (size == m_FontSize) {
     return;
+  }
   m_FontSize = size;
   SetAllDirty();
 }
 
 void Text::setAlignment(TextAnchor a) {
-  if (a == m_Alignment)
+  if (a == m_Alignment) {
     return;
+  }
   m_Alignment = a;
   SetVerticesDirty();
 }
 
 void Text::setSupportRichText(bool v) {
-  if (v == m_RichText)
+  if (v == m_RichText) {
     return;
+  }
   m_RichText = v;
   SetAllDirty();
 }
 
 void Text::setLineSpacing(float v) {
-  if (v == m_LineSpacing)
+  if (v == m_LineSpacing) {
     return;
+  }
   m_LineSpacing = v;
   SetAllDirty();
 }
 
 void Text::setFont(std::string name) {
-  if (name == m_Font)
+  if (name == m_Font) {
     return;
+  }
   m_Font = std::move(name);
   SetAllDirty();
 }
@@ -121,21 +129,24 @@ std::vector<std::u32string> Text::Lines() const {
 
 float Text::preferredWidth() const {
   std::size_t widest = 0;
-  for (const auto& line : Lines())
+  for (const auto& line : Lines()) {
     widest = std::max(widest, line.size());
+  }
   return static_cast<float>(widest) * static_cast<float>(m_FontSize) * kAdvance;
 }
 
 float Text::preferredHeight() const {
-  if (m_Text.empty())
+  if (m_Text.empty()) {
     return 0.0f;
+  }
   return static_cast<float>(Lines().size()) * static_cast<float>(m_FontSize) * m_LineSpacing;
 }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
   const UIRect* rt = rectTransform();
-  if (rt == nullptr || m_Text.empty())
+  if (rt == nullptr || m_Text.empty()) {
     return;
+  }
   const Rect r = rt->rect();
   const float size = static_cast<float>(m_FontSize);
   const float advance = size * kAdvance;

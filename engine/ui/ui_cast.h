@@ -28,8 +28,9 @@ struct CastCache {
 // dynamic_cast<T*>(p) for a polymorphic From; p may be null.
 template <class T, class From>
 T* As(From* p) {
-  if (p == nullptr)
+  if (p == nullptr) {
     return nullptr;
+  }
   const std::type_info* type = &typeid(*p);
   auto& slot = CastCache<T, From>::slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 127];
   if (slot.type != type) {
@@ -40,8 +41,9 @@ T* As(From* p) {
         t != nullptr ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(p) : 0;
     return t;
   }
-  if (!slot.is)
+  if (!slot.is) {
     return nullptr;
+  }
   return reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(p)) + slot.offset);
 }
 
@@ -54,10 +56,12 @@ const T* As(const From* p) {
 template <class T>
 T* FirstComponent(const SceneObject& object) {
   for (const auto& c : object.components()) {
-    if (c->isDestroyed())
+    if (c->isDestroyed()) {
       continue;
-    if (T* t = As<T>(c.get()))
+    }
+    if (T* t = As<T>(c.get())) {
       return t;
+    }
   }
   return nullptr;
 }

@@ -72,8 +72,9 @@ class BasicUIEvent {
     for (const PersistentListener& p : persistent) {
       std::string argument = p.argument;
       if constexpr (sizeof...(Args) == 1) {
-        if (argument.empty())
+        if (argument.empty()) {
           argument = detail::EventArgumentText(args...);
+        }
       }
       detail::CallPersistent(p, argument);
     }

@@ -24,8 +24,9 @@ struct HookGuard {
 }  // namespace
 
 void UiPass::EnsureInstalled() {
-  if (g_Installed)
+  if (g_Installed) {
     return;
+  }
   g_Installed = true;
   auto guard = std::make_shared<HookGuard>();
   Runtime::AddHook(FramePhase::AfterLateUpdate, [guard] { UiPass::Run(); });

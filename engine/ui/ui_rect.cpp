@@ -30,8 +30,9 @@ void CaptureDependents(const UIRect& parent, std::vector<Saved>& out) {
   for (std::size_t i = 0; i < count; ++i) {
     if (auto* child = detail::As<UIRect>(t.GetChild(i))) {
       out.push_back({child, child->anchoredPosition(), child->size()});
-      if (Stretched(*child))
+      if (Stretched(*child)) {
         CaptureDependents(*child, out);
+      }
     }
   }
 }
@@ -79,8 +80,9 @@ UIRect* UIRect::parentRect() const {
 
 Vector2 UIRect::size() const {
   Vector2 parentSize;
-  if (const UIRect* p = parentRect())
+  if (const UIRect* p = parentRect()) {
     parentSize = p->size();
+  }
   return Vector2::Scale(parentSize, m_AnchorMax - m_AnchorMin) + m_SizeDelta;
 }
 
@@ -91,8 +93,9 @@ Rect UIRect::rect() const {
 
 Vector2 UIRect::AnchorReference() const {
   const UIRect* p = parentRect();
-  if (p == nullptr)
+  if (p == nullptr) {
     return {};
+  }
   const Rect pr = p->rect();
   const Vector2 anchor = m_AnchorMin + Vector2::Scale(m_AnchorMax - m_AnchorMin, m_Pivot);
   return pr.position() + Vector2::Scale(pr.size(), anchor);
@@ -120,26 +123,30 @@ void UIRect::setAnchoredPosition3D(Vector3 v) {
 }
 
 void UIRect::setAnchorMin(Vector2 v) {
-  if (v == m_AnchorMin)
+  if (v == m_AnchorMin) {
     return;
+  }
   ChangeRect([&] { m_AnchorMin = v; });
 }
 
 void UIRect::setAnchorMax(Vector2 v) {
-  if (v == m_AnchorMax)
+  if (v == m_AnchorMax) {
     return;
+  }
   ChangeRect([&] { m_AnchorMax = v; });
 }
 
 void UIRect::setPivot(Vector2 v) {
-  if (v == m_Pivot)
+  if (v == m_Pivot) {
     return;
+  }
   ChangeRect([&] { m_Pivot = v; });
 }
 
 void UIRect::setSizeDelta(Vector2 v) {
-  if (v == m_SizeDelta)
+  if (v == m_SizeDelta) {
     return;
+  }
   ChangeRect([&] { m_SizeDelta = v; });
 }
 
@@ -153,8 +160,9 @@ Vector2 UIRect::offsetMax() const {
 
 void UIRect::setOffsetMin(Vector2 v) {
   const Vector2 shift = v - offsetMin();
-  if (shift == Vector2::Zero())
+  if (shift == Vector2::Zero()) {
     return;
+  }
   const Vector2 anchored = anchoredPosition() + Vector2::Scale(shift, Vector2::One() - m_Pivot);
   setSizeDelta(m_SizeDelta - shift);
   setAnchoredPosition(anchored);
@@ -162,8 +170,9 @@ void UIRect::setOffsetMin(Vector2 v) {
 
 void UIRect::setOffsetMax(Vector2 v) {
   const Vector2 shift = v - offsetMax();
-  if (shift == Vector2::Zero())
+  if (shift == Vector2::Zero()) {
     return;
+  }
   const Vector2 anchored = anchoredPosition() + Vector2::Scale(shift, m_Pivot);
   setSizeDelta(m_SizeDelta + shift);
   setAnchoredPosition(anchored);
@@ -178,8 +187,9 @@ std::array<Vector3, 4> UIRect::localCorners() const {
 std::array<Vector3, 4> UIRect::worldCorners() const {
   std::array<Vector3, 4> corners = localCorners();
   const Matrix4x4& m = localToWorldMatrix();
-  for (Vector3& c : corners)
+  for (Vector3& c : corners) {
     c = m.MultiplyPoint3x4(c);
+  }
   return corners;
 }
 
@@ -191,8 +201,9 @@ Vector3 UIRect::worldCenter() const {
 void UIRect::SetSizeWithCurrentAnchors(Axis axis, float size) {
   const int a = static_cast<int>(axis);
   Vector2 parentSize;
-  if (const UIRect* p = parentRect())
+  if (const UIRect* p = parentRect()) {
     parentSize = p->size();
+  }
   Vector2 delta = m_SizeDelta;
   Set(delta, a, size - Get(parentSize, a) * (Get(m_AnchorMax, a) - Get(m_AnchorMin, a)));
   setSizeDelta(delta);
@@ -233,11 +244,13 @@ bool UIRect::ScreenPointToLocalPoint(Vector2 screen, const Camera* camera, Vecto
   const Matrix4x4& toLocal = worldToLocalMatrix();
   const Vector3 o = toLocal.MultiplyPoint3x4(origin);
   const Vector3 d = toLocal.MultiplyVector(direction);
-  if (std::fabs(d.z) < 1e-9f)
+  if (std::fabs(d.z) < 1e-9f) {
     return false;  // the ray runs along the plane
+  }
   const float t = -o.z / d.z;
-  if (camera != nullptr && t < 0.0f)
+  if (camera != nullptr && t < 0.0f) {
     return false;  // the plane is behind the camera
+  }
   local = {o.x + d.x * t, o.y + d.y * t};
   return true;
 }

@@ -19,8 +19,9 @@ void VertexHelper::AddTriangle(int a, int b, int c) {
 
 void VertexHelper::AddQuad(const std::array<UIVertex, 4>& corners) {
   const int start = vertexCount();
-  for (const UIVertex& v : corners)
+  for (const UIVertex& v : corners) {
     m_Vertices.push_back(v);
+  }
   AddTriangle(start, start + 1, start + 2);
   AddTriangle(start + 2, start + 3, start);
 }

@@ -31,13 +31,15 @@ bool IsUuidForm(std::string_view text) {
   std::size_t pos = 0;
   for (int g = 0; g < 5; ++g) {
     if (g > 0) {
-      if (pos >= text.size() || text[pos] != '-')
+      if (pos >= text.size() || text[pos] != '-') {
         return false;
+      }
       ++pos;
     }
     for (int i = 0; i < kGroups[g]; ++i, ++pos) {
-      if (pos >= text.size() || !IsHex(text[pos]))
+      if (pos >= text.size() || !IsHex(text[pos])) {
         return false;
+      }
     }
   }
   return pos == text.size();
@@ -140,8 +142,9 @@ std::string CAppConst::ApplySetting(std::string_view name, std::string_view valu
     return "";
   }
   if (name == "ENCODE_KEY") {
-    if (text.size() != 8)
+    if (text.size() != 8) {
       return "ENCODE_KEY must be exactly 8 bytes long";
+    }
     s_EncodeKey = text;
     return "";
   }
@@ -161,8 +164,9 @@ std::string CAppConst::ApplySetting(std::string_view name, std::string_view valu
 
 bool CAppConst::ApplySettingsFile(const std::filesystem::path& file) {
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec))
+  if (!std::filesystem::exists(file, ec)) {
     return true;
+  }
   std::ifstream in(file, std::ios::binary);
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
@@ -172,8 +176,9 @@ bool CAppConst::ApplySettingsFile(const std::filesystem::path& file) {
   bool all_applied = true;
   for (std::string_view name : kSettingNames) {
     auto it = doc.find(std::string(name));
-    if (it == doc.end())
+    if (it == doc.end()) {
       continue;
+    }
     std::string value;
     if (it->is_string()) {
       value = it->get<std::string>();

@@ -10,10 +10,12 @@ float CanvasFitMatch(std::string_view deviceModel, int screenWidth, int screenHe
   std::string lower(deviceModel);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (lower.find("ipad") != std::string::npos)
+  if (lower.find("ipad") != std::string::npos) {
     return 1.0f;
-  if (screenHeight <= 0)
+  }
+  if (screenHeight <= 0) {
     return 1.0f;  // no height to divide by: treat as landscape
+  }
   const double ratio = static_cast<double>(screenWidth) / static_cast<double>(screenHeight);
   return ratio > 0.5625 ? 1.0f : 0.0f;
 }

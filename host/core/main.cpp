@@ -40,8 +40,9 @@ void CMain::Init() {
 void CMain::StartFramework() {
   for (const FrameworkManager& manager : FrameworkManagers()) {
     try {
-      if (manager.init)
+      if (manager.init) {
         manager.init();
+      }
     } catch (const engine::ScriptError& e) {
       engine::log::Exception(manager.name + " Init failed: " + e.message(), e.traceback());
       return;
@@ -56,11 +57,13 @@ void CMain::StartFramework() {
 }
 
 void CMain::Update() {
-  if (!m_IsInitFramework)
+  if (!m_IsInitFramework) {
     return;
+  }
   for (const FrameworkManager& manager : FrameworkManagers()) {
-    if (manager.tick)
+    if (manager.tick) {
       manager.tick();
+    }
   }
 }
 
@@ -69,8 +72,9 @@ void CMain::Reflect(engine::Reflector& r) {
 }
 
 void CFrameworkAutoStart::Update() {
-  if (m_Done)
+  if (m_Done) {
     return;
+  }
   m_Done = true;
   if (CMain* main = CMain::Instance()) {
     main->Init();

@@ -31,8 +31,9 @@ template <class T>
 class CSingletonProperty {
  public:
   static std::shared_ptr<T> Instance() {
-    if (auto existing = m_Instance.load(std::memory_order_acquire))
+    if (auto existing = m_Instance.load(std::memory_order_acquire)) {
       return existing;
+    }
     std::lock_guard lock(m_Lock);  // released on every path, also when creation throws
     auto existing = m_Instance.load(std::memory_order_acquire);
     if (!existing) {

@@ -36,12 +36,15 @@ std::string_view Line(const std::vector<std::string_view>& lines, std::size_t nu
 std::int32_t ParseMode(std::string_view text) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   std::string_view t = text;
-  while (!t.empty() && space(t.front()))
+  while (!t.empty() && space(t.front())) {
     t.remove_prefix(1);
-  while (!t.empty() && space(t.back()))
+  }
+  while (!t.empty() && space(t.back())) {
     t.remove_suffix(1);
-  if (!t.empty() && t.front() == '+')
+  }
+  if (!t.empty() && t.front() == '+') {
     t.remove_prefix(1);
+  }
   std::int32_t value = 0;
   const auto result = std::from_chars(t.data(), t.data() + t.size(), value);
   if (t.empty() || result.ec != std::errc() || result.ptr != t.data() + t.size()) {
@@ -68,8 +71,9 @@ void Take(const std::vector<std::string_view>& lines, std::size_t versionLine,
 }  // namespace
 
 void ResolveServerInfo(std::string_view text, engine::Platform platform, HotUpdateInfo& info) {
-  if (text.empty())
+  if (text.empty()) {
     return;
+  }
   const std::vector<std::string_view> lines = SplitAt(text, '\n');
   try {
     if (platform == engine::Platform::Android || platform == engine::Platform::Editor) {

@@ -10,21 +10,25 @@ namespace host {
 
 std::vector<std::string> ReadAllLines(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in)
+  if (!in) {
     return {};
+  }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n' && text[i] != '\r')
+    if (text[i] != '\n' && text[i] != '\r') {
       continue;
+    }
     lines.emplace_back(text, start, i - start);
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       ++i;
+    }
     start = i + 1;
   }
-  if (start < text.size())
+  if (start < text.size()) {
     lines.emplace_back(text, start);
+  }
   return lines;
 }
 
@@ -47,21 +51,27 @@ std::string_view FileListName(std::string_view line) {
 }
 
 std::string CheckFileListName(std::string_view name) {
-  if (name.empty())
+  if (name.empty()) {
     return "the name is empty";
-  if (name.find('\0') != std::string_view::npos)
+  }
+  if (name.find('\0') != std::string_view::npos) {
     return "the name contains a NUL byte";
-  if (name.find('\\') != std::string_view::npos)
+  }
+  if (name.find('\\') != std::string_view::npos) {
     return "the name contains a backslash";
-  if (name.front() == '/')
+  }
+  if (name.front() == '/') {
     return "the name is an absolute path";
+  }
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = name.find('/', start);
-    if (end == std::string_view::npos)
+    if (end == std::string_view::npos) {
       end = name.size();
-    if (name.substr(start, end - start) == "..")
+    }
+    if (name.substr(start, end - start) == "..") {
       return "the name has a \"..\" part";
+    }
     start = end + 1;
   }
   return {};
@@ -72,8 +82,9 @@ FileTable BuildFileTable(const std::vector<std::string>& lines) {
   table.reserve(lines.size());
   for (const auto& line : lines) {
     const std::size_t bar = line.find('|');
-    if (bar == std::string::npos)
+    if (bar == std::string::npos) {
       continue;
+    }
     const std::size_t next = line.find('|', bar + 1);
     table[line.substr(0, bar)] =
         line.substr(bar + 1, next == std::string::npos ? next : next - bar - 1);
@@ -85,8 +96,9 @@ DownloadPlan CompareFileLists(const FileTable& local, const std::vector<std::str
   DownloadPlan plan;
   for (const auto& line : remote) {
     const std::size_t bar1 = line.find('|');
-    if (bar1 == std::string::npos)
+    if (bar1 == std::string::npos) {
       continue;
+    }
     const std::size_t bar2 = line.find('|', bar1 + 1);
     const std::string_view view(line);
     const std::string_view name = view.substr(0, bar1);
@@ -103,8 +115,9 @@ DownloadPlan CompareFileLists(const FileTable& local, const std::vector<std::str
     if (bar2 != std::string::npos) {
       std::string_view field = view.substr(bar2 + 1);
       field = field.substr(0, field.find('|'));
-      while (!field.empty() && (field.back() == '\r' || field.back() == ' '))
+      while (!field.empty() && (field.back() == '\r' || field.back() == ' ')) {
         field.remove_suffix(1);
+      }
       std::from_chars(field.data(), field.data() + field.size(), size);
     }
     plan.names.emplace_back(name);

@@ -130,8 +130,9 @@ engine::Routine CGamePreparedMgr::DynamicParamRoutine() {
     const std::string& body = request->text();
     const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
     CDynamicText text;
-    if (answer.is_object())
+    if (answer.is_object()) {
       text.data = JsonString(answer, "data");
+    }
     if (text.data.empty()) {
       engine::log::Error("CGamePreparedMgr: the ad-link answer has no dynamic parameters: " + body);
     } else if (const auto param = ReadDynamicParam(text.data)) {
@@ -144,8 +145,9 @@ engine::Routine CGamePreparedMgr::DynamicParamRoutine() {
 
 void CGamePreparedMgr::ListenCallBack(const std::string& param) {
   if (!param.empty()) {
-    if (const auto p = ReadDynamicParam(param))
+    if (const auto p = ReadDynamicParam(param)) {
       ApplyDynamicParam(*p, param);
+    }
   }
   ContinueAfterParameters();
 }
@@ -233,12 +235,14 @@ engine::Routine CGamePreparedMgr::VersionCheckRoutine() {
           m_UIGamePreparedPanel->ShowPopupPanel(
               2, "7",
               [self] {
-                if (self)
+                if (self) {
                   engine::Application::OpenURL(self->m_ServerInfo.appStoreUrl);
+                }
               },
               [self] {
-                if (!self)
+                if (!self) {
                   return;
+                }
                 engine::Prefs::SetString(kUpdateTipVersionKey,
                                          self->m_ServerInfo.serverVersionCode);
                 self->m_UIGamePreparedPanel->HidePopupPanel();
@@ -252,8 +256,9 @@ engine::Routine CGamePreparedMgr::VersionCheckRoutine() {
         m_UIGamePreparedPanel->ShowPopupPanel(
             3, "6",
             [self] {
-              if (self)
+              if (self) {
                 engine::Application::OpenURL(self->m_ServerInfo.appStoreUrl);
+              }
             },
             {});
       }
@@ -295,8 +300,9 @@ void CGamePreparedMgr::ShowDownloadFailedPopup() {
   engine::Ref<CGamePreparedMgr> self(this);
   m_UIGamePreparedPanel->ShowPopupPanel(1, "8",
                                         [self] {
-                                          if (!self)
+                                          if (!self) {
                                             return;
+                                          }
                                           self->m_UIGamePreparedPanel->HidePopupPanel();
                                           self->m_PreparedState = PreparedState::HotUpdate;
                                           self->m_DownloadPaused = false;

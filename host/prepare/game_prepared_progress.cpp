@@ -11,15 +11,17 @@
 namespace host {
 
 std::string CGamePreparedMgr::FormatNumber(double value) {
-  if (!std::isfinite(value))
+  if (!std::isfinite(value)) {
     value = 0.0;
+  }
   std::string digits = fmt::format("{:.2f}", std::fabs(value));
   const std::size_t dot = digits.find('.');
   std::string whole = digits.substr(0, dot);
   std::string grouped;
   for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0)
+    if (i > 0 && (whole.size() - i) % 3 == 0) {
       grouped += ',';
+    }
     grouped += whole[i];
   }
   const bool negative = value < 0.0 && digits != "0.00";
@@ -40,8 +42,9 @@ void CGamePreparedMgr::SetProgressObserver(ProgressObserver observer) {
 }
 
 void CGamePreparedMgr::NotifyLaunch() {
-  if (Observer())
+  if (Observer()) {
     Observer()("", 1.0f, "", true);
+  }
 }
 
 void CGamePreparedMgr::SetProgress(std::string_view stepKey, float fill, std::string text) {
@@ -55,8 +58,9 @@ void CGamePreparedMgr::SetProgress(std::string_view stepKey, float fill, std::st
 }
 
 void CGamePreparedMgr::Update() {
-  if (!m_UIGamePreparedPanel)
+  if (!m_UIGamePreparedPanel) {
     return;
+  }
   CUIGamePreparedPanel& panel = *m_UIGamePreparedPanel;
   switch (m_PreparedState) {
     case PreparedState::None:
@@ -86,8 +90,9 @@ void CGamePreparedMgr::Update() {
         panel.SetProgressBarDesc(FormatNumber(next * m_HotUpdateResourceSize) + "M/" +
                                  FormatNumber(m_HotUpdateResourceSize) + "M");
       }
-      if (panel.GetProgressBarValue() >= 1.0f && !m_DownloadPaused)
+      if (panel.GetProgressBarValue() >= 1.0f && !m_DownloadPaused) {
         CompleteDownload();
+      }
       break;
     }
     case PreparedState::Prepared:

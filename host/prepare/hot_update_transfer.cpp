@@ -27,8 +27,9 @@ fs::path RootDir(const std::string& bundleRoot) {
 }
 
 bool SameMd5(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
+  if (a.size() != b.size()) {
     return false;
+  }
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (std::tolower(static_cast<unsigned char>(a[i])) !=
         std::tolower(static_cast<unsigned char>(b[i]))) {
@@ -42,8 +43,9 @@ bool SameMd5(std::string_view a, std::string_view b) {
 std::string MakeParentFolder(const fs::path& target) {
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  if (ec)
+  if (ec) {
     return "cannot create the folder " + target.parent_path().string() + ": " + ec.message();
+  }
   return {};
 }
 
@@ -84,11 +86,13 @@ engine::Routine CHotUpdateTransfer::ExtractRoutine() {
   const fs::path root = RootDir(m_Paths.bundleRoot);
   std::error_code ec;
   fs::remove_all(root, ec);
-  if (ec)
+  if (ec) {
     engine::log::Error("cannot empty the bundle root " + root.string() + ": " + ec.message());
+  }
   fs::create_directories(root, ec);
-  if (ec)
+  if (ec) {
     engine::log::Error("cannot create the bundle root " + root.string() + ": " + ec.message());
+  }
   m_FailedCopies = 0;
   m_CurCopyFileCount = 0;
 
@@ -102,8 +106,9 @@ engine::Routine CHotUpdateTransfer::ExtractRoutine() {
       ++m_FailedCopies;
     }
   }
-  if (m_Paths.platform == engine::Platform::Android)
+  if (m_Paths.platform == engine::Platform::Android) {
     co_await engine::NextFrame{};
+  }
 
   m_NeedCopyFiles = ReadAllLines(root / "files.txt");
   m_MaxCopyFileCount = static_cast<int>(m_NeedCopyFiles.size());
@@ -138,8 +143,9 @@ engine::Routine CHotUpdateTransfer::CopyOne(std::string line) {
   const std::string name(FileListName(line));
   std::string error = CheckFileListName(name);
   const fs::path target = RootDir(m_Paths.bundleRoot) / name;
-  if (error.empty())
+  if (error.empty()) {
     error = MakeParentFolder(target);
+  }
   if (!error.empty()) {
     engine::log::Error(fmt::format("copy file error ({}) : {}", name, error));
     co_await engine::EndOfFrame{};
@@ -160,14 +166,16 @@ engine::Routine CHotUpdateTransfer::CopyOne(std::string line) {
     error = engine::CopyFileAtomically(source, target, engine::Durability::Process);
     co_await engine::EndOfFrame{};
   }
-  if (!error.empty())
+  if (!error.empty()) {
     engine::log::Error(fmt::format("copy file error ({}) : {}", name, error));
+  }
   FileCopied(error.empty());
 }
 
 void CHotUpdateTransfer::FileCopied(bool ok) {
-  if (!ok)
+  if (!ok) {
     ++m_FailedCopies;
+  }
   ++m_CurCopyFileCount;
   if (m_CurCopyFileCount >= m_MaxCopyFileCount) {
     FinishExtraction();
@@ -234,8 +242,9 @@ std::string CHotUpdateTransfer::CheckFreeSpace(int startIndex) const {
     needed += m_Plan.sizes[i];
   }
   const auto free = engine::FreeSpace(RootDir(m_Paths.bundleRoot));
-  if (!free || *free >= needed)
+  if (!free || *free >= needed) {
     return {};
+  }
   return fmt::format("not enough free space for the hot update: {:.1f} MiB needed, {:.1f} MiB free",
                      MiB(needed), MiB(*free));
 }
@@ -260,8 +269,9 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
       if (HotUpdateVerifyMd5()) {
         check = [expected = m_Plan.md5s[i]](const fs::path& downloaded) -> std::string {
           const std::string actual = CUtility::Md5file(downloaded.string());
-          if (SameMd5(actual, expected))
+          if (SameMd5(actual, expected)) {
             return {};
+          }
           return "MD5 mismatch: the list says " + expected + ", the file has " + actual;
         };
       }
@@ -275,8 +285,9 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
     }
     if (!error.empty()) {
       engine::log::Error(fmt::format("download file error ({}) : {}", name, error));
-      if (request)
+      if (request) {
         request->Release();
+      }
       m_Steps.OnDownloadFailed();
       co_return;
     }

@@ -22,19 +22,22 @@ engine::Ref<T> Bind(engine::Transform& root, std::string_view path) {
 
 engine::Ref<engine::SceneObject> BindObject(engine::Transform& root, std::string_view path) {
   engine::Transform* child = root.Find(path);
-  if (child == nullptr)
+  if (child == nullptr) {
     engine::log::Error("CUIGamePreparedPanel: the panel has no " + std::string(path));
+  }
   return engine::Ref<engine::SceneObject>(child != nullptr ? &child->sceneObject() : nullptr);
 }
 
 void SetText(const engine::Ref<engine::Text>& text, std::string value) {
-  if (engine::Text* t = text.get())
+  if (engine::Text* t = text.get()) {
     t->setText(std::move(value));
+  }
 }
 
 void SetLocalX(engine::Button* button, float x) {
-  if (button == nullptr)
+  if (button == nullptr) {
     return;
+  }
   engine::Vector3 p = button->transform().localPosition();
   p.x = x;
   button->transform().setLocalPosition(p);
@@ -45,22 +48,24 @@ void SetLocalX(engine::Button* button, float x) {
 std::string CUIGamePreparedPanel::languageJson::getLanguageStr(std::string_view name,
                                                                std::string_view code) const {
   const TextTable* table = nullptr;
-  if (name == "zh")
+  if (name == "zh") {
     table = &zh;
-  else if (name == "ft")
+  } else if (name == "ft") {
     table = &ft;
-  else if (name == "en")
+  } else if (name == "en") {
     table = &en;
-  else if (name == "de")
+  } else if (name == "de") {
     table = &de;
-  else if (name == "es")
+  } else if (name == "es") {
     table = &es;
-  else if (name == "fr")
+  } else if (name == "fr") {
     table = &fr;
-  else if (name == "pt")
+  } else if (name == "pt") {
     table = &pt;
-  if (table == nullptr)
+  }
+  if (table == nullptr) {
     return {};
+  }
   const auto it = table->find(code);
   return it != table->end() ? it->second : std::string();
 }
@@ -78,11 +83,13 @@ bool CUIGamePreparedPanel::languageJson::Parse(std::string_view json, languageJs
       {"es", &out.es}, {"fr", &out.fr}, {"pt", &out.pt}};
   for (const auto& [code, table] : tables) {
     const auto it = doc.find(code);
-    if (it == doc.end() || !it->is_object())
+    if (it == doc.end() || !it->is_object()) {
       continue;
+    }
     for (const auto& [key, value] : it->items()) {
-      if (value.is_string())
+      if (value.is_string()) {
         (*table)[key] = value.get<std::string>();
+      }
     }
   }
   return true;
@@ -117,8 +124,9 @@ void CUIGamePreparedPanel::Show(engine::SceneObject& go) {
 }
 
 void CUIGamePreparedPanel::Hide() {
-  if (engine::SceneObject* go = m_Go.get())
+  if (engine::SceneObject* go = m_Go.get()) {
     go->SetActive(false);
+  }
 }
 
 std::string CUIGamePreparedPanel::Text(std::string_view key) const {
@@ -130,8 +138,9 @@ void CUIGamePreparedPanel::SetStepDescription(std::string_view desc) {
 }
 
 void CUIGamePreparedPanel::SetProgressBarValue(float value) {
-  if (engine::Image* fill = m_SldProgressBar.get())
+  if (engine::Image* fill = m_SldProgressBar.get()) {
     fill->setFillAmount(value);
+  }
 }
 
 float CUIGamePreparedPanel::GetProgressBarValue() const {
@@ -146,15 +155,17 @@ void CUIGamePreparedPanel::SetProgressBarDesc(std::string desc) {
 void CUIGamePreparedPanel::ShowPopupPanel(int openType, std::string_view desc,
                                           std::function<void()> callback1,
                                           std::function<void()> callback2) {
-  if (engine::SceneObject* popup = m_ObjVersionUpdatePopup.get())
+  if (engine::SceneObject* popup = m_ObjVersionUpdatePopup.get()) {
     popup->SetActive(true);
+  }
   engine::Button* ok = m_BtnOk.get();
   engine::Button* cancel = m_BtnCancel.get();
   const auto prepareOk = [&](float x) {
     if (ok != nullptr) {
       ok->onClick().RemoveAllListeners();
-      if (callback1)
+      if (callback1) {
         ok->onClick().AddListener(callback1);
+      }
     }
     SetText(m_TxtOk, Text("9"));
     SetText(m_TxtCancel, Text("10"));
@@ -172,8 +183,9 @@ void CUIGamePreparedPanel::ShowPopupPanel(int openType, std::string_view desc,
     case 2:
       if (cancel != nullptr) {
         cancel->onClick().RemoveAllListeners();
-        if (callback2)
+        if (callback2) {
           cancel->onClick().AddListener(callback2);
+        }
         engine::Vector3 p = ok != nullptr ? ok->transform().localPosition() : engine::Vector3{};
         p.x = -120.0f;
         cancel->transform().setLocalPosition(p);
@@ -187,8 +199,9 @@ void CUIGamePreparedPanel::ShowPopupPanel(int openType, std::string_view desc,
 }
 
 void CUIGamePreparedPanel::HidePopupPanel() {
-  if (engine::SceneObject* popup = m_ObjVersionUpdatePopup.get())
+  if (engine::SceneObject* popup = m_ObjVersionUpdatePopup.get()) {
     popup->SetActive(false);
+  }
 }
 
 }  // namespace host

@@ -9,17 +9,20 @@ std::string_view Trim(std::string_view text) {
   const auto space = [](char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
   };
-  while (!text.empty() && space(text.front()))
+  while (!text.empty() && space(text.front())) {
     text.remove_prefix(1);
-  while (!text.empty() && space(text.back()))
+  }
+  while (!text.empty() && space(text.back())) {
     text.remove_suffix(1);
+  }
   return text;
 }
 
 bool ParsePart(std::string_view text, std::int32_t& value) {
   text = Trim(text);
-  if (!text.empty() && text.front() == '+')
+  if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
+  }
   const char* end = text.data() + text.size();
   const auto result = std::from_chars(text.data(), end, value);
   return !text.empty() && result.ec == std::errc() && result.ptr == end;
@@ -53,20 +56,25 @@ std::optional<VersionCode> ParseVersionCode(std::string_view text, std::string* 
 
 VersionOrder CompareVersionCodes(std::string_view local, std::string_view remote,
                                  std::string* error) {
-  if (local == remote)
+  if (local == remote) {
     return VersionOrder::Same;
+  }
   const auto l = ParseVersionCode(local, error);
-  if (!l)
+  if (!l) {
     return VersionOrder::Invalid;
+  }
   const auto r = ParseVersionCode(remote, error);
-  if (!r)
+  if (!r) {
     return VersionOrder::Invalid;
+  }
   // The application values are 32-bit integers; computed wide here so that large parts
   // compare by their value rather than overflow.
-  if (r->applicationValue() > l->applicationValue())
+  if (r->applicationValue() > l->applicationValue()) {
     return VersionOrder::RemoteAppNewer;
-  if (r->applicationValue() < l->applicationValue())
+  }
+  if (r->applicationValue() < l->applicationValue()) {
     return VersionOrder::NotNewer;
+  }
   return r->r > l->r ? VersionOrder::RemoteResourceNewer : VersionOrder::NotNewer;
 }
 

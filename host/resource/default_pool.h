@@ -41,8 +41,9 @@ class CDefaultPool : public CPool<std::shared_ptr<T>>, public ISingleton {
     this->m_MaxCount = maxCount;
     const int n = std::min(maxCount, initCount);
     if (this->count() < n) {
-      for (int i = 0; i < n; ++i)
+      for (int i = 0; i < n; ++i) {
         Recycle(this->m_Factory->Create());
+      }
     }
   }
 
@@ -50,8 +51,9 @@ class CDefaultPool : public CPool<std::shared_ptr<T>>, public ISingleton {
   // Discards cached objects from the top of the stack down to the new maximum, then stores it.
   void setMaxCount(int value) {
     const std::size_t keep = value > 0 ? static_cast<std::size_t>(value) : 0;
-    while (this->m_CacheStack.size() > keep)
+    while (this->m_CacheStack.size() > keep) {
       this->m_CacheStack.pop_back();
+    }
     this->m_MaxCount = value;
   }
 

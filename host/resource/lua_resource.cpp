@@ -63,8 +63,9 @@ using engine::SceneObject;
 std::vector<OtherValue> OtherValues(const std::vector<std::any>& values) {
   std::vector<OtherValue> out;
   out.reserve(values.size());
-  for (const std::any& v : values)
+  for (const std::any& v : values) {
     out.push_back({&v});
+  }
   return out;
 }
 

@@ -58,8 +58,9 @@ void CResourceMgr::Init() {
   const std::string path = BundlePath(engine::kManifestBundleName);
   std::string error;
   m_ABManifest.reset();
-  if (m_ManifestBundle)
+  if (m_ManifestBundle) {
     m_ManifestBundle->Unload(true);
+  }
   m_ManifestBundle = engine::Bundle::Open(path, &error);
   if (!m_ManifestBundle) {
     engine::log::Error(
@@ -125,8 +126,9 @@ CGameAsset* CResourceMgr::LoadSync(const std::string& name, std::string_view res
     } else {
       const std::string path = info != nullptr ? info->assetBundlePath : BundlePath(name);
       auto bundle = OpenNow(name, path);
-      if (!bundle)
+      if (!bundle) {
         return nullptr;  // logged; no record, no callback
+      }
       it = m_GameAssets
                .emplace(name, std::make_shared<CGameAsset>(name, std::string(resName), resType,
                                                            std::move(bundle)))
@@ -156,8 +158,9 @@ std::shared_ptr<engine::Bundle> CResourceMgr::OpenNow(const std::string& name,
   } else {
     bundle = engine::Bundle::Open(path, &error);
   }
-  if (!bundle)
+  if (!bundle) {
     ReportMissing(name, path, error);
+  }
   return bundle;
 }
 
@@ -194,8 +197,9 @@ void CResourceMgr::LoadAsync(const std::shared_ptr<CLoadInfo>& info, bool isDepe
   if (IsQueued(name) || m_AsyncLoadingList.contains(name)) {
     // A caller's second request is dropped: no reference, no callback. A dependency request
     // still takes its reference when the load completes, or the releases would not balance.
-    if (isDependency)
+    if (isDependency) {
       ++m_PendingDependencyRefs[name];
+    }
     return;
   }
   m_AsyncLoadInfos.push_back({name, info});
@@ -203,8 +207,9 @@ void CResourceMgr::LoadAsync(const std::shared_ptr<CLoadInfo>& info, bool isDepe
 
 bool CResourceMgr::Revive(const std::string& name, std::string_view resName, EResType resType) {
   auto it = m_DelGameAssets.find(name);
-  if (it == m_DelGameAssets.end())
+  if (it == m_DelGameAssets.end()) {
     return false;
+  }
   std::shared_ptr<CGameAsset> record = std::move(it->second.record);
   m_DelGameAssets.erase(it);
   record->resName = std::string(resName);
@@ -215,8 +220,9 @@ bool CResourceMgr::Revive(const std::string& name, std::string_view resName, ERe
 
 void CResourceMgr::Complete(const std::string& name, const CLoadInfo* info) {
   auto it = m_GameAssets.find(name);
-  if (it == m_GameAssets.end())
+  if (it == m_GameAssets.end()) {
     return;
+  }
   std::shared_ptr<CGameAsset> record = it->second;  // the callback may release it
   record->AddRef();
   if (info != nullptr && info->loadCompleted) {
@@ -230,8 +236,9 @@ void CResourceMgr::CompleteQueued(const std::string& name, const CLoadInfo& info
     const int extra = pending->second;
     m_PendingDependencyRefs.erase(pending);
     if (auto it = m_GameAssets.find(name); it != m_GameAssets.end()) {
-      for (int i = 0; i < extra; ++i)
+      for (int i = 0; i < extra; ++i) {
         it->second->AddRef();
+      }
     }
   }
   try {
@@ -247,8 +254,9 @@ void CResourceMgr::CompleteQueued(const std::string& name, const CLoadInfo& info
 std::shared_ptr<engine::Asset> CResourceMgr::LoadObject(std::string_view abName,
                                                         std::string_view resName) {
   CGameAsset* record = LoadSync(engine::ToLowerAscii(abName), resName, EResType::None, nullptr);
-  if (record == nullptr || !record->assetBundle)
+  if (record == nullptr || !record->assetBundle) {
     return nullptr;
+  }
   return record->assetBundle->LoadAsset(resName);
 }
 
@@ -291,8 +299,9 @@ void CResourceMgr::UnloadAssetBundle(std::string_view abName) {
     }
   }
   auto it = m_GameAssets.find(name);
-  if (it == m_GameAssets.end())
+  if (it == m_GameAssets.end()) {
     return;
+  }
   if (it->second->SubRef() <= 0) {
     Waiting waiting{std::move(it->second), ++m_ReleaseCounter};
     m_GameAssets.erase(it);
@@ -305,13 +314,15 @@ void CResourceMgr::UnloadAssetBundle(std::string_view abName) {
 void CResourceMgr::Update() {
   // A routine that its owner's deactivation stopped leaves no load or pass behind.
   if (m_CurLoadInfoTask && !m_LoadRoutine.running()) {
-    for (const auto& [name, running] : m_AsyncLoadingList)
+    for (const auto& [name, running] : m_AsyncLoadingList) {
       m_AbRequest.erase(name);
+    }
     m_AsyncLoadingList.clear();
     m_CurLoadInfoTask.reset();
   }
-  if (m_IsDeleting && !m_UnloadRoutine.running())
+  if (m_IsDeleting && !m_UnloadRoutine.running()) {
     m_IsDeleting = false;
+  }
 
   if (!m_CurLoadInfoTask && !m_AsyncLoadInfos.empty()) {
     Queued next = std::move(m_AsyncLoadInfos.front());
@@ -336,8 +347,9 @@ void CResourceMgr::Update() {
   if (!m_IsDeleting && !m_DelGameAssets.empty()) {
     m_IsDeleting = true;
     m_UnloadRoutine = StartRoutine(UnloadDelAssetBundle());
-    if (m_UnloadRoutine.empty())
+    if (m_UnloadRoutine.empty()) {
       m_IsDeleting = false;
+    }
   }
 }
 
@@ -355,8 +367,9 @@ engine::Routine CResourceMgr::LoadAssetBundleByAsync(std::shared_ptr<CLoadInfo> 
     // A synchronous load recorded the bundle while this one ran; keep that record (and close
     // this open if it was a second one).
     const auto& record = m_GameAssets.find(name)->second;
-    if (bundle && bundle != record->assetBundle)
+    if (bundle && bundle != record->assetBundle) {
       bundle->Unload(true);
+    }
     CompleteQueued(name, *info);
   } else if (bundle && bundle->isLoaded()) {
     m_GameAssets.emplace(name,
@@ -374,13 +387,15 @@ engine::Routine CResourceMgr::LoadAssetBundleByAsync(std::shared_ptr<CLoadInfo> 
 engine::Routine CResourceMgr::UnloadDelAssetBundle() {
   co_await engine::NextFrame{};
   std::vector<std::pair<std::uint64_t, std::string>> snapshot;
-  for (const auto& [name, waiting] : m_DelGameAssets)
+  for (const auto& [name, waiting] : m_DelGameAssets) {
     snapshot.emplace_back(waiting.order, name);
+  }
   std::sort(snapshot.begin(), snapshot.end());
   for (const auto& [order, name] : snapshot) {
     auto it = m_DelGameAssets.find(name);
-    if (it == m_DelGameAssets.end())
+    if (it == m_DelGameAssets.end()) {
       continue;  // revived meanwhile
+    }
     std::shared_ptr<CGameAsset> record = std::move(it->second.record);
     m_DelGameAssets.erase(it);
     record->Unload();

@@ -149,8 +149,9 @@ template <engine::AssetType T>
 std::shared_ptr<T> CResourceMgr::LoadResOfAssetBundle(std::string_view abName,
                                                       std::string_view resName) {
   CGameAsset* record = LoadSync(engine::ToLowerAscii(abName), resName, EResType::None, nullptr);
-  if (record == nullptr || !record->assetBundle)
+  if (record == nullptr || !record->assetBundle) {
     return nullptr;
+  }
   return record->assetBundle->LoadAsset<T>(resName);
 }
 

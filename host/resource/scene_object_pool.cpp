@@ -10,8 +10,9 @@ namespace host {
 namespace {
 
 void DestroyObject(const SceneObjectRef& obj) {
-  if (engine::SceneObject* o = obj.get(); o != nullptr && !o->isDestroyed())
+  if (engine::SceneObject* o = obj.get(); o != nullptr && !o->isDestroyed()) {
     engine::Destroy(*o);
+  }
 }
 
 }  // namespace
@@ -36,14 +37,16 @@ CSceneObjectPool::CSceneObjectPool(SceneObjectRef templateObject, std::string po
   m_PoolRoot = CSceneObjectPoolMgr::Instance()->CreatePoolRoot(m_PoolName);
   setMaxCount(maxCount);
   const int n = std::min(maxCount, initCount);
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
     Recycle(m_Factory->Create());
+  }
 }
 
 void CSceneObjectPool::ForgetId(int id) {
   auto it = std::find(m_UniqueIdList.begin(), m_UniqueIdList.end(), id);
-  if (it != m_UniqueIdList.end())
+  if (it != m_UniqueIdList.end()) {
     m_UniqueIdList.erase(it);
+  }
 }
 
 void CSceneObjectPool::setMaxCount(int value) {
@@ -51,8 +54,9 @@ void CSceneObjectPool::setMaxCount(int value) {
   while (m_CacheStack.size() > keep) {
     SceneObjectRef obj = std::move(m_CacheStack.back());
     m_CacheStack.pop_back();
-    if (engine::SceneObject* o = obj.get())
+    if (engine::SceneObject* o = obj.get()) {
       ForgetId(o->instanceId());
+    }
     DestroyObject(obj);
   }
   m_MaxCount = value;
@@ -64,13 +68,16 @@ SceneObjectRef CSceneObjectPool::Allocate() {
   while (!m_CacheStack.empty() && !obj.alive()) {
     obj = std::move(m_CacheStack.back());
     m_CacheStack.pop_back();
-    if (engine::SceneObject* o = obj.get())
+    if (engine::SceneObject* o = obj.get()) {
       ForgetId(o->instanceId());
+    }
   }
-  if (!obj.alive())
+  if (!obj.alive()) {
     obj = m_Factory->Create();
-  if (engine::SceneObject* o = obj.get())
+  }
+  if (engine::SceneObject* o = obj.get()) {
     o->transform().SetParent(nullptr, true);
+  }
   return obj;
 }
 
@@ -87,8 +94,9 @@ bool CSceneObjectPool::Recycle(SceneObjectRef obj) {
     engine::Destroy(*o);
     return false;
   }
-  if (!m_PoolRoot.alive())
+  if (!m_PoolRoot.alive()) {
     m_PoolRoot = CSceneObjectPoolMgr::Instance()->CreatePoolRoot(m_PoolName);
+  }
   o->SetActive(false);
   o->transform().SetParent(&m_PoolRoot->transform(), true);
   m_CacheStack.push_back(obj);
@@ -155,8 +163,9 @@ bool CSceneObjectPoolMgr::Recycle(const std::string& poolName, SceneObjectRef ob
 
 void CSceneObjectPoolMgr::ClearSceneObjectPool(const std::string& poolName) {
   auto it = m_Pools.find(poolName);
-  if (it == m_Pools.end())
+  if (it == m_Pools.end()) {
     return;
+  }
   std::shared_ptr<CSceneObjectPool> pool = std::move(it->second);
   m_Pools.erase(it);
   pool->Clear();
@@ -176,8 +185,9 @@ bool CSceneObjectPoolMgr::CheckIsExistPool(const std::string& poolName) const {
 void CSceneObjectPoolMgr::ClearAllPool() {
   auto pools = std::move(m_Pools);
   m_Pools.clear();
-  for (auto& [name, pool] : pools)
+  for (auto& [name, pool] : pools) {
     pool->Clear();
+  }
 }
 
 std::shared_ptr<CSceneObjectPool> CSceneObjectPoolMgr::GetPool(const std::string& poolName) const {

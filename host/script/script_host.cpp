@@ -43,8 +43,9 @@ void CLuaMgr::Init() {
   }
   // The device's back key reaches the scripts through this manager.
   SetBackButtonHandler([] {
-    if (CLuaMgr* mgr = CLuaMgr::Instance())
+    if (CLuaMgr* mgr = CLuaMgr::Instance()) {
       mgr->OnBackButtonClick();
+    }
   });
   m_LuaMain.init();
   CLuaBridge::Init();
@@ -52,8 +53,9 @@ void CLuaMgr::Init() {
 
 template <class Call>
 void CLuaMgr::Forward(const char* what, Call&& call) {
-  if (!m_LuaMain)
+  if (!m_LuaMain) {
     return;
+  }
   try {
     call();
   } catch (const engine::ScriptError& e) {
@@ -104,8 +106,9 @@ void CLuaBridge::Init() {
     return;
   }
   m_ConfigMgr = IConfigManager(env->Global<engine::LuaTable>("configMgr"));
-  if (!m_ConfigMgr)
+  if (!m_ConfigMgr) {
     engine::log::Error("CLuaBridge Error : the global configMgr is not set");
+  }
 }
 
 void CLuaBridge::Dispose() {

@@ -20,8 +20,9 @@ TEST(TerminalProgressTest, TheLiveLineShowsStepBarAndText) {
       {"Over", 7.0f, "x", "Over [####################] x"},
       {"Nan", std::numeric_limits<float>::quiet_NaN(), "", "Nan [....................]"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(TerminalProgress::Format(c.step, c.fill, c.text), c.expected);
+  }
 }
 
 }  // namespace

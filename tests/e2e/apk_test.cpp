@@ -18,14 +18,17 @@ namespace fs = std::filesystem;
 bool MakePackage(const fs::path& game, const fs::path& package) {
   int error = 0;
   zip_t* archive = zip_open(package.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (archive == nullptr)
+  if (archive == nullptr) {
     return false;
+  }
   for (const auto& entry : fs::recursive_directory_iterator(game)) {
-    if (!entry.is_regular_file() || entry.path().filename() == ".stamp")
+    if (!entry.is_regular_file() || entry.path().filename() == ".stamp") {
       continue;
+    }
     std::string name = fs::relative(entry.path(), game).generic_string();
-    if (name.starts_with("StreamingAssets/"))
+    if (name.starts_with("StreamingAssets/")) {
       name = "assets/" + name.substr(16);
+    }
     zip_source_t* source = zip_source_file(archive, entry.path().c_str(), 0, -1);
     if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
       zip_discard(archive);

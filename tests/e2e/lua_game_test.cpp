@@ -17,8 +17,9 @@ using testsupport::ShellQuote;
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
+  for (std::string line; std::getline(in, line);) {
     lines.push_back(line);
+  }
   return lines;
 }
 
@@ -73,8 +74,9 @@ function luaMain:onLateUpdate() end
   // is the only other thing on the log.
   std::vector<std::string> info;
   for (const auto& line : Lines(result.errors)) {
-    if (line.starts_with("info: "))
+    if (line.starts_with("info: ")) {
       info.push_back(line);
+    }
     EXPECT_FALSE(line.starts_with("exception: ")) << line;
   }
   EXPECT_EQ(info, (std::vector<std::string>{"info: hello from init", "info: update 1",

@@ -18,10 +18,12 @@ int CountLines(const std::string& text, const std::string& prefix) {
   int count = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t end = text.find('\n', pos);
-    if (text.compare(pos, prefix.size(), prefix) == 0)
+    if (text.compare(pos, prefix.size(), prefix) == 0) {
       ++count;
-    if (end == std::string::npos)
+    }
+    if (end == std::string::npos) {
       break;
+    }
     pos = end + 1;
   }
   return count;

@@ -35,15 +35,17 @@ ProcessResult RunProcess(const std::string& command) {
   char pattern[] = "/tmp/morna_proc_XXXXXX";
   const char* dir = mkdtemp(pattern);
   ProcessResult result;
-  if (dir == nullptr)
+  if (dir == nullptr) {
     return result;
+  }
   const std::filesystem::path out = std::filesystem::path(dir) / "out";
   const std::filesystem::path err = std::filesystem::path(dir) / "err";
   const std::string full = "(" + command + ") </dev/null >" + ShellQuote(out.string()) + " 2>" +
                            ShellQuote(err.string());
   const int status = std::system(full.c_str());
-  if (status != -1 && WIFEXITED(status))
+  if (status != -1 && WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
+  }
   result.output = Slurp(out);
   result.errors = Slurp(err);
   std::filesystem::remove_all(dir);

@@ -12,8 +12,9 @@ int RunCli(const std::vector<std::string>& args) {
   int exitCode = -1;
   AddFileListCommand(cli, exitCode);
   std::vector<const char*> argv{"morna", "filelist"};
-  for (const auto& a : args)
+  for (const auto& a : args) {
     argv.push_back(a.c_str());
+  }
   try {
     cli.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError& e) {
@@ -69,8 +70,9 @@ TEST(FileListCommandTest, RefusesWhatTheListCannotCarry) {
 
 TEST(FileListCommandTest, ReportsProgressPerFile) {
   nettest::TempDir dir;
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < 5; ++i) {
     nettest::WriteRaw(dir / "pub" / ("f" + std::to_string(i)), "x");
+  }
   std::vector<std::size_t> seen;
   std::string error;
   const auto lines = ListFiles(

@@ -29,8 +29,9 @@ std::string RawStatusLine(int port, const std::string& request) {
   ::send(fd, request.data(), request.size(), 0);
   std::string answer;
   char buffer[4096];
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
     answer.append(buffer, n);
+  }
   ::close(fd);
   return answer.substr(0, answer.find("\r\n"));
 }
@@ -56,8 +57,9 @@ class ServeCommandTest : public ::testing::Test {
   }
   void TearDown() override {
     m_Stop = true;
-    if (m_Thread.joinable())
+    if (m_Thread.joinable()) {
       m_Thread.join();
+    }
     std::fclose(m_Log);
   }
   std::string LogText() {
@@ -65,8 +67,9 @@ class ServeCommandTest : public ::testing::Test {
     std::rewind(m_Log);
     std::string text;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, m_Log)) > 0;)
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, m_Log)) > 0;) {
       text.append(buffer, n);
+    }
     return text;
   }
 
@@ -102,8 +105,9 @@ TEST_F(ServeCommandTest, ServesFilesWithLengthsAndRanges) {
   };
   for (const auto& c : cases) {
     httplib::Headers headers;
-    if (*c.range != '\0')
+    if (*c.range != '\0') {
       headers.emplace("Range", c.range);
+    }
     const auto res = client.Get(c.path, headers);
     ASSERT_TRUE(res) << c.path << " " << c.range << " " << httplib::to_string(res.error());
     EXPECT_EQ(res->status, c.status) << c.path << " [" << c.range << "]";
@@ -150,12 +154,14 @@ TEST(ServeSignalTest, StopsOnSigterm) {
   std::atomic<int> port{0};
   std::atomic<int> code{-1};
   std::thread serve([&] { code = RunServe({dir / "pub", 0}, [&](int p) { port = p; }); });
-  for (int i = 0; i < 500 && port == 0; ++i)
+  for (int i = 0; i < 500 && port == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ASSERT_NE(port, 0);
   std::raise(SIGTERM);
-  for (int i = 0; i < 500 && code == -1; ++i)
+  for (int i = 0; i < 500 && code == -1; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(code, 0);
   serve.join();
   // The handler is put back afterwards.

@@ -50,8 +50,9 @@ TEST(AudioClipTest, DecodesEveryFormatToFloatFrames) {
     EXPECT_EQ(clip->samples(), 4000) << format;
     EXPECT_NEAR(clip->length(), 0.5, 1e-9) << format;
     float peak = 0;
-    for (float s : clip->data())
+    for (float s : clip->data()) {
       peak = std::max(peak, std::abs(s));
+    }
     EXPECT_NEAR(peak, 0.5f, 0.05f) << format;
   }
   std::string error;

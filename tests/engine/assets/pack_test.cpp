@@ -22,8 +22,9 @@ engine::BundleDescription DescriptionOf(const fs::path& bundle) {
   std::string error;
   auto zip = engine::ZipReader::Open(bundle, error);
   EXPECT_NE(zip, nullptr) << bundle << ": " << error;
-  if (!zip)
+  if (!zip) {
     return {};
+  }
   auto text = zip->Read("bundle.json", error);
   auto description = engine::ParseBundleDescription(text.value_or(""), error);
   EXPECT_TRUE(description) << error;

@@ -26,8 +26,9 @@ void WriteRaw(const fs::path& path, const std::string& text) {
 // Everything in `folder` but the files the test expects: no temporary file may be left.
 std::size_t EntryCount(const fs::path& folder) {
   std::size_t n = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) {
     ++n;
+  }
   return n;
 }
 
@@ -93,8 +94,9 @@ TEST_F(AtomicFileTest, FailuresNameThePathAndChangeNothing) {
 
 TEST_F(AtomicFileTest, CopyReplacesWithTheWholeSource) {
   std::string big(300 * 1024 + 7, '\0');
-  for (std::size_t i = 0; i < big.size(); ++i)
+  for (std::size_t i = 0; i < big.size(); ++i) {
     big[i] = static_cast<char>(i * 31 % 251);
+  }
   WriteRaw(m_Dir / "src.bin", big);
   WriteRaw(m_Dir / "dst.bin", "previous content that is longer than nothing");
   for (Durability d : {Durability::Process, Durability::Disk}) {

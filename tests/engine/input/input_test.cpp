@@ -31,8 +31,9 @@ class ListSource : public InputSource {
   std::vector<std::vector<InputEvent>> frames;
   void Poll(std::vector<InputEvent>& out) override {
     if (m_Next < frames.size()) {
-      for (const InputEvent& e : frames[m_Next])
+      for (const InputEvent& e : frames[m_Next]) {
         out.push_back(e);
+      }
     }
     ++m_Next;
   }
@@ -58,8 +59,9 @@ TEST_F(InputTest, PrimaryPointerStatePerFrame) {
       {{InputEvent::Down({3, 3}, 1)}, false, false, false, {2, 2}},  // another finger
   };
   auto source = std::make_shared<ListSource>();
-  for (const Step& s : steps)
+  for (const Step& s : steps) {
     source->frames.push_back(s.events);
+  }
   Input::AddSource(source);
   int frame = 0;
   for (const Step& s : steps) {

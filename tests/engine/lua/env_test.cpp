@@ -101,8 +101,9 @@ TEST(LoaderTest, LoadersRunInTheOrderAdded) {
   std::string order;
   env.AddLoader([&](std::string& n) -> std::optional<std::string> {
     order += "1";
-    if (n == "first")
+    if (n == "first") {
       return "return 'from first'";
+    }
     return std::nullopt;
   });
   env.AddLoader([&](std::string&) -> std::optional<std::string> {

@@ -27,14 +27,16 @@ class LocalHttpServer {
   // Binds a free port and serves until Stop; throws if the server does not come up in 5 s.
   void Start() {
     m_Port = m_Server.bind_to_any_port("127.0.0.1");
-    if (m_Port <= 0)
+    if (m_Port <= 0) {
       throw std::runtime_error("cannot bind a port on 127.0.0.1");
+    }
     m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
     for (int i = 0; i < 500 && !m_Server.is_running(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!m_Server.is_running())
+    if (!m_Server.is_running()) {
       throw std::runtime_error("the test server did not start");
+    }
   }
   void Stop() {
     if (m_Thread.joinable()) {
@@ -59,8 +61,9 @@ template <class Pred>
 bool PumpUntil(Pred done, double seconds = 10.0) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
-    if (std::chrono::steady_clock::now() > end)
+    if (std::chrono::steady_clock::now() > end) {
       return false;
+    }
     engine::WebRequest::PollAll();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

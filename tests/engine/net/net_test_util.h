@@ -56,8 +56,9 @@ inline std::string Listing(const std::filesystem::path& folder) {
   }
   std::sort(names.begin(), names.end());
   std::string out;
-  for (const auto& n : names)
+  for (const auto& n : names) {
     out += (out.empty() ? "" : ",") + n;
+  }
   return out;
 }
 

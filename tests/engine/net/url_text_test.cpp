@@ -15,8 +15,9 @@ TEST(UrlTextTest, SchemeByPrefixInAnyCase) {
       {"ftp://a/b", UrlScheme::Unsupported}, {"/tmp/x", UrlScheme::Unsupported},
       {"", UrlScheme::Unsupported},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(SchemeOf(c.url), c.scheme) << c.url;
+  }
 }
 
 TEST(UrlTextTest, LocalAddresses) {

@@ -47,8 +47,9 @@ class WebRequestHttpTest : public ::testing::Test {
     s.Get("/dies", [](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(1 << 20, "application/octet-stream",
                                [](size_t offset, size_t, httplib::DataSink& sink) {
-                                 if (offset >= 64 * 1024)
+                                 if (offset >= 64 * 1024) {
                                    return false;
+                                 }
                                  const std::string chunk(64 * 1024, 'x');
                                  sink.write(chunk.data(), chunk.size());
                                  return true;

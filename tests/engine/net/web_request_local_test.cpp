@@ -29,8 +29,9 @@ void MakeZip(const std::filesystem::path& file) {
   }
   ASSERT_EQ(zip_close(zip), 0);
   for (const auto& [name, data] : entries) {
-    if (data != &kLarge)
+    if (data != &kLarge) {
       delete data;
+    }
   }
 }
 

@@ -41,24 +41,28 @@ TEST_F(PrefsTest, ValuesRoundTripThroughTheFile) {
   for (int pass = 0; pass < 2; ++pass) {
     for (std::size_t i = 0; i < std::size(strings); ++i) {
       std::string key = "s" + std::to_string(i);
-      if (pass == 0)
+      if (pass == 0) {
         Prefs::SetString(key, strings[i]);
+      }
       EXPECT_EQ(Prefs::GetString(key, "fallback"), strings[i]) << key;
     }
     for (std::size_t i = 0; i < std::size(ints); ++i) {
       std::string key = "i" + std::to_string(i);
-      if (pass == 0)
+      if (pass == 0) {
         Prefs::SetInt(key, ints[i]);
+      }
       EXPECT_EQ(Prefs::GetInt(key, 42), ints[i]) << key;
     }
     for (std::size_t i = 0; i < std::size(floats); ++i) {
       std::string key = "f" + std::to_string(i);
-      if (pass == 0)
+      if (pass == 0) {
         Prefs::SetFloat(key, floats[i]);
+      }
       EXPECT_EQ(Prefs::GetFloat(key, 42.0f), floats[i]) << key;
     }
-    if (pass == 0)
+    if (pass == 0) {
       Prefs::SetFloat("nan", std::nanf(""));
+    }
     EXPECT_TRUE(std::isnan(Prefs::GetFloat("nan", 1.0f)));
     // Second pass reads everything back from a reopened file.
     Prefs::Close();

@@ -44,8 +44,9 @@ TEST_F(LayoutTest, VerticalGroupStacksChildrenInsideItsPadding) {
   ExpectNear(b.localPosition().xy(), {-5, 200 - 95 - 35});
   ExpectNear(c.localPosition().xy(), {-5, 200 - 170 - 5});
   // Widths controlled and expanded to the space inside the padding.
-  for (UIRect* r : {&a, &b, &c})
+  for (UIRect* r : {&a, &b, &c}) {
     EXPECT_FLOAT_EQ(r->size().x, 270.0f);
+  }
   EXPECT_FLOAT_EQ(b.size().y, 70.0f);
   // The group reports its children's total as its own size.
   EXPECT_FLOAT_EQ(group.minHeight(), 30 + 60 + 5 + 70 + 5 + 10 + 40);

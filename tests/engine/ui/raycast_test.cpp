@@ -27,8 +27,9 @@ class RaycastTest : public UiTest {
   }
   static std::vector<std::string> NamesAt(Vector2 p) {
     std::vector<std::string> names;
-    for (const RaycastHit& hit : EventSystem::RaycastAll(p))
+    for (const RaycastHit& hit : EventSystem::RaycastAll(p)) {
       names.push_back(hit.object->name());
+    }
     return names;
   }
   static constexpr Vector2 kCentre{540, 960};

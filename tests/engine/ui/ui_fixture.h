@@ -51,8 +51,9 @@ class UiTest : public ::testing::Test {
   }
 
   static void Frames(int n = 1, double dt = kDt) {
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       Runtime::Step(dt);
+    }
   }
 
   // A root canvas in screen space (1 canvas unit = 1 pixel unless a scale is given).

@@ -46,18 +46,21 @@ TEST(SingletonTest, ConcurrentFirstAccessCreatesOneInstance) {
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([&, i] { seen[i] = CSingletonProperty<Racy>::Instance(); });
   }
-  for (auto& t : threads)
+  for (auto& t : threads) {
     t.join();
+  }
   EXPECT_EQ(Racy::constructed, 1);
-  for (const auto& s : seen)
+  for (const auto& s : seen) {
     EXPECT_EQ(s, seen[0]);
+  }
 }
 
 struct Failing : ISingleton {
   static inline bool fail = true;
   Failing() {
-    if (fail)
+    if (fail) {
       throw std::runtime_error("construction failed");
+    }
   }
   void OnSingletonInit() override {}
 };

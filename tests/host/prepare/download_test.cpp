@@ -35,8 +35,9 @@ class RemoteFolder {
         // Announces the whole file, sends half of it and drops the connection.
         res.set_content_provider(body.size(), "application/octet-stream",
                                  [body](size_t offset, size_t, httplib::DataSink& sink) {
-                                   if (offset > 0)
+                                   if (offset > 0) {
                                      return false;
+                                   }
                                    sink.write(body.data(), body.size() / 2);
                                    return true;
                                  });

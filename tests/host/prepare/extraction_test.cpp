@@ -94,8 +94,9 @@ TEST_F(ExtractionTest, EmptyOrMissingPackedListEndsAtOnce) {
     std::filesystem::remove_all(m_Dir / "D");
     engine::Prefs::DeleteAll();
     m_Steps.events.clear();
-    if (c.listExists)
+    if (c.listExists) {
       nettest::WriteRaw(Content() / "files.txt", "");
+    }
     nettest::WriteRaw(Content() / "version.txt", "1.2.0.3");
     m_Transfer->CheckExtractResource();
     EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"start:0", "end"})) << c.name;

@@ -159,8 +159,9 @@ TEST_F(FormatsTest, ComparisonFindsChangedAndNewFilesInRemoteOrder) {
 
   // Twenty changed files of 3 MiB in all.
   std::string twenty;
-  for (int i = 0; i < 20; ++i)
+  for (int i = 0; i < 20; ++i) {
     twenty += "f" + std::to_string(i) + "|m|157286\n";
+  }
   const DownloadPlan three = CompareFileLists({}, SplitAtLineFeeds(twenty));
   EXPECT_EQ(three.names.size(), 20u);
   EXPECT_NEAR(three.totalMiB, 3.0f, 0.001f);
@@ -187,8 +188,9 @@ TEST_F(FormatsTest, LineReadingAndNames) {
                {"/abs", false},        {"..", false},
                {"a/../b", false},      {"a/..", false},
                {"a\\b", false},        {std::string("a\0b", 3), false}};
-  for (const auto& n : names)
+  for (const auto& n : names) {
     EXPECT_EQ(CheckFileListName(n.name).empty(), n.ok) << n.name;
+  }
 }
 
 }  // namespace

@@ -24,8 +24,9 @@ inline engine::SceneObject& UiChild(engine::SceneObject& parent, const std::stri
 // Builds the panel's children under `root`; `skip` leaves one path out.
 inline void BuildPanel(engine::SceneObject& root, std::string_view skip = {}) {
   const auto text = [&](engine::SceneObject& parent, const std::string& name, const char* path) {
-    if (skip == path)
+    if (skip == path) {
       return;
+    }
     UiChild(parent, name).AddComponent<engine::Text>().setText("scene text");
   };
   text(root, "txt_versionName", "txt_versionName");

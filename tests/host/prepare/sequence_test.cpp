@@ -15,8 +15,9 @@ const std::string kCopy2 = "UmengAnalytics.UmCustomEvent(dot_2)";
 
 std::vector<std::string> Expected(std::initializer_list<const char*> extra) {
   std::vector<std::string> out{kStart1, kStart2};
-  for (const char* e : extra)
+  for (const char* e : extra) {
     out.emplace_back(e);
+  }
   return out;
 }
 
@@ -84,8 +85,9 @@ TEST_F(SequenceTest, HotUpdateOfOneChangedFile) {
   EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt", "a.bundle"}));
   EXPECT_EQ(mgr.hotUpdateResourceSize(), 1.0f);
   EXPECT_EQ(lastText, "1.00M/1.00M");
-  for (const auto& [fill, done] : progress)
+  for (const auto& [fill, done] : progress) {
     EXPECT_TRUE(fill < 1.0f || done == 1);  // full only when done
+  }
   EXPECT_EQ(LocalVersion(), "1.2.0.5");
   EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "a.bundle"), big);
   EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "files.txt"), m_Remote["files.txt"] + "\n");
@@ -129,8 +131,9 @@ TEST_F(SequenceTest, StoreUpdateDecisions) {
     mgr.panel()->okButton()->Press();
     mgr.panel()->okButton()->Press();
     EXPECT_EQ(engine::Application::openedUrls().back(), "https://store.example/app");
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
       engine::Runtime::Step(1.0 / 60.0);
+    }
     EXPECT_EQ(mgr.preparedState(), State::CheckVersion) << c.remote;
     EXPECT_EQ(m_FrameworkStarts, 0) << c.remote;
     EXPECT_TRUE(mgr.panel()->popup()->activeSelf());
@@ -163,8 +166,9 @@ TEST_F(SequenceTest, DeclinedOptionalUpdateIsNotAskedAgainForThatVersion) {
 
 TEST_F(SequenceTest, FailedDownloadResumesAfterOk) {
   std::vector<std::pair<std::string, std::string>> five;
-  for (int i = 1; i <= 5; ++i)
+  for (int i = 1; i <= 5; ++i) {
     five.emplace_back("f" + std::to_string(i) + ".bundle", "new " + std::to_string(i));
+  }
   Publish("1.2.0.5", 0, five);
   {
     std::lock_guard lock(m_Mutex);
@@ -177,8 +181,9 @@ TEST_F(SequenceTest, FailedDownloadResumesAfterOk) {
   EXPECT_EQ(mgr.panel()->popupText()->text(), "en-8");
   EXPECT_FALSE(mgr.panel()->cancelButton()->sceneObject().activeSelf());
   EXPECT_EQ(Calls().back(), "VeltrixAnalyticsBridge.VeltrixCustomEvent(init;{\"init_id\":6})");
-  for (int i = 0; i < 30; ++i)
+  for (int i = 0; i < 30; ++i) {
     engine::Runtime::Step(1.0 / 60.0);  // nothing goes on alone
+  }
   EXPECT_EQ(m_FrameworkStarts, 0);
   EXPECT_EQ(LocalVersion(), "1.2.0.3");
 
@@ -224,8 +229,9 @@ TEST(FormatNumberTest, GroupsAndTwoDecimals) {
   } cases[] = {{0.0, "0.00"},         {1.0, "1.00"},         {2.999, "3.00"},
                {1234.5, "1,234.50"},  {999.999, "1,000.00"}, {1234567.891, "1,234,567.89"},
                {-1234.5, "-1,234.50"}};
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(CGamePreparedMgr::FormatNumber(c.value), c.text) << c.value;
+  }
 }
 
 }  // namespace

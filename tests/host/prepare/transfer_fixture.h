@@ -67,8 +67,9 @@ class TransferTest : public ::testing::Test {
   bool StepUntil(Pred done, double seconds = 10.0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
-      if (std::chrono::steady_clock::now() > end)
+      if (std::chrono::steady_clock::now() > end) {
         return false;
+      }
       engine::Runtime::Step(1.0 / 60.0);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -86,11 +87,13 @@ class TransferTest : public ::testing::Test {
 // Files below `root`, relative, sorted, with "/" between folders.
 inline std::vector<std::string> FilesBelow(const std::filesystem::path& root) {
   std::vector<std::string> names;
-  if (!std::filesystem::exists(root))
+  if (!std::filesystem::exists(root)) {
     return names;
+  }
   for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-    if (e.is_regular_file())
+    if (e.is_regular_file()) {
       names.push_back(e.path().lexically_relative(root).generic_string());
+    }
   }
   std::sort(names.begin(), names.end());
   return names;

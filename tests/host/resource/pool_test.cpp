@@ -32,10 +32,12 @@ TEST_F(DefaultPoolTest, OnePoolPerTypeWithFiveCachedByDefault) {
   EXPECT_EQ(host::CDefaultPool<Poolable>::Instance(), host::CDefaultPool<Poolable>::Instance());
   EXPECT_EQ(Pool().maxCount(), 5);
   std::vector<std::shared_ptr<Poolable>> objects;
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < 6; ++i) {
     objects.push_back(Pool().Allocate());
-  for (int i = 0; i < 5; ++i)
+  }
+  for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(Pool().Recycle(objects[static_cast<std::size_t>(i)]));
+  }
   objects[5]->value = 9;
   EXPECT_FALSE(Pool().Recycle(objects[5])) << "the sixth does not fit";
   EXPECT_EQ(objects[5]->recycled, 1) << "but it is cleaned";
@@ -60,7 +62,9 @@ TEST_F(DefaultPoolTest, RepeatRecycleIsRefusedOnce) {
 }
 
 TEST_F(DefaultPoolTest, InitMakesUpToTheSmallerCount) {
-  const struct { int max, init, count; } cases[] = {{5, 0, 0}, {3, 10, 3}, {10, 4, 4}, {0, 3, 0}};
+  const struct {
+    int max, init, count;
+  } cases[] = {{5, 0, 0}, {3, 10, 3}, {10, 4, 4}, {0, 3, 0}};
   for (const auto& c : cases) {
     host::CSingletonProperty<host::CDefaultPool<Poolable>>::Dispose();
     Pool().Init(c.max, c.init);
@@ -72,18 +76,21 @@ TEST_F(DefaultPoolTest, InitMakesUpToTheSmallerCount) {
 TEST_F(DefaultPoolTest, LoweringTheMaximumDropsTheMostRecentlyRecycled) {
   Pool().Init(10, 0);
   std::vector<std::shared_ptr<Poolable>> objects;
-  for (int i = 0; i < 10; ++i)
+  for (int i = 0; i < 10; ++i) {
     objects.push_back(std::make_shared<Poolable>());
-  for (auto& o : objects)
+  }
+  for (auto& o : objects) {
     Pool().Recycle(o);
+  }
   Pool().setMaxCount(4);
   EXPECT_EQ(Pool().count(), 4);
   EXPECT_EQ(Pool().Allocate(), objects[3]);
   EXPECT_EQ(objects[9].use_count(), 1) << "dropped: only its holder keeps it";
   Pool().setMaxCount(0);
   EXPECT_EQ(Pool().count(), 0);
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3; ++i) {
     Pool().Recycle(std::make_shared<Poolable>());
+  }
   EXPECT_TRUE(Pool().Recycle(objects[3]));
   EXPECT_EQ(Pool().count(), 4) << "zero means no limit";
   Pool().Clear();
@@ -156,12 +163,14 @@ TEST_F(SceneObjectPoolTest, LoweringTheMaximumDestroysTheMostRecentlyRecycled) {
   auto pool = Mgr().CreateSceneObjectPool(m_Template, "p", 10, 10);
   ASSERT_EQ(pool->count(), 10);
   std::vector<engine::Ref<engine::SceneObject>> cached;
-  for (std::size_t i = 0; i < 10; ++i)
+  for (std::size_t i = 0; i < 10; ++i) {
     cached.emplace_back(&pool->poolRoot()->transform().GetChild(i)->sceneObject());
+  }
   pool->setMaxCount(4);
   EXPECT_EQ(pool->count(), 4);
-  for (std::size_t i = 0; i < 10; ++i)
+  for (std::size_t i = 0; i < 10; ++i) {
     EXPECT_EQ(cached[i]->isDestroyed(), i >= 4) << i;
+  }
   EXPECT_TRUE(pool->Recycle(cached[9].get()) == false) << "a destroyed object is refused";
   // The ids of the discarded objects are forgotten: a live one of the four is still "cached".
   EXPECT_FALSE(pool->Recycle(cached[0]));
@@ -189,8 +198,9 @@ TEST_F(SceneObjectPoolTest, ManagerFindsPoolsByNameAndClearsThemAll) {
   engine::Ref<engine::SceneObject> rootA(a->poolRoot());
   engine::Ref<engine::SceneObject> cachedA(&rootA->transform().GetChild(0)->sceneObject());
   Mgr().ClearAllPool();
-  for (const char* name : {"a", "b", "c"})
+  for (const char* name : {"a", "b", "c"}) {
     EXPECT_FALSE(Mgr().CheckIsExistPool(name)) << name;
+  }
   Frame();
   EXPECT_FALSE(rootA.alive());
   EXPECT_FALSE(cachedA.alive());

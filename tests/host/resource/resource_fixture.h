@@ -53,14 +53,16 @@ class ResourceTest : public ::testing::Test {
     return Mgr();
   }
   static void Step(int frames = 1) {
-    for (int i = 0; i < frames; ++i)
+    for (int i = 0; i < frames; ++i) {
       engine::Runtime::Step(0.02);
+    }
   }
   // Steps frames (giving the background thread time) until `done` holds; false if it never does.
   static bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000) {
     for (int i = 0; i < maxFrames; ++i) {
-      if (done())
+      if (done()) {
         return true;
+      }
       Step();
       std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
@@ -68,8 +70,9 @@ class ResourceTest : public ::testing::Test {
   }
   int Count(std::string_view name) {
     const host::CGameAsset* record = Mgr().FindLoaded(name);
-    if (record == nullptr)
+    if (record == nullptr) {
       record = Mgr().FindWaitingForUnload(name);
+    }
     return record != nullptr ? record->refCount() : -1000;
   }
   std::shared_ptr<host::CLoadInfo> Request(const std::string& name,

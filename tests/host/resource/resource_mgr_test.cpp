@@ -184,16 +184,19 @@ TEST_F(ResourceTest, BundlesReleasedInOneFrameUnloadOnePerFrameFromTheFrameAfter
   PackPlain({{"a", {}}, {"b", {}}, {"c", {}}});
   auto& mgr = Ready();
   std::vector<std::shared_ptr<engine::Bundle>> bundles;
-  for (const char* name : {"a", "b", "c"})
+  for (const char* name : {"a", "b", "c"}) {
     bundles.push_back(mgr.LoadAssetBundle(name));
+  }
   Step();
-  for (const char* name : {"a", "b", "c"})
+  for (const char* name : {"a", "b", "c"}) {
     mgr.UnloadAssetBundle(name);
+  }
   EXPECT_EQ(mgr.waitingForUnloadCount(), 3u);
   auto loaded = [&] {
     int n = 0;
-    for (const auto& b : bundles)
+    for (const auto& b : bundles) {
       n += b->isLoaded() ? 1 : 0;
+    }
     return n;
   };
   Step();  // the pass starts and waits a frame

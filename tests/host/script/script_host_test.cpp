@@ -46,8 +46,9 @@ class ScriptHostTest : public ::testing::Test {
     engine::log::AddSink(sink_);
   }
   void TearDown() override {
-    if (CLuaMgr* mgr = CLuaMgr::Instance())
+    if (CLuaMgr* mgr = CLuaMgr::Instance()) {
       mgr->Dispose();
+    }
     engine::Runtime::Reset();
     engine::log::RemoveSink(sink_);
     std::filesystem::remove_all(storage_);
