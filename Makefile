@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 RUN_ARGS ?=
 
-.PHONY: deps configure build run test sanitize bench format format-check clean
+.PHONY: deps configure build build-tests run test sanitize bench format format-check clean
 
 deps:
 	@tools/install-deps
@@ -13,21 +13,27 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 
+# What a game run needs: morna and the sample game.
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# That and every test executable.
+build-tests: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target all morna_tests
 
 run: build
 	$(BUILD)/morna run $(BUILD)/game $(RUN_ARGS)
 
-test: build
+test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORNA_SANITIZE=ON -DMORNA_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@cmake --build $(SAN_BUILD) -j $(JOBS) --target all morna_tests
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target morna_benchmarks
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 CLANG_FORMAT ?= clang-format-16

@@ -2,6 +2,12 @@
 # needs an edit outside its own folder.
 
 set(MORNA_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+# GCC 12 reports a false -Wrestrict overlap inside libstdc++'s std::string concatenation when
+# it inlines at -O3 (fixed in GCC 13); only that compiler series loses the warning.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND MORNA_WARNINGS -Wno-restrict)
+endif()
 
 # Adds every immediate subfolder that has a CMakeLists.txt.
 function(morna_add_subdirs)
@@ -62,6 +68,7 @@ function(morna_test name)
   target_compile_definitions(test_${name} PRIVATE
     MORNA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MORNA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  add_dependencies(morna_tests test_${name})
 endfunction()
 
 # morna_bench(NAME [LIBS targets...]): one Google Benchmark executable from this folder.
@@ -77,4 +84,5 @@ function(morna_bench name)
   target_include_directories(bench_${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bench")
+  add_dependencies(morna_benchmarks bench_${name})
 endfunction()
