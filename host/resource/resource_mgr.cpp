@@ -34,16 +34,6 @@ bool OnStack(const std::vector<std::string_view>& stack, std::string_view name) 
   return std::find(stack.begin(), stack.end(), name) != stack.end();
 }
 
-std::string ExceptionText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown exception";
-  }
-}
-
 }  // namespace
 
 CResourceMgr* CResourceMgr::Instance() {
@@ -245,7 +235,7 @@ void CResourceMgr::CompleteQueued(const std::string& name, const CLoadInfo& info
     Complete(name, &info);
   } catch (...) {
     engine::log::Error(fmt::format("{}the load callback of {} failed: {}", kPrefix, name,
-                                   ExceptionText(std::current_exception())));
+                                   engine::log::DescribeException(std::current_exception())));
   }
 }
 
