@@ -1,6 +1,6 @@
 #include "engine/app/platform.h"
 
-#include "engine/app/text.h"
+#include "engine/common/text.h"
 
 namespace engine {
 
@@ -20,7 +20,7 @@ std::string_view PlatformName(Platform platform) {
 
 std::optional<Platform> ParsePlatform(std::string_view name) {
   for (Platform p : {Platform::Android, Platform::IOS, Platform::Editor, Platform::Desktop}) {
-    if (app_detail::EqualsIgnoreCase(name, PlatformName(p))) {
+    if (text::EqualsIgnoreCase(name, PlatformName(p))) {
       return p;
     }
   }

@@ -1,10 +1,12 @@
 #include "engine/app/system_language.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "engine/app/text.h"
+#include "engine/common/text.h"
 
 namespace engine {
 namespace {
@@ -81,20 +83,13 @@ constexpr Code kCodes[] = {
     {"vi", L::Vietnamese},
 };
 
-// Splits "zh_Hant_TW" / "zh-TW" into its parts after the language code.
+// Whether "Hant_TW" / "TW" (the parts of "zh_Hant_TW" / "zh-TW" after the language code)
+// holds `part`.
 bool HasPart(std::string_view rest, std::string_view part) {
-  while (!rest.empty()) {
-    std::size_t sep = rest.find_first_of("_-");
-    std::string_view piece = rest.substr(0, sep);
-    if (app_detail::EqualsIgnoreCase(piece, part)) {
-      return true;
-    }
-    if (sep == std::string_view::npos) {
-      break;
-    }
-    rest.remove_prefix(sep + 1);
-  }
-  return false;
+  const std::vector<std::string_view> pieces =
+      text::Split(rest, {.separators = "_-", .keepEmpty = false});
+  return std::any_of(pieces.begin(), pieces.end(),
+                     [&](std::string_view piece) { return text::EqualsIgnoreCase(piece, part); });
 }
 
 }  // namespace
@@ -109,7 +104,7 @@ std::string_view SystemLanguageName(SystemLanguage language) {
 
 std::optional<SystemLanguage> ParseSystemLanguage(std::string_view englishName) {
   for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (app_detail::EqualsIgnoreCase(englishName, kNames[i])) {
+    if (text::EqualsIgnoreCase(englishName, kNames[i])) {
       return static_cast<SystemLanguage>(i);
     }
   }
@@ -125,7 +120,7 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale) {
   std::size_t sep = locale.find_first_of("_-");
   std::string_view code = locale.substr(0, sep);
   std::string_view rest = sep == std::string_view::npos ? "" : locale.substr(sep + 1);
-  if (app_detail::EqualsIgnoreCase(code, "zh")) {
+  if (text::EqualsIgnoreCase(code, "zh")) {
     for (std::string_view traditional : {"TW", "HK", "MO", "Hant"}) {
       if (HasPart(rest, traditional)) {
         return L::ChineseTraditional;
@@ -134,7 +129,7 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale) {
     return L::ChineseSimplified;
   }
   for (const Code& c : kCodes) {
-    if (app_detail::EqualsIgnoreCase(code, c.iso)) {
+    if (text::EqualsIgnoreCase(code, c.iso)) {
       return c.language;
     }
   }

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/assets/bundle.h"
+#include "engine/common/text.h"
 
 namespace engine {
 namespace {
@@ -23,7 +24,7 @@ std::map<Key, std::weak_ptr<Asset>>& Remembered() {
 std::size_t g_PruneAt = 64;
 
 Key KeyOf(std::string_view bundle, AssetKind kind, std::string_view name) {
-  return {ToLowerAscii(bundle), kind, ToLowerAscii(name)};
+  return {text::ToLowerAscii(bundle), kind, text::ToLowerAscii(name)};
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ std::shared_ptr<Asset> ResolveAssetRef(const AssetRef& ref, AssetKind kind, std:
   }
   std::shared_ptr<Bundle> bundle;
   if (!ref.bundle.empty()) {
-    bundle = Bundle::FindLoaded(ToLowerAscii(ref.bundle));
+    bundle = Bundle::FindLoaded(text::ToLowerAscii(ref.bundle));
   } else if (g_ScopeBundle != nullptr) {
     bundle = g_ScopeBundle->shared_from_this();
   }
@@ -67,7 +68,7 @@ std::shared_ptr<Asset> ResolveAssetRef(const AssetRef& ref, AssetKind kind, std:
     error = fmt::format("{} {} names no bundle", AssetKindName(kind), ref.name);
   } else {
     error = fmt::format("{} {}: bundle {} is not loaded", AssetKindName(kind), ref.name,
-                        ToLowerAscii(ref.bundle));
+                        text::ToLowerAscii(ref.bundle));
   }
   return nullptr;
 }

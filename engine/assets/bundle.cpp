@@ -11,6 +11,7 @@
 #include "engine/assets/sprite.h"
 #include "engine/assets/texture.h"
 #include "engine/assets/zip_archive.h"
+#include "engine/common/text.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -26,10 +27,6 @@ struct Registry {
 Registry& TheRegistry() {
   static Registry* registry = new Registry;
   return *registry;
-}
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool ReadRect(const nlohmann::json& metadata, Rect& rect) {
@@ -71,22 +68,14 @@ std::size_t Bundle::NoCaseHash::operator()(std::string_view s) const noexcept {
   // FNV-1a over the lower-cased bytes.
   std::size_t h = 14695981039346656037ull;
   for (char c : s) {
-    h ^= static_cast<unsigned char>(LowerAscii(c));
+    h ^= static_cast<unsigned char>(text::ToLowerAscii(c));
     h *= 1099511628211ull;
   }
   return h;
 }
 
 bool Bundle::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-      return false;
-    }
-  }
-  return true;
+  return text::EqualsIgnoreCase(a, b);
 }
 
 Bundle::Bundle(Key, std::filesystem::path path, std::unique_ptr<ZipReader> archive,

@@ -5,19 +5,11 @@
 #include <set>
 #include <utility>
 
+#include "engine/common/text.h"
+
 namespace engine {
 
 using Json = nlohmann::json;
-
-std::string ToLowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
-}
 
 bool IsSafeRelativePath(std::string_view path) {
   if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
@@ -97,7 +89,7 @@ std::optional<BundleDescription> ParseBundleDescription(std::string_view json, s
       }
       entry.metadata = a["metadata"];
     }
-    if (!seen.emplace(ToLowerAscii(entry.name), entry.kind).second) {
+    if (!seen.emplace(text::ToLowerAscii(entry.name), entry.kind).second) {
       error =
           fmt::format("bundle.json lists the {} {} twice", AssetKindName(entry.kind), entry.name);
       return std::nullopt;

@@ -48,7 +48,4 @@ std::optional<BundleDescription> ParseBundleDescription(std::string_view json, s
 // drive letter: the only paths the packer reads and the archives hold.
 bool IsSafeRelativePath(std::string_view path);
 
-// ASCII lower case (bundle names and case-insensitive asset names).
-std::string ToLowerAscii(std::string_view text);
-
 }  // namespace engine

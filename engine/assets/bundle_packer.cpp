@@ -11,6 +11,7 @@
 #include "engine/assets/bundle_format.h"
 #include "engine/assets/pack_plan.h"
 #include "engine/assets/zip_archive.h"
+#include "engine/common/text.h"
 
 namespace engine {
 namespace {
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 // Image, Vorbis and FLAC data is compressed already; storing it saves a deflate that gains
 // nothing.
 bool WorthCompressing(std::string_view file) {
-  const std::string lower = ToLowerAscii(file);
+  const std::string lower = text::ToLowerAscii(file);
   for (std::string_view ending : {".png", ".jpg", ".jpeg", ".ogg", ".flac"}) {
     if (lower.ends_with(ending)) {
       return false;

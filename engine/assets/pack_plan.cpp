@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/pack_sources.h"
+#include "engine/common/text.h"
 #include "engine/files/read_file.h"
 
 namespace engine {
@@ -71,14 +72,14 @@ class Planner {
     for (const auto& [declaredName, spec] : root["bundles"].items()) {
       SourceBundle b;
       b.declaredAs = declaredName;
-      b.name = ToLowerAscii(declaredName);
+      b.name = text::ToLowerAscii(declaredName);
       if (!IsSafeRelativePath(b.name)) {
         return Fail(
             fmt::format("bundle name \"{}\" is refused: it must be a relative name "
                         "without \"..\" parts",
                         declaredName));
       }
-      if (b.name == ToLowerAscii(kManifestBundleName)) {
+      if (b.name == text::ToLowerAscii(kManifestBundleName)) {
         return Fail(fmt::format("bundle name \"{}\" is reserved for the manifest", declaredName));
       }
       if (auto [it, fresh] = seen.emplace(b.name, declaredName); !fresh) {
@@ -121,7 +122,7 @@ class Planner {
           if (!d.is_string()) {
             return Fail(fmt::format("bundle {}: \"dependencies\" must be a list of names", b.name));
           }
-          b.declared.push_back(ToLowerAscii(d.get<std::string>()));
+          b.declared.push_back(text::ToLowerAscii(d.get<std::string>()));
         }
       }
       m_Sources.push_back(std::move(b));
@@ -156,7 +157,7 @@ class Planner {
         }
       };
       auto addAsset = [&](BundleAssetEntry entry, const std::string& from) {
-        if (!names.emplace(ToLowerAscii(entry.name), entry.kind).second) {
+        if (!names.emplace(text::ToLowerAscii(entry.name), entry.kind).second) {
           return Fail(fmt::format("bundle {}: {} gives a second {} named {}", source.name, from,
                                   AssetKindName(entry.kind), entry.name));
         }
@@ -271,14 +272,14 @@ class Planner {
                         "define",
                         found.bundle, found.file, target));
       }
-      const std::string wanted = ToLowerAscii(found.ref.asset);
+      const std::string wanted = text::ToLowerAscii(found.ref.asset);
       const auto kind = ParseAssetKind(found.ref.kind);
       const bool held = std::any_of(
           bundle->description.assets.begin(), bundle->description.assets.end(),
           [&](const BundleAssetEntry& e) {
             const bool kindMatches = !kind || e.kind == *kind ||
                                      (*kind == AssetKind::Sprite && e.kind == AssetKind::Texture);
-            return kindMatches && ToLowerAscii(e.name) == wanted;
+            return kindMatches && text::ToLowerAscii(e.name) == wanted;
           });
       if (!held) {
         return Fail(fmt::format(

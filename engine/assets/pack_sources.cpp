@@ -12,6 +12,7 @@
 #include "engine/assets/material.h"
 #include "engine/assets/pack_plan.h"
 #include "engine/assets/texture.h"
+#include "engine/common/text.h"
 #include "engine/serial/scene_reader.h"
 
 namespace engine {
@@ -58,7 +59,7 @@ std::span<const std::uint8_t> Bytes(const std::string& data) {
 
 std::optional<SourceKind> KindOfSourceFile(std::string_view path) {
   const std::string_view base = path.substr(path.find_last_of('/') + 1);
-  const std::string lower = ToLowerAscii(base);
+  const std::string lower = text::ToLowerAscii(base);
   for (const Suffix& s : kSuffixes) {
     if (lower.size() > s.ending.size() && lower.ends_with(s.ending)) {
       return SourceKind{s.kind, std::string(base.substr(0, base.size() - s.ending.size())),
@@ -77,7 +78,7 @@ void CollectReferences(const PlainJson& node, std::vector<Reference>& out) {
       Reference ref;
       ref.asset = node["asset"].get<std::string>();
       if (node.contains("bundle") && node["bundle"].is_string()) {
-        ref.bundle = ToLowerAscii(node["bundle"].get<std::string>());
+        ref.bundle = text::ToLowerAscii(node["bundle"].get<std::string>());
       }
       if (node.contains("kind") && node["kind"].is_string()) {
         ref.kind = node["kind"].get<std::string>();

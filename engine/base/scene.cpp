@@ -107,10 +107,8 @@ Scene& SceneManager::LoadScene(std::string name, const SceneBuilder& build, Load
     CreationBatch batch;
     try {
       build(scene);
-    } catch (const std::exception& e) {
-      log::Exception(fmt::format("loading scene '{}': {}", scene.name(), e.what()));
     } catch (...) {
-      log::Exception(fmt::format("loading scene '{}': unknown exception", scene.name()));
+      log::CurrentException(fmt::format("loading scene '{}'", scene.name()));
     }
   }
   return scene;

@@ -42,19 +42,11 @@ void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 
 void World::ReportException(const Component& component, std::string_view phase,
                             std::exception_ptr error) {
-  std::string what;
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
-    what = "unknown exception";
-  }
   std::string type = ComponentRegistry::NameOf(component);
   if (type.empty()) {
     type = detail::ReflectedTypeName(typeid(component));
   }
-  log::Exception(fmt::format("{} ({} on '{}'): {}", phase, type, component.name(), what));
+  log::CaughtException(fmt::format("{} ({} on '{}')", phase, type, component.name()), error);
 }
 
 void World::Register(Component& component) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/log/traced_error.h"
+
 namespace engine::log {
 namespace {
 
@@ -111,6 +113,42 @@ void Exception(std::string_view message, std::string_view stackTrace) {
 }
 void Assert(std::string_view message) {
   Write(LogLevel::Assert, message);
+}
+
+void CurrentException(std::string_view context) {
+  CaughtException(context, std::current_exception());
+}
+
+void CaughtException(std::string_view context, std::exception_ptr error) {
+  std::string message(context);
+  message += ": ";
+  std::string traceback;
+  try {
+    if (error) {
+      std::rethrow_exception(error);
+    }
+    message += "unknown exception";
+  } catch (const TracedError& e) {
+    message += e.message();
+    traceback = e.traceback();
+  } catch (const std::exception& e) {
+    message += e.what();
+  } catch (...) {
+    message += "unknown exception";
+  }
+  Write(LogLevel::Exception, message, traceback);
+}
+
+std::string DescribeException(std::exception_ptr error) {
+  try {
+    if (error) {
+      std::rethrow_exception(error);
+    }
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "unknown exception";
 }
 
 void AddSink(std::shared_ptr<LogSink> sink) {

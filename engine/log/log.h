@@ -2,8 +2,10 @@
 // log-message event. Safe to call from any thread. By default the one sink is standard error.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/log/log_entry.h"
@@ -17,6 +19,15 @@ void Warning(std::string_view message);
 void Error(std::string_view message);
 void Exception(std::string_view message, std::string_view stackTrace = {});
 void Assert(std::string_view message);
+
+// The one way code reports an exception it caught: an exception line "CONTEXT: MESSAGE". A
+// TracedError (a Lua ScriptError, say) keeps its traceback as the line's stack trace; an
+// exception not derived from std::exception reads "unknown exception".
+// Call CurrentException inside a catch block; CaughtException takes an exception kept for later.
+void CurrentException(std::string_view context);
+void CaughtException(std::string_view context, std::exception_ptr error);
+// The message alone, for lines that report an exception at another level.
+std::string DescribeException(std::exception_ptr error);
 
 void AddSink(std::shared_ptr<LogSink> sink);
 void RemoveSink(const std::shared_ptr<LogSink>& sink);

@@ -84,14 +84,17 @@ class ScriptBody : public RoutineBody {
  protected:
   explicit ScriptBody(Ref<Component> owner) : m_Owner(owner) {}
 
-  void Report(std::string_view message, std::string_view traceback) const {
-    std::string who = "a Lua routine";
+  std::string Who() const {
     if (Component* owner = m_Owner.get()) {
       std::string type = ComponentRegistry::NameOf(*owner);
-      who = fmt::format("Lua routine of {} on '{}'", type.empty() ? "a component" : type,
-                        owner->name());
+      return fmt::format("Lua routine of {} on '{}'", type.empty() ? "a component" : type,
+                         owner->name());
     }
-    log::Exception(fmt::format("{}: {}", who, message), traceback);
+    return "a Lua routine";
+  }
+  // A Lua error read off a dead coroutine: it never became a C++ exception.
+  void Report(std::string_view message, std::string_view traceback) const {
+    log::Exception(fmt::format("{}: {}", Who(), message), traceback);
   }
 
  private:
@@ -179,8 +182,8 @@ class EnumeratorBody final : public ScriptBody {
         return RoutineFinished{};
       }
       return m_Table.Get<ScriptWait>("Current").wait;
-    } catch (const ScriptError& e) {
-      Report(e.message(), e.traceback());
+    } catch (const ScriptError&) {
+      log::CurrentException(Who());
       return RoutineFinished{};
     }
   }

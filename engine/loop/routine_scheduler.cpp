@@ -134,10 +134,8 @@ void SetWait(Record& r, RoutineWait&& wait) {
 RoutineWait SafeResume(Record& r) {
   try {
     return r.body->Resume();
-  } catch (const std::exception& e) {
-    log::Exception(fmt::format("{}: {}", Describe(r), e.what()));
   } catch (...) {
-    log::Exception(fmt::format("{}: unknown exception", Describe(r)));
+    log::CurrentException(Describe(r));
   }
   return RoutineFinished{};
 }
@@ -298,12 +296,8 @@ void RoutineScheduler::ResumeAfterUpdate() {
     bool ready = false;
     try {
       ready = ReadyAfterUpdate(r);
-    } catch (const std::exception& e) {
-      log::Exception(fmt::format("{}: wait condition: {}", Describe(r), e.what()));
-      Finish(r);
-      continue;
     } catch (...) {
-      log::Exception(fmt::format("{}: wait condition: unknown exception", Describe(r)));
+      log::CurrentException(Describe(r) + ": wait condition");
       Finish(r);
       continue;
     }

@@ -65,11 +65,8 @@ void RunHooks(FramePhase phase) {
     }
     try {
       hook->run();
-    } catch (const std::exception& e) {
-      log::Exception(fmt::format("frame hook {} ({}): {}", hook->id, PhaseName(phase), e.what()));
     } catch (...) {
-      log::Exception(
-          fmt::format("frame hook {} ({}): unknown exception", hook->id, PhaseName(phase)));
+      log::CurrentException(fmt::format("frame hook {} ({})", hook->id, PhaseName(phase)));
     }
   }
 }

@@ -4,24 +4,16 @@
 #pragma once
 
 #include <stdexcept>
-#include <string>
+
+#include "engine/log/traced_error.h"
 
 namespace engine {
 
-class ScriptError : public std::runtime_error {
+// message() is the error message alone ("main.lua:3: boom"); traceback() holds the
+// "stack traceback:\n\t..." lines, or is empty when the error did not come from running code.
+class ScriptError : public TracedError {
  public:
-  explicit ScriptError(std::string message, std::string traceback = {});
-
-  // The error message alone ("main.lua:3: boom").
-  const std::string& message() const { return m_Message; }
-  // "stack traceback:\n\t..." lines, or empty when the error did not come from running code.
-  const std::string& traceback() const { return m_Traceback; }
-  // The message followed by the traceback, for the log.
-  std::string full() const;
-
- private:
-  std::string m_Message;
-  std::string m_Traceback;
+  using TracedError::TracedError;
 };
 
 // A value that cannot be converted to the C++ type a binding asks for. The message says what

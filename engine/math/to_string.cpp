@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "engine/common/text.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/rect.h"
@@ -36,19 +37,6 @@ std::string Tuple(std::initializer_list<float> values, int decimals) {
     first = false;
   }
   return out + ")";
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -93,8 +81,8 @@ std::optional<Color> Color::FromHex(std::string_view hex) {
   }
   std::uint8_t bytes[4] = {0, 0, 0, 255};
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    int hi = HexDigit(hex[i]);
-    int lo = HexDigit(hex[i + 1]);
+    int hi = text::HexDigitValue(hex[i]);
+    int lo = text::HexDigitValue(hex[i + 1]);
     if (hi < 0 || lo < 0) {
       return std::nullopt;
     }

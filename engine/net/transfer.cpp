@@ -1,9 +1,9 @@
 #include "engine/net/transfer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
+#include "engine/common/text.h"
 #include "engine/net/url_text.h"
 #include "engine/net/web_request.h"
 
@@ -13,26 +13,14 @@ namespace {
 constexpr long kMaxRedirects = 10;
 constexpr long kReceiveBuffer = 256 * 1024;
 
-bool SameNameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool HasHeader(const std::vector<WebRequest::Header>& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(),
-                     [&](const auto& h) { return SameNameNoCase(h.first, name); });
+                     [&](const auto& h) { return text::EqualsIgnoreCase(h.first, name); });
 }
 
-std::string_view TrimLine(std::string_view text) {
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
-    text.remove_suffix(1);
-  }
-  while (!text.empty() && text.front() == ' ') {
-    text.remove_prefix(1);
-  }
-  return text;
+// A header line without its line break and the spaces around it.
+std::string_view TrimLine(std::string_view line) {
+  return text::TrimEnd(text::TrimStart(line, " "), "\r\n ");
 }
 
 }  // namespace

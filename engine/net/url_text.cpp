@@ -1,48 +1,19 @@
 #include "engine/net/url_text.h"
 
-#include <cctype>
+#include "engine/common/text.h"
 
 namespace engine::net {
-namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-}  // namespace
-
 UrlScheme SchemeOf(std::string_view url) {
-  if (StartsWithNoCase(url, "http://")) {
+  if (text::StartsWithIgnoreCase(url, "http://")) {
     return UrlScheme::Http;
   }
-  if (StartsWithNoCase(url, "https://")) {
+  if (text::StartsWithIgnoreCase(url, "https://")) {
     return UrlScheme::Https;
   }
-  if (StartsWithNoCase(url, "file://")) {
+  if (text::StartsWithIgnoreCase(url, "file://")) {
     return UrlScheme::File;
   }
-  if (StartsWithNoCase(url, "jar:file://")) {
+  if (text::StartsWithIgnoreCase(url, "jar:file://")) {
     return UrlScheme::JarFile;
   }
   return UrlScheme::Unsupported;
@@ -53,8 +24,8 @@ std::string PercentDecode(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = HexValue(text[i + 1]);
-      const int lo = HexValue(text[i + 2]);
+      const int hi = text::HexDigitValue(text[i + 1]);
+      const int lo = text::HexDigitValue(text[i + 2]);
       if (hi >= 0 && lo >= 0) {
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
@@ -90,7 +61,8 @@ std::optional<LocalTarget> ParseLocalUrl(std::string_view url, std::string& erro
   rest = rest.substr(0, rest.find_first_of("?#"));
   const std::size_t slash = rest.find('/');
   const std::string_view host = rest.substr(0, slash);
-  const bool localHost = host.empty() || (host.size() == 9 && StartsWithNoCase(host, "localhost"));
+  const bool localHost =
+      host.empty() || (host.size() == 9 && text::StartsWithIgnoreCase(host, "localhost"));
   if (!localHost) {
     error = "a file:// address on another host (" + std::string(host) + ") cannot be read";
     return std::nullopt;

@@ -1,8 +1,8 @@
 #include "engine/net/web_request.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "engine/common/text.h"
 #include "engine/log/log.h"
 #include "engine/net/request_poller.h"
 #include "engine/net/transfer.h"
@@ -10,13 +10,6 @@
 
 namespace engine {
 namespace {
-
-bool SameNameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 bool HasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos ||
@@ -56,7 +49,7 @@ void WebRequest::SetRequestHeader(std::string_view name, std::string_view value)
     return;
   }
   for (auto& header : m_Headers) {
-    if (SameNameNoCase(header.first, name)) {
+    if (text::EqualsIgnoreCase(header.first, name)) {
       header.second = std::string(value);
       return;
     }
@@ -141,7 +134,7 @@ float WebRequest::downloadProgress() const {
 
 std::optional<std::string> WebRequest::GetResponseHeader(std::string_view name) const {
   for (auto it = m_ResponseHeaders.rbegin(); it != m_ResponseHeaders.rend(); ++it) {
-    if (SameNameNoCase(it->first, name)) {
+    if (text::EqualsIgnoreCase(it->first, name)) {
       return it->second;
     }
   }

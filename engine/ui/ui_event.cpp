@@ -25,10 +25,8 @@ void CallPersistent(const PersistentListener& listener, const std::string& argum
 void GuardedCall(const std::function<void()>& call) {
   try {
     call();
-  } catch (const std::exception& e) {
-    log::Exception(fmt::format("UI event listener: {}", e.what()));
   } catch (...) {
-    log::Exception("UI event listener: unknown exception");
+    log::CurrentException("UI event listener");
   }
 }
 

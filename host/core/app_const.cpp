@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/application.h"
+#include "engine/common/text.h"
 #include "engine/log/log.h"
 
 namespace host {
@@ -21,10 +22,6 @@ constexpr std::string_view kDefaultUpdateUrl =
 constexpr std::string_view kDefaultGameServerUrl = "https://game.morna.example";
 constexpr std::string_view kDefaultEncodeKey = "plumTide";
 
-bool IsHex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // Five groups of 8, 4, 4, 4 and 12 hexadecimal digits joined by "-".
 bool IsUuidForm(std::string_view text) {
   static constexpr int kGroups[] = {8, 4, 4, 4, 12};
@@ -37,7 +34,7 @@ bool IsUuidForm(std::string_view text) {
       ++pos;
     }
     for (int i = 0; i < kGroups[g]; ++i, ++pos) {
-      if (pos >= text.size() || !IsHex(text[pos])) {
+      if (pos >= text.size() || !engine::text::IsHexDigit(text[pos])) {
         return false;
       }
     }
@@ -50,10 +47,7 @@ bool IsAddress(std::string_view text) {
 }
 
 std::string LowerAppName() {
-  std::string name(CAppConst::APP_NAME);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name;
+  return engine::text::ToLowerAscii(CAppConst::APP_NAME);
 }
 
 // The settings in the order settings.json applies them: the ad-link parts come before

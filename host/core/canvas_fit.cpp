@@ -1,15 +1,13 @@
 #include "host/core/canvas_fit.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "engine/common/text.h"
 
 namespace host {
 
 float CanvasFitMatch(std::string_view deviceModel, int screenWidth, int screenHeight) {
-  std::string lower(deviceModel);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = engine::text::ToLowerAscii(deviceModel);
   if (lower.find("ipad") != std::string::npos) {
     return 1.0f;
   }

@@ -6,7 +6,6 @@
 #include "engine/base/component_registry.h"
 #include "engine/base/reflector.h"
 #include "engine/log/log.h"
-#include "engine/lua/script_error.h"
 #include "host/core/canvas_fit.h"
 #include "host/core/framework.h"
 
@@ -43,13 +42,10 @@ void CMain::StartFramework() {
       if (manager.init) {
         manager.init();
       }
-    } catch (const engine::ScriptError& e) {
-      engine::log::Exception(manager.name + " Init failed: " + e.message(), e.traceback());
-      return;
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
       // A manager that fails to start (a script error in the Lua host, say) stops the
       // framework start here, before the flag is set.
-      engine::log::Exception(manager.name + " Init failed: " + e.what());
+      engine::log::CurrentException(manager.name + " Init failed");
       return;
     }
   }

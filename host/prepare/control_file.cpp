@@ -5,24 +5,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/common/text.h"
 #include "engine/log/log.h"
 
 namespace host {
 namespace {
-
-std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
 
 std::string_view Line(const std::vector<std::string_view>& lines, std::size_t number) {
   if (number > lines.size()) {
@@ -34,14 +21,7 @@ std::string_view Line(const std::vector<std::string_view>& lines, std::size_t nu
 
 // A decimal integer with white space around it allowed.
 std::int32_t ParseMode(std::string_view text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  std::string_view t = text;
-  while (!t.empty() && space(t.front())) {
-    t.remove_prefix(1);
-  }
-  while (!t.empty() && space(t.back())) {
-    t.remove_suffix(1);
-  }
+  std::string_view t = engine::text::Trim(text, " \t\r\n");
   if (!t.empty() && t.front() == '+') {
     t.remove_prefix(1);
   }
@@ -55,7 +35,8 @@ std::int32_t ParseMode(std::string_view text) {
 
 void Take(const std::vector<std::string_view>& lines, std::size_t versionLine,
           HotUpdateInfo& info) {
-  const std::vector<std::string_view> fields = SplitAt(Line(lines, versionLine), ',');
+  const std::vector<std::string_view> fields =
+      engine::text::Split(Line(lines, versionLine), {.separators = ","});
   info.serverVersionCode = std::string(fields[0]);
   if (fields.size() < 2) {
     throw std::runtime_error("line " + std::to_string(versionLine) + " has no store-update mode");
@@ -74,7 +55,7 @@ void ResolveServerInfo(std::string_view text, engine::Platform platform, HotUpda
   if (text.empty()) {
     return;
   }
-  const std::vector<std::string_view> lines = SplitAt(text, '\n');
+  const std::vector<std::string_view> lines = engine::text::Split(text, {.separators = "\n"});
   try {
     if (platform == engine::Platform::Android || platform == engine::Platform::Editor) {
       engine::log::Info("热更新文件：" + std::string(text));

@@ -1,49 +1,38 @@
 #include "host/prepare/file_list.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <exception>
 
+#include "engine/common/text.h"
+#include "engine/files/read_file.h"
 #include "engine/log/log.h"
 
 namespace host {
 
-std::vector<std::string> ReadAllLines(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    return {};
+engine::Result<std::vector<std::string>> ReadAllLines(const std::filesystem::path& file) {
+  std::string text;
+  std::string error;
+  bool read = false;
+  try {
+    read = engine::ReadWholeFile(file, text, &error);
+  } catch (const std::exception& e) {
+    // The stream reports some read errors (a folder in the file's place) by throwing.
+    error = "cannot read " + file.string() + ": " + e.what();
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n' && text[i] != '\r') {
-      continue;
+  if (!read) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !ec) {
+      return std::vector<std::string>{};
     }
-    lines.emplace_back(text, start, i - start);
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-    }
-    start = i + 1;
+    return engine::Fail(error);
   }
-  if (start < text.size()) {
-    lines.emplace_back(text, start);
-  }
-  return lines;
+  const std::vector<std::string_view> lines = engine::text::SplitLines(text);
+  return std::vector<std::string>(lines.begin(), lines.end());
 }
 
 std::vector<std::string> SplitAtLineFeeds(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      return lines;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  const std::vector<std::string_view> lines = engine::text::Split(text, {.separators = "\n"});
+  return std::vector<std::string>(lines.begin(), lines.end());
 }
 
 std::string_view FileListName(std::string_view line) {
@@ -114,10 +103,7 @@ DownloadPlan CompareFileLists(const FileTable& local, const std::vector<std::str
     std::uint64_t size = 0;
     if (bar2 != std::string::npos) {
       std::string_view field = view.substr(bar2 + 1);
-      field = field.substr(0, field.find('|'));
-      while (!field.empty() && (field.back() == '\r' || field.back() == ' ')) {
-        field.remove_suffix(1);
-      }
+      field = engine::text::TrimEnd(field.substr(0, field.find('|')), "\r ");
       std::from_chars(field.data(), field.data() + field.size(), size);
     }
     plan.names.emplace_back(name);

@@ -10,11 +10,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/common/result.h"
+
 namespace host {
 
 // The lines of a text file as a line reader gives them: separated by "\n", "\r\n" or "\r",
-// with no empty last line for a final line break. Nothing for a missing file.
-std::vector<std::string> ReadAllLines(const std::filesystem::path& file);
+// with no empty last line for a final line break. No lines for a missing file; a file that is
+// there but cannot be read is a failure.
+engine::Result<std::vector<std::string>> ReadAllLines(const std::filesystem::path& file);
 
 // The text split at every "\n" ("\r" stays; a final "\n" gives a last empty line).
 std::vector<std::string> SplitAtLineFeeds(std::string_view text);

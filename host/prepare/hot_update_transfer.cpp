@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <cctype>
 #include <filesystem>
 #include <memory>
 
 #include "engine/app/application.h"
+#include "engine/common/text.h"
 #include "engine/files/atomic_file.h"
 #include "engine/log/log.h"
 #include "engine/net/web_request.h"
@@ -26,17 +26,15 @@ fs::path RootDir(const std::string& bundleRoot) {
   return root.has_filename() ? root : root.parent_path();
 }
 
-bool SameMd5(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
+// The lines of a local files.txt. A list that cannot be read counts as empty, as a missing
+// one does, but with an error line.
+std::vector<std::string> ReadLocalFileList(const fs::path& file) {
+  engine::Result<std::vector<std::string>> lines = ReadAllLines(file);
+  if (!lines.ok()) {
+    engine::log::Error("file list: " + lines.error());
+    return {};
   }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
+  return std::move(*lines);
 }
 
 // Creates the folder that will hold `target`. "" or the reason.
@@ -110,7 +108,7 @@ engine::Routine CHotUpdateTransfer::ExtractRoutine() {
     co_await engine::NextFrame{};
   }
 
-  m_NeedCopyFiles = ReadAllLines(root / "files.txt");
+  m_NeedCopyFiles = ReadLocalFileList(root / "files.txt");
   m_MaxCopyFileCount = static_cast<int>(m_NeedCopyFiles.size());
   m_Steps.OnExtractionStart(m_MaxCopyFileCount);
   if (m_MaxCopyFileCount == 0) {
@@ -211,7 +209,8 @@ void CHotUpdateTransfer::ClearPlan() {
 
 engine::Routine CHotUpdateTransfer::CompareFileLists(std::string filesUrl) {
   ClearPlan();
-  const FileTable local = BuildFileTable(ReadAllLines(RootDir(m_Paths.bundleRoot) / "files.txt"));
+  const FileTable local =
+      BuildFileTable(ReadLocalFileList(RootDir(m_Paths.bundleRoot) / "files.txt"));
   auto request = engine::WebRequest::Get(filesUrl);
   request->Send();
   co_await engine::WaitForRequest(request);
@@ -269,7 +268,7 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
       if (HotUpdateVerifyMd5()) {
         check = [expected = m_Plan.md5s[i]](const fs::path& downloaded) -> std::string {
           const std::string actual = CUtility::Md5file(downloaded.string());
-          if (SameMd5(actual, expected)) {
+          if (engine::text::EqualsIgnoreCase(actual, expected)) {
             return {};
           }
           return "MD5 mismatch: the list says " + expected + ", the file has " + actual;

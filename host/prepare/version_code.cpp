@@ -1,25 +1,15 @@
 #include "host/prepare/version_code.h"
 
 #include <charconv>
+#include <vector>
+
+#include "engine/common/text.h"
 
 namespace host {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const auto space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-  };
-  while (!text.empty() && space(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && space(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
+// One part, white space already trimmed.
 bool ParsePart(std::string_view text, std::int32_t& value) {
-  text = Trim(text);
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
   }
@@ -31,25 +21,19 @@ bool ParsePart(std::string_view text, std::int32_t& value) {
 }  // namespace
 
 std::optional<VersionCode> ParseVersionCode(std::string_view text, std::string* error) {
+  // Four parts between dots, white space around each allowed.
+  const std::vector<std::string_view> fields =
+      engine::text::Split(text, {.separators = ".", .trim = engine::text::kWhitespace});
   std::int32_t parts[4] = {};
-  std::size_t start = 0;
-  for (int i = 0; i < 4; ++i) {
-    const std::size_t dot = text.find('.', start);
-    const bool last = i == 3;
-    if ((dot == std::string_view::npos) != last) {
-      if (error != nullptr) {
-        *error = "the version code \"" + std::string(text) + "\" is not four numbers A.B.C.R";
-      }
-      return std::nullopt;
+  bool good = fields.size() == 4;
+  for (std::size_t i = 0; good && i < 4; ++i) {
+    good = ParsePart(fields[i], parts[i]);
+  }
+  if (!good) {
+    if (error != nullptr) {
+      *error = "the version code \"" + std::string(text) + "\" is not four numbers A.B.C.R";
     }
-    const std::size_t end = last ? text.size() : dot;
-    if (!ParsePart(text.substr(start, end - start), parts[i])) {
-      if (error != nullptr) {
-        *error = "the version code \"" + std::string(text) + "\" is not four numbers A.B.C.R";
-      }
-      return std::nullopt;
-    }
-    start = end + 1;
+    return std::nullopt;
   }
   return VersionCode{parts[0], parts[1], parts[2], parts[3]};
 }

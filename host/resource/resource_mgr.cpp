@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/assets/builtin_resources.h"
+#include "engine/common/text.h"
 #include "engine/log/log.h"
 #include "host/core/app_const.h"
 
@@ -32,16 +33,6 @@ class StackEntry {
 
 bool OnStack(const std::vector<std::string_view>& stack, std::string_view name) {
   return std::find(stack.begin(), stack.end(), name) != stack.end();
-}
-
-std::string ExceptionText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown exception";
-  }
 }
 
 }  // namespace
@@ -101,7 +92,7 @@ void CResourceMgr::LoadResObject(const std::shared_ptr<CLoadInfo>& loadInfo, boo
 }
 
 std::shared_ptr<engine::Bundle> CResourceMgr::LoadAssetBundle(std::string_view abName) {
-  const std::string name = engine::ToLowerAscii(abName);
+  const std::string name = engine::text::ToLowerAscii(abName);
   CGameAsset* record = LoadSync(name, {}, EResType::None, nullptr);
   return record != nullptr ? record->assetBundle : nullptr;
 }
@@ -175,7 +166,7 @@ void CResourceMgr::ReportMissing(const std::string& name, const std::string& pat
 }
 
 void CResourceMgr::LoadAsync(const std::shared_ptr<CLoadInfo>& info, bool isDependency) {
-  info->assetBundleName = engine::ToLowerAscii(info->assetBundleName);
+  info->assetBundleName = engine::text::ToLowerAscii(info->assetBundleName);
   const std::string name = info->assetBundleName;
   if (OnStack(m_LoadStack, name)) {
     engine::log::Error(fmt::format("{}{} depends on itself in the manifest", kPrefix, name));
@@ -245,7 +236,7 @@ void CResourceMgr::CompleteQueued(const std::string& name, const CLoadInfo& info
     Complete(name, &info);
   } catch (...) {
     engine::log::Error(fmt::format("{}the load callback of {} failed: {}", kPrefix, name,
-                                   ExceptionText(std::current_exception())));
+                                   engine::log::DescribeException(std::current_exception())));
   }
 }
 
@@ -253,7 +244,8 @@ void CResourceMgr::CompleteQueued(const std::string& name, const CLoadInfo& info
 
 std::shared_ptr<engine::Asset> CResourceMgr::LoadObject(std::string_view abName,
                                                         std::string_view resName) {
-  CGameAsset* record = LoadSync(engine::ToLowerAscii(abName), resName, EResType::None, nullptr);
+  CGameAsset* record =
+      LoadSync(engine::text::ToLowerAscii(abName), resName, EResType::None, nullptr);
   if (record == nullptr || !record->assetBundle) {
     return nullptr;
   }
@@ -283,7 +275,7 @@ std::shared_ptr<engine::TextAsset> CResourceMgr::ResLoadTextAsset(std::string_vi
 // ---- release ----
 
 void CResourceMgr::UnloadAssetBundle(std::string_view abName) {
-  const std::string name = engine::ToLowerAscii(abName);
+  const std::string name = engine::text::ToLowerAscii(abName);
   if (!m_GameAssets.contains(name)) {
     engine::log::Error(fmt::format("{}{} non - existent", kPrefix, name));
     return;

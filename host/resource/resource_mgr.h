@@ -21,6 +21,7 @@
 #include "engine/assets/sprite.h"
 #include "engine/assets/text_asset.h"
 #include "engine/base/ref.h"
+#include "engine/common/text.h"
 #include "engine/loop/routine.h"
 #include "host/core/mgr_base.h"
 #include "host/resource/game_asset.h"
@@ -148,7 +149,8 @@ class CResourceMgr : public CMgrBase {
 template <engine::AssetType T>
 std::shared_ptr<T> CResourceMgr::LoadResOfAssetBundle(std::string_view abName,
                                                       std::string_view resName) {
-  CGameAsset* record = LoadSync(engine::ToLowerAscii(abName), resName, EResType::None, nullptr);
+  CGameAsset* record =
+      LoadSync(engine::text::ToLowerAscii(abName), resName, EResType::None, nullptr);
   if (record == nullptr || !record->assetBundle) {
     return nullptr;
   }

@@ -58,10 +58,8 @@ void CLuaMgr::Forward(const char* what, Call&& call) {
   }
   try {
     call();
-  } catch (const engine::ScriptError& e) {
-    engine::log::Exception(std::string(what) + ": " + e.message(), e.traceback());
-  } catch (const std::exception& e) {
-    engine::log::Exception(std::string(what) + ": " + e.what());
+  } catch (const std::exception&) {
+    engine::log::CurrentException(what);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "engine/common/text.h"
+
 namespace host::codec {
 
 namespace {
@@ -49,27 +51,6 @@ constexpr std::array<int, 256> MakeBase64Values() {
   return values;
 }
 constexpr std::array<int, 256> kBase64Values = MakeBase64Values();
-
-// -1 for a character that is not a hexadecimal digit.
-constexpr std::array<int, 256> MakeHexValues() {
-  std::array<int, 256> values{};
-  for (int& v : values) {
-    v = -1;
-  }
-  for (int i = 0; i < 10; ++i) {
-    values['0' + i] = i;
-  }
-  for (int i = 0; i < 6; ++i) {
-    values['a' + i] = 10 + i;
-    values['A' + i] = 10 + i;
-  }
-  return values;
-}
-constexpr std::array<int, 256> kHexValues = MakeHexValues();
-
-int HexValue(char c) {
-  return kHexValues[static_cast<unsigned char>(c)];
-}
 
 std::string Hex(std::span<const std::uint8_t> bytes, const char* digits) {
   std::string out(bytes.size() * 2, '0');
@@ -237,8 +218,8 @@ std::string HexLower(std::span<const std::uint8_t> bytes) {
 Bytes HexPairs(std::string_view text) {
   Bytes out(text.size() / 2);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    const int hi = HexValue(text[2 * i]);
-    const int lo = HexValue(text[2 * i + 1]);
+    const int hi = engine::text::HexDigitValue(text[2 * i]);
+    const int lo = engine::text::HexDigitValue(text[2 * i + 1]);
     if (hi < 0 || lo < 0) {
       Invalid("invalid hexadecimal digit at position " +
               std::to_string(hi < 0 ? 2 * i : 2 * i + 1));

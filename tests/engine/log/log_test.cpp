@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/log/traced_error.h"
+
 namespace engine {
 namespace {
 
@@ -99,6 +101,40 @@ TEST_F(LogTest, FreeFunctionsWriteTheirLevel) {
   EXPECT_EQ(m_sink->Count(LogLevel::Error), 2u);
   m_sink->Clear();
   EXPECT_EQ(m_sink->Size(), 0u);
+}
+
+TEST_F(LogTest, CaughtExceptionsBecomeOneLineWithTheirTrace) {
+  struct Case {
+    std::exception_ptr error;
+    const char* message;
+    const char* stackTrace;
+  };
+  const Case cases[] = {
+      {std::make_exception_ptr(std::runtime_error("boom")), "ctx: boom", ""},
+      {std::make_exception_ptr(TracedError("main.lua:3: boom", "stack traceback:\n\tmain.lua:3")),
+       "ctx: main.lua:3: boom", "stack traceback:\n\tmain.lua:3"},
+      {std::make_exception_ptr(42), "ctx: unknown exception", ""},
+      {nullptr, "ctx: unknown exception", ""},
+  };
+  for (const Case& c : cases) {
+    m_sink->Clear();
+    log::CaughtException("ctx", c.error);
+    try {
+      if (c.error) {
+        std::rethrow_exception(c.error);
+      }
+    } catch (...) {
+      log::CurrentException("ctx");
+    }
+    const std::vector<LogEntry> entries = m_sink->entries();
+    ASSERT_EQ(entries.size(), c.error ? 2u : 1u) << c.message;
+    for (const LogEntry& entry : entries) {
+      EXPECT_EQ(entry.level, LogLevel::Exception);
+      EXPECT_EQ(entry.message, c.message);
+      EXPECT_EQ(entry.stackTrace, c.stackTrace);
+    }
+    EXPECT_EQ("ctx: " + log::DescribeException(c.error), c.message);
+  }
 }
 
 TEST_F(LogTest, SinksCanBeRemovedAndReset) {

@@ -173,9 +173,13 @@ TEST_F(FormatsTest, ComparisonFindsChangedAndNewFilesInRemoteOrder) {
 TEST_F(FormatsTest, LineReadingAndNames) {
   nettest::TempDir dir;
   nettest::WriteRaw(dir / "files.txt", "a|1|2\r\nb|3|4\rc|5|6\n\nd\n");
-  EXPECT_EQ(ReadAllLines(dir / "files.txt"),
+  EXPECT_EQ(*ReadAllLines(dir / "files.txt"),
             (std::vector<std::string>{"a|1|2", "b|3|4", "c|5|6", "", "d"}));
-  EXPECT_TRUE(ReadAllLines(dir / "none.txt").empty());
+  EXPECT_TRUE(ReadAllLines(dir / "none.txt")->empty());
+  std::filesystem::create_directories(dir / "folder.txt");  // there, but not readable as a file
+  const auto unreadable = ReadAllLines(dir / "folder.txt");
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_NE(unreadable.error().find("folder.txt"), std::string::npos) << unreadable.error();
   EXPECT_EQ(SplitAtLineFeeds("x\r\ny"), (std::vector<std::string>{"x\r", "y"}));
   EXPECT_EQ(FileListName("lua/a.lua|md5|3"), "lua/a.lua");
   EXPECT_EQ(FileListName("whole line"), "whole line");

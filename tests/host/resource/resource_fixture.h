@@ -10,6 +10,7 @@
 
 #include "engine/app/application.h"
 #include "engine/assets/bundle.h"
+#include "engine/common/text.h"
 #include "engine/loop/runtime.h"
 #include "host/resource/resource_mgr.h"
 #include "tests/engine/assets/fixture/bundle_fixture.h"
@@ -79,7 +80,7 @@ class ResourceTest : public ::testing::Test {
                                            host::LoadCompletedDelegate callback = {}) {
     auto info = std::make_shared<host::CLoadInfo>();
     info->assetBundleName = name;
-    info->assetBundlePath = (m_Root / engine::ToLowerAscii(name)).string();
+    info->assetBundlePath = (m_Root / engine::text::ToLowerAscii(name)).string();
     info->loadCompleted = std::move(callback);
     return info;
   }

@@ -1,15 +1,15 @@
-#include "engine/lua/script_error.h"
+#include "engine/log/traced_error.h"
 
 #include <utility>
 
 namespace engine {
 
-ScriptError::ScriptError(std::string message, std::string traceback)
+TracedError::TracedError(std::string message, std::string traceback)
     : std::runtime_error(message),
       m_Message(std::move(message)),
       m_Traceback(std::move(traceback)) {}
 
-std::string ScriptError::full() const {
+std::string TracedError::full() const {
   if (m_Traceback.empty()) {
     return m_Message;
   }

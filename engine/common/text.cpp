@@ -1,0 +1,99 @@
+#include "engine/common/text.h"
+
+namespace engine::text {
+
+int HexDigitValue(char c) noexcept {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+bool IsHexDigit(char c) noexcept {
+  return HexDigitValue(c) >= 0;
+}
+
+char ToLowerAscii(char c) noexcept {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    c = ToLowerAscii(c);
+  }
+  return out;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() && StartsWithIgnoreCase(a, b);
+}
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) noexcept {
+  if (text.size() < prefix.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (ToLowerAscii(text[i]) != ToLowerAscii(prefix[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string_view TrimStart(std::string_view text, std::string_view chars) noexcept {
+  const std::size_t first = text.find_first_not_of(chars);
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+std::string_view TrimEnd(std::string_view text, std::string_view chars) noexcept {
+  const std::size_t last = text.find_last_not_of(chars);
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::string_view Trim(std::string_view text, std::string_view chars) noexcept {
+  return TrimEnd(TrimStart(text, chars), chars);
+}
+
+std::vector<std::string_view> Split(std::string_view text, const SplitRule& rule) {
+  std::vector<std::string_view> parts;
+  const auto add = [&](std::string_view part) {
+    part = Trim(part, rule.trim);
+    if (rule.keepEmpty || !part.empty()) {
+      parts.push_back(part);
+    }
+  };
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find_first_of(rule.separators, start);
+    if (end == std::string_view::npos) {
+      add(text.substr(start));
+      return parts;
+    }
+    add(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
+}  // namespace engine::text

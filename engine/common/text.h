@@ -1,0 +1,46 @@
+// Small text helpers shared by every folder: hexadecimal digits, ASCII letter case, trimming
+// and splitting. All of them work on bytes: only the ASCII letters A-Z and a-z change case, and
+// any other byte (UTF-8 included) is left as it is.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::text {
+
+// The value 0-15 of a hexadecimal digit of either case, or -1 for any other character.
+int HexDigitValue(char c) noexcept;
+bool IsHexDigit(char c) noexcept;
+
+char ToLowerAscii(char c) noexcept;
+std::string ToLowerAscii(std::string_view text);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) noexcept;
+
+// Space, tab, carriage return, line feed, vertical tab and form feed.
+inline constexpr std::string_view kWhitespace = " \t\r\n\v\f";
+
+// The text without the given characters at its start, its end, or both.
+std::string_view TrimStart(std::string_view text, std::string_view chars = kWhitespace) noexcept;
+std::string_view TrimEnd(std::string_view text, std::string_view chars = kWhitespace) noexcept;
+std::string_view Trim(std::string_view text, std::string_view chars = kWhitespace) noexcept;
+
+// How Split cuts a text. Formats fix their own rule, so every caller spells it out.
+struct SplitRule {
+  // Each of these characters ends a part.
+  std::string_view separators;
+  // Keep empty parts: "a,,b" gives three parts and a final separator a last empty one. Without
+  // it, empty parts (after trimming) are dropped.
+  bool keepEmpty = true;
+  // Characters trimmed off both ends of every part ("" trims nothing).
+  std::string_view trim = {};
+};
+// The parts of `text`; with keepEmpty an empty text is one empty part.
+std::vector<std::string_view> Split(std::string_view text, const SplitRule& rule);
+
+// The lines of a text as a line reader gives them: separated by "\n", "\r\n" or "\r", with no
+// empty last line for a final line break (an empty text has no lines).
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+}  // namespace engine::text
