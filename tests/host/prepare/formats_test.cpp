@@ -122,6 +122,10 @@ TEST_F(FormatsTest, VersionRule) {
       {"1.2.3.4", "1.2.3.04", VersionOrder::NotNewer},              // different texts, equal values
       {"1.2.0.3\n", "1.2.0.4", VersionOrder::RemoteResourceNewer},  // a version.txt line break
       {"1.99.99.0", "2.0.0.0", VersionOrder::RemoteAppNewer},
+      // Application values past 2^31 (3000 * 1000000) still compare by their size.
+      {"2000.0.0.0", "3000.0.0.0", VersionOrder::RemoteAppNewer},
+      {"3000.0.0.0", "2000.0.0.0", VersionOrder::NotNewer},
+      {"3000.0.0.1", "3000.0.0.2", VersionOrder::RemoteResourceNewer},
       {"1.2.0.3", "1.2.0", VersionOrder::Invalid},
       {"1.2.0.3", "1.2.0.x", VersionOrder::Invalid},
       {"1.2.0.3", "1.2.0.3.1", VersionOrder::Invalid},
