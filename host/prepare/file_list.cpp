@@ -1,6 +1,7 @@
 #include "host/prepare/file_list.h"
 
 #include <charconv>
+#include <exception>
 #include <fstream>
 #include <iterator>
 
@@ -13,7 +14,15 @@ std::vector<std::string> ReadAllLines(const std::filesystem::path& file) {
   if (!in) {
     return {};
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception& e) {
+    // A folder in the file's place (or a failing disk) opens but cannot be read; the stream
+    // buffer throws then. Counted as no file, so the caller goes on.
+    engine::log::Error("cannot read " + file.string() + ": " + e.what());
+    return {};
+  }
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -13,7 +13,8 @@
 namespace host {
 
 // The lines of a text file as a line reader gives them: separated by "\n", "\r\n" or "\r",
-// with no empty last line for a final line break. Nothing for a missing file.
+// with no empty last line for a final line break. Nothing for a missing file, and nothing
+// (with an error line) for one that cannot be read, such as a folder in its place.
 std::vector<std::string> ReadAllLines(const std::filesystem::path& file);
 
 // The text split at every "\n" ("\r" stays; a final "\n" gives a last empty line).

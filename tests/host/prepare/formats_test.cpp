@@ -180,6 +180,9 @@ TEST_F(FormatsTest, LineReadingAndNames) {
   EXPECT_EQ(ReadAllLines(dir / "files.txt"),
             (std::vector<std::string>{"a|1|2", "b|3|4", "c|5|6", "", "d"}));
   EXPECT_TRUE(ReadAllLines(dir / "none.txt").empty());
+  nettest::WriteRaw(dir / "folder.txt" / "inside", "a folder in the list's place");
+  EXPECT_TRUE(ReadAllLines(dir / "folder.txt").empty());
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "cannot read"));
   EXPECT_EQ(SplitAtLineFeeds("x\r\ny"), (std::vector<std::string>{"x\r", "y"}));
   EXPECT_EQ(FileListName("lua/a.lua|md5|3"), "lua/a.lua");
   EXPECT_EQ(FileListName("whole line"), "whole line");

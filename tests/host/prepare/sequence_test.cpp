@@ -196,6 +196,34 @@ TEST_F(SequenceTest, FailedDownloadResumesAfterOk) {
   EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "f5.bundle"), "new 5");
 }
 
+TEST_F(SequenceTest, CompletionWriteFailureShowsTheRetryPopup) {
+  Publish("1.2.0.5", 0, {{"lua/luaMain.lua", "luaMain = {}"}, {"a.bundle", "A1"}});
+  const std::filesystem::path list = m_Dir / "W" / "morna" / "files.txt";
+  CGamePreparedMgr& mgr = StartGame();
+  // Once the lists are compared, a folder takes the place of files.txt: the completion write
+  // cannot replace it.
+  ASSERT_TRUE(StepUntil([&] { return mgr.preparedState() == State::HotUpdate; }));
+  std::filesystem::remove(list);
+  nettest::WriteRaw(list / "inside", "a folder");
+  ASSERT_TRUE(StepUntil([&] { return mgr.panel()->popup()->activeSelf(); }));
+  EXPECT_EQ(mgr.panel()->popupText()->text(), "en-8");
+  EXPECT_EQ(Calls().back(), "VeltrixAnalyticsBridge.VeltrixCustomEvent(init;{\"init_id\":6})");
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "hot update: cannot write the new file list"));
+  for (int i = 0; i < 30; ++i) {
+    engine::Runtime::Step(1.0 / 60.0);
+  }
+  EXPECT_EQ(m_FrameworkStarts, 0);
+  EXPECT_EQ(LocalVersion(), "1.2.0.3");
+
+  // With the way clear, OK writes the lists without fetching anything again.
+  std::filesystem::remove_all(list);
+  mgr.panel()->okButton()->Press();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt", "a.bundle"}));
+  EXPECT_EQ(LocalVersion(), "1.2.0.5");
+  EXPECT_EQ(nettest::ReadAll(list), m_Remote["files.txt"] + "\n");
+}
+
 TEST_F(SequenceTest, ParametersDeliveredTwiceContinueOnce) {
   m_AdLink =
       R"({"code":0,"data":"{\"reviewVersion\":\"9.9.9\",\"updateUrl\":\"\",\"gameServerUrl\":\"\"}"})";
