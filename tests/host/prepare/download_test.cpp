@@ -2,7 +2,9 @@
 // against a real HTTP server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <mutex>
 #include <set>
 
@@ -265,11 +267,17 @@ TEST_F(DownloadTest, Md5IsCheckedOnlyWhenTheSettingIsOn) {
   nettest::WriteRaw(Root() / "a.bundle", "old");
   const std::string wrong = "a.bundle|" + CUtility::Md5("other content") + "|12\n";
   const std::string right = "a.bundle|" + CUtility::Md5("real content") + "|12\n";
+  // The digest's hexadecimal digits in upper case name the same content.
+  std::string upperMd5 = CUtility::Md5("real content");
+  std::transform(upperMd5.begin(), upperMd5.end(), upperMd5.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string upper = "a.bundle|" + upperMd5 + "|12\n";
   const struct {
     bool verify;
     std::string line;
     bool ok;
-  } cases[] = {{true, wrong, false}, {true, right, true}, {false, wrong, true}};
+  } cases[] = {
+      {true, wrong, false}, {true, right, true}, {true, upper, true}, {false, wrong, true}};
   for (const auto& c : cases) {
     setHotUpdateVerifyMd5(c.verify);
     m_Steps.events.clear();
