@@ -89,7 +89,8 @@ void Runtime::Step(double dt) {
   ++Time::s_FrameCount;
   Time::s_UnscaledDeltaTime = dt;
   Time::s_UnscaledTime += dt;
-  Time::s_DeltaTime = std::min(dt * Time::s_TimeScale, Time::s_MaximumDeltaTime);
+  // The cap limits the real frame time; the scale then multiplies what is left.
+  Time::s_DeltaTime = std::min(dt, Time::s_MaximumDeltaTime) * Time::s_TimeScale;
   Time::s_Time += Time::s_DeltaTime;
 
   RunHooks(FramePhase::BeginFrame);

@@ -1,6 +1,8 @@
 // Time: what the frame driver says about time, read as statics by everyone. Runtime::Step(dt)
-// advances it: dt is the unscaled frame time; game time advances by dt * timeScale (with dt
-// capped at maximumDeltaTime, so one long stall cannot run away with the fixed steps).
+// advances it: dt is the unscaled frame time; game time advances by
+// min(dt, maximumDeltaTime) * timeScale. The cap limits the real frame time before the scale
+// multiplies it (so with a scale of 2 one frame may advance 2 * maximumDeltaTime of game
+// time), and one long stall cannot run away with the fixed steps.
 // All values are in seconds. Main thread only.
 #pragma once
 
@@ -10,7 +12,8 @@ namespace engine {
 
 class Time {
  public:
-  // Game time of this frame (scaled, capped); inside a fixed step: fixedDeltaTime.
+  // Game time of this frame: min(unscaledDeltaTime, maximumDeltaTime) * timeScale; inside a
+  // fixed step: fixedDeltaTime.
   static double deltaTime() { return s_InFixedStep ? s_FixedDeltaTime : s_DeltaTime; }
   // The frame time as given to Step, unscaled and uncapped.
   static double unscaledDeltaTime() { return s_UnscaledDeltaTime; }
@@ -25,7 +28,8 @@ class Time {
   static void setFixedDeltaTime(double step);
   // Game time of the last fixed step run.
   static double fixedTime() { return s_FixedTime; }
-  // The most game time one frame may advance (default 1/3 s). Must be positive.
+  // The most real frame time one frame counts (default 1/3 s), applied before the time scale.
+  // Must be positive.
   static double maximumDeltaTime() { return s_MaximumDeltaTime; }
   static void setMaximumDeltaTime(double seconds);
   // Frames begun so far: 1 during the first Step.

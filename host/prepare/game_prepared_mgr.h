@@ -66,6 +66,11 @@ class CGamePreparedMgr : public engine::Component, private IHotUpdateSteps {
 
   // "{0:N}": group separators and two decimals ("1,234.50").
   static std::string FormatNumber(double value);
+  // The hot-update bar's fill after a frame of `deltaTime` seconds, with `cur` of `max` files
+  // downloaded: it chases cur / max at least 8 files per second, faster the further it lags,
+  // and stops at cur / max, so a long frame cannot fill it while a file is still on its way.
+  // Nothing when the fill has caught up (the bar and its text stay as they are).
+  static std::optional<float> ChaseFill(float fill, int cur, int max, double deltaTime);
 
   // Told what the panel shows whenever the progress step updates it (the step text, the bar's
   // fill from 0 to 1, the bar's text), and once with `done` when the sequence launches the game.

@@ -30,6 +30,18 @@ std::string CGamePreparedMgr::FormatNumber(double value) {
 
 // ---- progress ----
 
+std::optional<float> CGamePreparedMgr::ChaseFill(float fill, int cur, int max, double deltaTime) {
+  const float files = static_cast<float>(std::max(max, 1));
+  const float done = static_cast<float>(cur);
+  const float target = std::min(1.0f, done / files);
+  if (!(fill < target)) {
+    return std::nullopt;
+  }
+  const float f = fill * files;
+  const float speed = std::max(8.0f, (done - f) * 8.0f);
+  return std::min(target, (f + speed * static_cast<float>(deltaTime)) / files);
+}
+
 namespace {
 CGamePreparedMgr::ProgressObserver& Observer() {
   static CGamePreparedMgr::ProgressObserver observer;
@@ -79,15 +91,10 @@ void CGamePreparedMgr::Update() {
     case PreparedState::HotUpdate: {
       panel.SetStepDescription("4");
       const float fill = panel.GetProgressBarValue();
-      const float cur = static_cast<float>(m_Transfer->curHotUpdateCount());
-      const float max = static_cast<float>(std::max(m_MaxHotUpdateCount, 1));
-      if (fill < cur / max) {
-        const float f = fill * max;
-        const float speed = std::max(8.0f, (cur - f) * 8.0f);
-        const float next =
-            std::min(1.0f, (f + speed * static_cast<float>(engine::Time::deltaTime())) / max);
-        panel.SetProgressBarValue(next);
-        panel.SetProgressBarDesc(FormatNumber(next * m_HotUpdateResourceSize) + "M/" +
+      if (const auto next = ChaseFill(fill, m_Transfer->curHotUpdateCount(), m_MaxHotUpdateCount,
+                                      engine::Time::deltaTime())) {
+        panel.SetProgressBarValue(*next);
+        panel.SetProgressBarDesc(FormatNumber(*next * m_HotUpdateResourceSize) + "M/" +
                                  FormatNumber(m_HotUpdateResourceSize) + "M");
       }
       if (panel.GetProgressBarValue() >= 1.0f && !m_DownloadPaused) {

@@ -148,6 +148,7 @@ TEST_F(FrameTest, FixedStepsFollowGameTime) {
       {"one per frame", 0.02, 0.02, 1, 10, 10}, {"uneven frames", 0.05, 0.02, 1, 2, 5},
       {"short frames", 0.01, 0.02, 1, 10, 5},   {"half speed", 0.02, 0.02, 0.5, 10, 5},
       {"paused", 0.02, 0.02, 0, 10, 0},         {"long stall is capped", 10.0, 0.02, 1, 1, 16},
+      {"double speed", 0.02, 0.02, 2, 10, 20},  {"capped, then doubled", 10.0, 0.02, 2, 1, 33},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,6 +185,14 @@ TEST_F(FrameTest, TimeAdvancesScaledAndUnscaled) {
 
   Runtime::Step(-5);  // a negative frame time counts as none
   EXPECT_NEAR(Time::time(), 0.03, 1e-12);
+
+  // A long frame is capped to 1/3 s of real time before the scale multiplies it.
+  Time::setTimeScale(2.0);
+  Runtime::Step(1.0);
+  EXPECT_NEAR(Time::deltaTime(), 2.0 / 3.0, 1e-12);
+  EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0, 1e-12);
+  EXPECT_NEAR(Time::time(), 0.03 + 2.0 / 3.0, 1e-12);
+
   const double wall = Time::realtimeSinceStartup();
   EXPECT_GT(wall, 0.0);
   EXPECT_GE(Time::realtimeSinceStartup(), wall);

@@ -2,7 +2,9 @@
 // against a real HTTP server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <mutex>
 #include <set>
 
@@ -224,16 +226,58 @@ TEST_F(DownloadTest, WriteFailuresAndShortSpaceAreFailedDownloads) {
   EXPECT_TRUE(std::filesystem::is_directory(Root() / "taken"));
 }
 
+TEST_F(DownloadTest, CompletionWriteThatCannotReplaceAListFails) {
+  // A folder stands where a list goes, so the new list cannot be renamed over it (the tests run
+  // as root, which a read-only folder would not stop). When files.txt cannot be replaced,
+  // version.txt is not written either, so the next start compares the lists again.
+  const struct {
+    const char* blocked;
+    std::vector<std::string> filesAfter;  // below the bundle root: no temporary file is left
+  } cases[] = {
+      {"files.txt", {"a.bundle", "files.txt/inside", "version.txt"}},
+      {"version.txt", {"a.bundle", "files.txt", "version.txt/inside"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    m_Log->Clear();
+    std::filesystem::remove_all(Root());
+    nettest::WriteRaw(Root() / "files.txt", "a.bundle|old|2\n");
+    nettest::WriteRaw(Root() / "version.txt", "1.2.0.3");
+    Publish({{"a.bundle", "A1"}});
+    RemoteFolder remote(m_Dir / "remote");
+    Compare(remote);
+    ASSERT_TRUE(Download(remote, 0));
+    std::filesystem::remove(Root() / c.blocked);
+    nettest::WriteRaw(Root() / c.blocked / "inside", "a folder");
+
+    EXPECT_NE(m_Transfer->WriteCompletion("1.2.0.5"), "");
+    EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "hot update: cannot write the new file list"));
+    EXPECT_EQ(FilesBelow(Root()), c.filesAfter);
+    if (std::string(c.blocked) == "files.txt") {
+      EXPECT_EQ(nettest::ReadAll(Root() / "version.txt"), "1.2.0.3");
+    } else {
+      EXPECT_EQ(nettest::ReadAll(Root() / "files.txt"),
+                nettest::ReadAll(m_Dir / "remote" / "files.txt") + "\n");
+    }
+  }
+}
+
 TEST_F(DownloadTest, Md5IsCheckedOnlyWhenTheSettingIsOn) {
   nettest::WriteRaw(m_Dir / "remote" / "a.bundle", "real content");
   nettest::WriteRaw(Root() / "a.bundle", "old");
   const std::string wrong = "a.bundle|" + CUtility::Md5("other content") + "|12\n";
   const std::string right = "a.bundle|" + CUtility::Md5("real content") + "|12\n";
+  // The digest's hexadecimal digits in upper case name the same content.
+  std::string upperMd5 = CUtility::Md5("real content");
+  std::transform(upperMd5.begin(), upperMd5.end(), upperMd5.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string upper = "a.bundle|" + upperMd5 + "|12\n";
   const struct {
     bool verify;
     std::string line;
     bool ok;
-  } cases[] = {{true, wrong, false}, {true, right, true}, {false, wrong, true}};
+  } cases[] = {
+      {true, wrong, false}, {true, right, true}, {true, upper, true}, {false, wrong, true}};
   for (const auto& c : cases) {
     setHotUpdateVerifyMd5(c.verify);
     m_Steps.events.clear();

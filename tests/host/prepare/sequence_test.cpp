@@ -1,6 +1,11 @@
 // The start-up sequence: states, decisions, popups, analytics events and the launch.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "tests/host/prepare/sequence_fixture.h"
 
 namespace host::testing {
@@ -196,6 +201,100 @@ TEST_F(SequenceTest, FailedDownloadResumesAfterOk) {
   EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "f5.bundle"), "new 5");
 }
 
+TEST_F(SequenceTest, CompletionWriteFailureShowsTheRetryPopup) {
+  Publish("1.2.0.5", 0, {{"lua/luaMain.lua", "luaMain = {}"}, {"a.bundle", "A1"}});
+  const std::filesystem::path list = m_Dir / "W" / "morna" / "files.txt";
+  CGamePreparedMgr& mgr = StartGame();
+  // Once the lists are compared, a folder takes the place of files.txt: the completion write
+  // cannot replace it.
+  ASSERT_TRUE(StepUntil([&] { return mgr.preparedState() == State::HotUpdate; }));
+  std::filesystem::remove(list);
+  nettest::WriteRaw(list / "inside", "a folder");
+  ASSERT_TRUE(StepUntil([&] { return mgr.panel()->popup()->activeSelf(); }));
+  EXPECT_EQ(mgr.panel()->popupText()->text(), "en-8");
+  EXPECT_EQ(Calls().back(), "VeltrixAnalyticsBridge.VeltrixCustomEvent(init;{\"init_id\":6})");
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "hot update: cannot write the new file list"));
+  for (int i = 0; i < 30; ++i) {
+    engine::Runtime::Step(1.0 / 60.0);
+  }
+  EXPECT_EQ(m_FrameworkStarts, 0);
+  EXPECT_EQ(LocalVersion(), "1.2.0.3");
+
+  // With the way clear, OK writes the lists without fetching anything again.
+  std::filesystem::remove_all(list);
+  mgr.panel()->okButton()->Press();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt", "a.bundle"}));
+  EXPECT_EQ(LocalVersion(), "1.2.0.5");
+  EXPECT_EQ(nettest::ReadAll(list), m_Remote["files.txt"] + "\n");
+}
+
+TEST_F(SequenceTest, LongFramesDoNotFillTheBarWhileTheLastFileIsOnItsWay) {
+  // Three changed files; frames of 0.2 s; the server holds the last file until the test lets
+  // it go. A bar that filled now would write the new list and version without that file.
+  Publish("1.2.0.5", 0, {{"f1.bundle", "new 1"}, {"f2.bundle", "new 2"}, {"f3.bundle", "new 3"}});
+  std::atomic<bool> asked{false};
+  std::atomic<bool> release{false};
+  nettest::LocalHttpServer holding;
+  holding.server().Get("/res/(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.matches[1];
+    if (name == "f3.bundle") {
+      asked = true;
+      for (int i = 0; i < 1000 && !release; ++i) {  // at most 10 s
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    std::lock_guard lock(m_Mutex);
+    res.set_content(m_Remote[name], "application/octet-stream");
+  });
+  holding.Start();
+  const struct ReleaseOnExit {
+    std::atomic<bool>& flag;
+    ~ReleaseOnExit() { flag = true; }
+  } releaseOnExit{release};  // before the server stops, so that it need not wait 10 s
+  {
+    std::lock_guard lock(m_Mutex);
+    const std::string from = m_Http.Url("/res");
+    for (std::size_t at; (at = m_Control.find(from)) != std::string::npos;) {
+      m_Control.replace(at, from.size(), holding.Url("/res"));
+    }
+  }
+
+  CGamePreparedMgr& mgr = StartGame();
+  std::vector<std::pair<float, int>> progress;  // fill and files downloaded, per frame
+  const auto frame = [&] {
+    engine::Runtime::Step(0.2);
+    if (mgr.preparedState() == State::HotUpdate) {
+      progress.emplace_back(mgr.panel()->GetProgressBarValue(), mgr.curHotUpdateCount());
+    }
+  };
+  ASSERT_TRUE(nettest::PumpUntil([&] {
+    frame();
+    return asked.load();
+  }));
+  for (int i = 0; i < 30; ++i) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(mgr.preparedState(), State::HotUpdate);
+  EXPECT_EQ(mgr.curHotUpdateCount(), 2);
+  EXPECT_FLOAT_EQ(mgr.panel()->GetProgressBarValue(), 2.0f / 3.0f);
+  EXPECT_EQ(m_FrameworkStarts, 0);
+  EXPECT_EQ(LocalVersion(), "1.2.0.3");
+
+  release = true;
+  ASSERT_TRUE(nettest::PumpUntil([&] {
+    frame();
+    return m_FrameworkStarts > 0;
+  }));
+  for (const auto& [fill, done] : progress) {
+    EXPECT_TRUE(fill < 1.0f || done == 3) << fill << " with " << done << " files";
+  }
+  EXPECT_EQ(LocalVersion(), "1.2.0.5");
+  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "f3.bundle"), "new 3");
+  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "files.txt"), m_Remote["files.txt"] + "\n");
+}
+
 TEST_F(SequenceTest, ParametersDeliveredTwiceContinueOnce) {
   m_AdLink =
       R"({"code":0,"data":"{\"reviewVersion\":\"9.9.9\",\"updateUrl\":\"\",\"gameServerUrl\":\"\"}"})";
@@ -220,6 +319,37 @@ TEST_F(SequenceTest, UnreadableAdLinkAnswerKeepsTheSettings) {
   ASSERT_TRUE(RunToLaunch());
   EXPECT_EQ(CAppConst::GAME_SERVER_URL, "https://compiled.in");
   EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "the ad-link answer has no dynamic parameters"));
+}
+
+TEST(ChaseFillTest, ChasesTheCountAndNeverPassesIt) {
+  const struct {
+    const char* name;
+    float fill;
+    int cur, max;
+    double frame;
+    std::optional<float> next;
+  } cases[] = {
+      {"8 files per second", 0.0f, 1, 3, 0.1, 0.8f / 3.0f},
+      {"faster the further it lags", 0.0f, 3, 3, 0.05, 1.2f / 3.0f},
+      {"a frame of 0.2 s stops at the count", 0.0f, 2, 3, 0.2, 2.0f / 3.0f},
+      {"a frame of 0.25 s stops at the count", 0.0f, 2, 3, 0.25, 2.0f / 3.0f},
+      {"a frame of 1/3 s stops at the count", 0.0f, 2, 3, 1.0 / 3.0, 2.0f / 3.0f},
+      {"from part way", 1.0f / 3.0f, 2, 3, 0.25, 2.0f / 3.0f},
+      {"full once every file is there", 0.5f, 3, 3, 1.0 / 3.0, 1.0f},
+      {"one file, long frame", 0.0f, 1, 1, 0.25, 1.0f},
+      {"caught up", 2.0f / 3.0f, 2, 3, 0.2, std::nullopt},
+      {"nothing downloaded", 0.0f, 0, 3, 0.2, std::nullopt},
+      {"an empty list", 0.0f, 0, 0, 0.2, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<float> next = CGamePreparedMgr::ChaseFill(c.fill, c.cur, c.max, c.frame);
+    ASSERT_EQ(next.has_value(), c.next.has_value());
+    if (next) {
+      EXPECT_FLOAT_EQ(*next, *c.next);
+      EXPECT_LE(*next, static_cast<float>(c.cur) / static_cast<float>(c.max));
+    }
+  }
 }
 
 TEST(FormatNumberTest, GroupsAndTwoDecimals) {

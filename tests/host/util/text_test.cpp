@@ -72,6 +72,7 @@ TEST(UtilityText, InvalidBase64Fails) {
       "YQBiAGMA\n",  // line break
       "YQ=iAGMA",    // "=" before the end
       "=QBiAGMA",    // "=" at the start
+      "QQA=QQA=",    // a padded group before the last one
       "YQBiAG*A",    // outside the alphabet
       "QQB=",        // non-zero padding bits (the canonical form of "A" is "QQA=")
       "QQ==",        // valid Base64, but one byte is not UTF-16LE text
