@@ -85,9 +85,10 @@ bool ApkContent::Open(const std::filesystem::path& package, std::string& error) 
     const std::filesystem::path target = m_Folder / name;
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    if (std::string why = engine::WriteFileAtomically(target, bytes, engine::Durability::Process);
-        !why.empty()) {
-      error = why;
+    if (engine::Status written =
+            engine::WriteFileAtomically(target, bytes, engine::Durability::Process);
+        !written) {
+      error = written.error();
       return false;
     }
   }

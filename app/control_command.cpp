@@ -97,9 +97,8 @@ int RunControl(const ControlOptions& options) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }
-  if (const std::string problem = engine::WriteFileAtomically(options.output, *text);
-      !problem.empty()) {
-    std::fprintf(stderr, "error: %s\n", problem.c_str());
+  if (const engine::Status written = engine::WriteFileAtomically(options.output, *text); !written) {
+    std::fprintf(stderr, "error: %s\n", written.error().c_str());
     return 1;
   }
   std::fprintf(stderr, "wrote %s\n", options.output.c_str());

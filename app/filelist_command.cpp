@@ -143,8 +143,8 @@ int RunFileList(const FileListOptions& options) {
     std::fwrite(text.data(), 1, text.size(), stdout);  // the same bytes as the file
     return 0;
   }
-  if (const std::string problem = engine::WriteFileAtomically(output, text); !problem.empty()) {
-    std::fprintf(stderr, "error: %s\n", problem.c_str());
+  if (const engine::Status written = engine::WriteFileAtomically(output, text); !written) {
+    std::fprintf(stderr, "error: %s\n", written.error().c_str());
     return 1;
   }
   std::fprintf(stderr, "%zu files listed in %s\n", lines->size(), output.string().c_str());

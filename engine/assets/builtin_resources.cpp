@@ -96,14 +96,14 @@ std::shared_ptr<Asset> BuiltinResources::Load(std::string_view path, AssetKind k
     if (!std::filesystem::is_regular_file(file, ec)) {
       continue;
     }
-    std::string data;
-    if (!ReadWholeFile(file, data)) {
+    Result<std::string> data = ReadWholeFile(file);
+    if (!data) {
       log::Error(fmt::format("built-in resource {} cannot be read", file.string()));
       return nullptr;
     }
     const std::string name = std::filesystem::path(std::string(path)).filename().string();
     std::string error;
-    auto asset = AssetDecoder::Decode(kind, name, std::move(data),
+    auto asset = AssetDecoder::Decode(kind, name, std::move(*data),
                                       nlohmann::json{{"readable", true}}, file.string(), error);
     if (!asset) {
       log::Error(fmt::format("built-in resource {}: {}", file.string(), error));

@@ -118,12 +118,12 @@ bool WriteArchive(const fs::path& temp, const BundleDescription& description,
     }
   }
   for (const std::string& file : files) {
-    std::string data;
-    if (!ReadWholeFile(source / file, data)) {
+    Result<std::string> data = ReadWholeFile(source / file);
+    if (!data) {
       error = fmt::format("{} cannot be read", file);
       return false;
     }
-    if (!zip->Add(file, std::move(data), WorthCompressing(file), error)) {
+    if (!zip->Add(file, std::move(*data), WorthCompressing(file), error)) {
       return false;
     }
   }

@@ -56,12 +56,12 @@ class Planner {
 
   bool ReadSources() {
     const std::filesystem::path file = m_Source / "bundles.json";
-    std::string text;
-    if (!ReadWholeFile(file, text)) {
+    const Result<std::string> text = ReadWholeFile(file);
+    if (!text) {
       return Fail(fmt::format("{}: cannot be read", file.string()));
     }
     // Ordered, so that bundles keep the order bundles.json gives them.
-    const nlohmann::ordered_json root = nlohmann::ordered_json::parse(text, nullptr, false);
+    const nlohmann::ordered_json root = nlohmann::ordered_json::parse(*text, nullptr, false);
     if (root.is_discarded() || !root.is_object() || !root.contains("bundles") ||
         !root["bundles"].is_object()) {
       return Fail(
@@ -173,15 +173,15 @@ class Planner {
           return Fail(fmt::format("bundle {}: {} has a file type no asset kind takes", source.name,
                                   item.file));
         }
-        std::string data;
+        Result<std::string> data = std::string();
         const std::filesystem::path path = m_Source / item.file;
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec) || !ReadWholeFile(path, data)) {
+        if (!std::filesystem::is_regular_file(path, ec) || !(data = ReadWholeFile(path))) {
           return Fail(fmt::format("bundle {}: asset file {} is missing", source.name, item.file));
         }
         std::string error;
         if (kind->spriteSheet) {
-          auto sheet = pack_detail::ReadSpriteSheet(m_Source, item.file, data, error);
+          auto sheet = pack_detail::ReadSpriteSheet(m_Source, item.file, *data, error);
           if (!sheet) {
             return Fail(fmt::format("bundle {}: {}: {}", source.name, item.file, error));
           }
@@ -196,11 +196,11 @@ class Planner {
           addFile(sheet->texture);
           continue;
         }
-        if (!pack_detail::CheckAssetContent(kind->kind, data, error)) {
+        if (!pack_detail::CheckAssetContent(kind->kind, *data, error)) {
           return Fail(fmt::format("bundle {}: {}: {}", source.name, item.file, error));
         }
         if (kind->kind == AssetKind::Template || kind->kind == AssetKind::Material) {
-          const PlainJson doc = PlainJson::parse(data, nullptr, false);
+          const PlainJson doc = PlainJson::parse(*data, nullptr, false);
           std::vector<pack_detail::Reference> refs;
           pack_detail::CollectReferences(doc, refs);
           for (pack_detail::Reference& r : refs) {

@@ -139,14 +139,14 @@ std::optional<SpriteSheet> ReadSpriteSheet(const std::filesystem::path& source,
                         json["texture"].get<std::string>());
     return std::nullopt;
   }
-  std::string pixels;
+  Result<std::string> pixels = std::string();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(source / sheet.texture, ec) ||
-      !ReadWholeFile(source / sheet.texture, pixels)) {
+      !(pixels = ReadWholeFile(source / sheet.texture))) {
     error = fmt::format("texture file {} is missing", sheet.texture);
     return std::nullopt;
   }
-  auto decoded = Texture::Decode("check", Bytes(pixels), false, error);
+  auto decoded = Texture::Decode("check", Bytes(*pixels), false, error);
   if (!decoded) {
     error = fmt::format("{}: {}", sheet.texture, error);
     return std::nullopt;

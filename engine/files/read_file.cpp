@@ -7,23 +7,16 @@
 
 namespace engine {
 
-bool ReadWholeFile(const std::filesystem::path& file, std::string& out, std::string* error) {
+Result<std::string> ReadWholeFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    if (error != nullptr) {
-      *error = "cannot open " + file.string() + ": " + std::strerror(errno);
-    }
-    return false;
+    return Fail("cannot open " + file.string() + ": " + std::strerror(errno));
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    if (error != nullptr) {
-      *error = "cannot read " + file.string();
-    }
-    return false;
+    return Fail("cannot read " + file.string());
   }
-  out = std::move(bytes);
-  return true;
+  return bytes;
 }
 
 }  // namespace engine

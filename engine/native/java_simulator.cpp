@@ -86,12 +86,12 @@ void JavaSimulator::OnBeginFrame() {
 }
 
 std::string JavaSimulator::Load(const std::filesystem::path& file) {
-  std::string text;
-  if (std::string why; !ReadWholeFile(file, text, &why)) {
-    return "simulation file: " + why;
+  const Result<std::string> text = ReadWholeFile(file);
+  if (!text) {
+    return "simulation file: " + text.error();
   }
   Simulation simulation;
-  std::string error = ParseSimulation(text, simulation);
+  std::string error = ParseSimulation(*text, simulation);
   if (!error.empty()) {
     return "simulation file " + file.string() + ": " + error;
   }

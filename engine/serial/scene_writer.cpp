@@ -242,9 +242,8 @@ bool WriteSceneFile(const std::filesystem::path& path, const Json& document, std
     }
     return false;
   };
-  if (std::string reason = WriteFileAtomically(path, FormatSceneDocument(document));
-      !reason.empty()) {
-    return fail(std::move(reason));
+  if (const Status written = WriteFileAtomically(path, FormatSceneDocument(document)); !written) {
+    return fail(written.error());
   }
   return true;
 }

@@ -282,11 +282,11 @@ std::string LoadInputScriptText(std::string_view json, std::string_view sourceNa
 }
 
 std::string LoadInputScript(const std::string& path) {
-  std::string text;
-  if (!ReadWholeFile(path, text)) {
+  const Result<std::string> text = ReadWholeFile(path);
+  if (!text) {
     return fmt::format("input script {}: cannot be read", path);
   }
-  return LoadInputScriptText(text, path);
+  return LoadInputScriptText(*text, path);
 }
 
 }  // namespace engine

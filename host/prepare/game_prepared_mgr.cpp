@@ -314,7 +314,7 @@ void CGamePreparedMgr::ShowDownloadFailedPopup() {
 }
 
 void CGamePreparedMgr::CompleteDownload() {
-  if (!m_Transfer->WriteCompletion(m_ServerInfo.serverVersionCode).empty()) {
+  if (!m_Transfer->WriteCompletion(m_ServerInfo.serverVersionCode)) {
     // The lists could not be written (disk full, say): handled as a failed download, so the
     // user can retry once there is room.
     Veltrix("init;{\"init_id\":6}");

@@ -99,10 +99,10 @@ engine::Routine CHotUpdateTransfer::ExtractRoutine() {
   for (const char* list : {"files.txt", "version.txt"}) {
     if (m_Paths.platform == engine::Platform::Android) {
       co_await CopyPackedList(list);
-    } else if (const std::string error = engine::CopyFileAtomically(
+    } else if (const engine::Status copied = engine::CopyFileAtomically(
                    m_Paths.contentPath + list, root / list, engine::Durability::Process);
-               !error.empty()) {
-      engine::log::Error(fmt::format("copy file error ({}) : {}", list, error));
+               !copied) {
+      engine::log::Error(fmt::format("copy file error ({}) : {}", list, copied.error()));
       ++m_FailedCopies;
     }
   }
@@ -163,7 +163,7 @@ engine::Routine CHotUpdateTransfer::CopyOne(std::string line) {
     co_await engine::EndOfFrame{};  // the end of the next frame
     request->Release();
   } else {
-    error = engine::CopyFileAtomically(source, target, engine::Durability::Process);
+    error = engine::CopyFileAtomically(source, target, engine::Durability::Process).error();
     co_await engine::EndOfFrame{};
   }
   if (!error.empty()) {
@@ -188,11 +188,11 @@ void CHotUpdateTransfer::FinishExtraction() {
   if (m_FailedCopies == 0) {
     // The copies were flushed to the system only; put them on the disk before the preference
     // says they are complete.
-    const std::string synced = engine::SyncFileSystem(RootDir(m_Paths.bundleRoot));
-    if (synced.empty()) {
+    const engine::Status synced = engine::SyncFileSystem(RootDir(m_Paths.bundleRoot));
+    if (synced) {
       engine::Prefs::SetString(kCopiedVersionKey, m_Paths.appVersion);
     } else {
-      engine::log::Error(synced);
+      engine::log::Error(synced.error());
     }
   } else {
     engine::log::Error(fmt::format(
@@ -300,23 +300,23 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
 
 // ---- completion ----
 
-std::string CHotUpdateTransfer::WriteCompletion(const std::string& serverVersionCode) {
+engine::Status CHotUpdateTransfer::WriteCompletion(const std::string& serverVersionCode) {
   const fs::path root = RootDir(m_Paths.bundleRoot);
   // The downloaded files reach the disk before the list that vouches for them (until then the
   // old list makes the next start fetch them again). files.txt goes before version.txt: if the
   // process dies between the two, the old version.txt makes the next start compare again, and
   // the new list finds nothing left to fetch.
-  std::string error = engine::SyncFileSystem(root);
-  if (error.empty()) {
-    error = engine::WriteFileAtomically(root / "files.txt", FormatFileList(m_ServerFileInfos));
+  engine::Status written = engine::SyncFileSystem(root);
+  if (written) {
+    written = engine::WriteFileAtomically(root / "files.txt", FormatFileList(m_ServerFileInfos));
   }
-  if (error.empty()) {
-    error = engine::WriteFileAtomically(root / "version.txt", serverVersionCode);
+  if (written) {
+    written = engine::WriteFileAtomically(root / "version.txt", serverVersionCode);
   }
-  if (!error.empty()) {
-    engine::log::Error("hot update: cannot write the new file list: " + error);
+  if (!written) {
+    engine::log::Error("hot update: cannot write the new file list: " + written.error());
   }
-  return error;
+  return written;
 }
 
 }  // namespace host

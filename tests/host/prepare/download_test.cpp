@@ -145,7 +145,7 @@ TEST_F(DownloadTest, FailureOnTheThirdOfFiveResumesFromTheThird) {
   }
 
   // The completion write: every remote line with a line break, then the version.
-  ASSERT_EQ(m_Transfer->WriteCompletion("1.2.0.5"), "");
+  ASSERT_EQ(m_Transfer->WriteCompletion("1.2.0.5").error(), "");
   EXPECT_EQ(nettest::ReadAll(Root() / "files.txt"),
             nettest::ReadAll(m_Dir / "remote" / "files.txt") + "\n");
   EXPECT_EQ(nettest::ReadAll(Root() / "version.txt"), "1.2.0.5");
