@@ -104,40 +104,32 @@ Bundle::~Bundle() {
   Unregister();
 }
 
-std::shared_ptr<Bundle> Bundle::OpenUnregistered(const std::filesystem::path& path,
-                                                 std::string& error) {
-  auto archive = ZipReader::Open(path, error);
+Result<std::shared_ptr<Bundle>> Bundle::OpenUnregistered(const std::filesystem::path& path) {
+  Result<std::unique_ptr<ZipReader>> archive = ZipReader::Open(path);
   if (!archive) {
-    return nullptr;
+    return archive.failure();
   }
-  auto text = archive->Read(kBundleDescriptionEntry, error);
+  const Result<std::string> text = (*archive)->Read(kBundleDescriptionEntry);
   if (!text) {
-    error = "not a bundle (no bundle.json)";
-    return nullptr;
+    return Fail("not a bundle (no bundle.json)");
   }
-  auto description = ParseBundleDescription(*text, error);
+  Result<BundleDescription> description = ParseBundleDescription(*text);
   if (!description) {
-    return nullptr;
+    return description.failure();
   }
   for (const BundleAssetEntry& entry : description->assets) {
-    if (!archive->Contains(entry.file)) {
-      error = fmt::format("bundle.json lists {}, which the archive does not hold", entry.file);
-      return nullptr;
+    if (!(*archive)->Contains(entry.file)) {
+      return Fail(fmt::format("bundle.json lists {}, which the archive does not hold", entry.file));
     }
   }
-  return std::make_shared<Bundle>(Key{}, path, std::move(archive), std::move(*description));
+  return std::make_shared<Bundle>(Key{}, path, std::move(*archive), std::move(*description));
 }
 
-std::shared_ptr<Bundle> Bundle::Open(const std::filesystem::path& path, std::string* error) {
-  std::string reason;
-  auto bundle = OpenUnregistered(path, reason);
-  if (!bundle) {
-    if (error != nullptr) {
-      *error = std::move(reason);
-    }
-    return nullptr;
+Result<std::shared_ptr<Bundle>> Bundle::Open(const std::filesystem::path& path) {
+  Result<std::shared_ptr<Bundle>> bundle = OpenUnregistered(path);
+  if (bundle) {
+    Register(*bundle);
   }
-  Register(bundle);
   return bundle;
 }
 
@@ -284,7 +276,9 @@ std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
         }
       }
     }
-  } else if (auto data = m_Archive->Read(entry.file, error)) {
+  } else if (Result<std::string> data = m_Archive->Read(entry.file); !data) {
+    error = data.error();
+  } else {
     AssetReferenceScope scope(this);
     asset = AssetDecoder::Decode(entry.kind, entry.name, std::move(*data), entry.metadata,
                                  fmt::format("{}:{}", name(), entry.file), error);
@@ -311,8 +305,9 @@ std::shared_ptr<Texture> Bundle::TextureForFile(const std::string& file, bool re
   if (auto it = m_TexturesByFile.find(file); it != m_TexturesByFile.end()) {
     return it->second;
   }
-  auto data = m_Archive->Read(file, error);
+  const Result<std::string> data = m_Archive->Read(file);
   if (!data) {
+    error = data.error();
     return nullptr;
   }
   auto texture = Texture::Decode(

@@ -101,60 +101,57 @@ class Staging {
   std::vector<fs::path> m_Folders;
 };
 
-bool WriteArchive(const fs::path& temp, const BundleDescription& description,
-                  const std::vector<std::pair<std::string, std::string>>& generated,
-                  const fs::path& source, const std::vector<std::string>& files,
-                  std::string& error) {
-  auto zip = ZipWriter::Create(temp, error);
-  if (!zip) {
-    return false;
+Status WriteArchive(const fs::path& temp, const BundleDescription& description,
+                    const std::vector<std::pair<std::string, std::string>>& generated,
+                    const fs::path& source, const std::vector<std::string>& files) {
+  Result<std::unique_ptr<ZipWriter>> created = ZipWriter::Create(temp);
+  if (!created) {
+    return created.failure();
   }
-  if (!zip->Add(kBundleDescriptionEntry, BundleDescriptionToJson(description), true, error)) {
-    return false;
+  ZipWriter& zip = **created;
+  if (Status added = zip.Add(kBundleDescriptionEntry, BundleDescriptionToJson(description), true);
+      !added) {
+    return added;
   }
   for (const auto& [entry, data] : generated) {
-    if (!zip->Add(entry, data, true, error)) {
-      return false;
+    if (Status added = zip.Add(entry, data, true); !added) {
+      return added;
     }
   }
   for (const std::string& file : files) {
     Result<std::string> data = ReadWholeFile(source / file);
     if (!data) {
-      error = fmt::format("{} cannot be read", file);
-      return false;
+      return Fail(fmt::format("{} cannot be read", file));
     }
-    if (!zip->Add(file, std::move(*data), WorthCompressing(file), error)) {
-      return false;
+    if (Status added = zip.Add(file, std::move(*data), WorthCompressing(file)); !added) {
+      return added;
     }
   }
-  return zip->Close(error);
+  return zip.Close();
 }
 
 }  // namespace
 
-PackResult PackBundles(const fs::path& source, const fs::path& output,
-                       const PackProgress& progress) {
-  PackResult result;
+Result<std::vector<std::string>> PackBundles(const fs::path& source, const fs::path& output,
+                                             const PackProgress& progress) {
   auto report = [&](std::string_view phase, std::size_t done, std::size_t total,
                     std::string_view item) {
     if (progress) {
       progress(phase, done, total, item);
     }
   };
-  std::string error;
-  auto plan =
-      PlanPack(source, error, [&](const std::string& file, std::size_t done, std::size_t total) {
+  Result<PackPlan> plan =
+      PlanPack(source, [&](const std::string& file, std::size_t done, std::size_t total) {
         report("checking", done, total, file);
       });
   if (!plan) {
-    result.error = error;
-    return result;
+    return plan.failure();
   }
   std::error_code ec;
   if (fs::exists(output, ec) && !fs::is_directory(output, ec)) {
-    result.error = fmt::format("{} is not a folder", output.string());
-    return result;
+    return Fail(fmt::format("{} is not a folder", output.string()));
   }
+  std::string error;
 
   Staging staging;
   const std::size_t total = plan->bundles.size() + 1;
@@ -163,10 +160,12 @@ PackResult PackBundles(const fs::path& source, const fs::path& output,
   for (const PackedBundle& bundle : plan->bundles) {
     report("writing", done++, total, bundle.description.name);
     fs::path temp;
-    if (!staging.Prepare(output / bundle.description.name, temp, error) ||
-        !WriteArchive(temp, bundle.description, {}, source, bundle.files, error)) {
-      result.error = fmt::format("bundle {}: {}", bundle.description.name, error);
-      return result;
+    if (!staging.Prepare(output / bundle.description.name, temp, error)) {
+      return Fail(fmt::format("bundle {}: {}", bundle.description.name, error));
+    }
+    if (Status archived = WriteArchive(temp, bundle.description, {}, source, bundle.files);
+        !archived) {
+      return Fail(fmt::format("bundle {}: {}", bundle.description.name, archived.error()));
     }
     written.push_back(bundle.description.name);
   }
@@ -176,17 +175,19 @@ PackResult PackBundles(const fs::path& source, const fs::path& output,
   manifest.assets.push_back({std::string(kManifestAssetName), AssetKind::Text, "manifest.json",
                              nlohmann::json::object()});
   fs::path temp;
-  if (!staging.Prepare(output / std::string(kManifestBundleName), temp, error) ||
-      !WriteArchive(temp, manifest, {{"manifest.json", plan->manifest.ToJson()}}, source, {},
-                    error) ||
-      !staging.Commit(error)) {
-    result.error = error;
-    return result;
+  if (!staging.Prepare(output / std::string(kManifestBundleName), temp, error)) {
+    return Fail(error);
+  }
+  if (Status archived =
+          WriteArchive(temp, manifest, {{"manifest.json", plan->manifest.ToJson()}}, source, {});
+      !archived) {
+    return archived.failure();
+  }
+  if (!staging.Commit(error)) {
+    return Fail(error);
   }
   report("writing", done, total, "done");
-  result.ok = true;
-  result.bundles = std::move(written);
-  return result;
+  return written;
 }
 
 }  // namespace engine

@@ -33,10 +33,9 @@ class Planner {
   Planner(std::filesystem::path source, const PackFileProgress& onFile)
       : m_Source(std::move(source)), m_OnFile(onFile) {}
 
-  std::optional<PackPlan> Run(std::string& error) {
+  Result<PackPlan> Run() {
     if (!ReadSources() || !CheckFiles() || !CheckReferences() || !OrderDependencies()) {
-      error = m_Error;
-      return std::nullopt;
+      return engine::Fail(m_Error);
     }
     PackPlan plan;
     std::map<std::string, BundleManifest::Entry, std::less<>> manifest;
@@ -355,9 +354,8 @@ class Planner {
 
 }  // namespace
 
-std::optional<PackPlan> PlanPack(const std::filesystem::path& source, std::string& error,
-                                 const PackFileProgress& onFile) {
-  return Planner(source, onFile).Run(error);
+Result<PackPlan> PlanPack(const std::filesystem::path& source, const PackFileProgress& onFile) {
+  return Planner(source, onFile).Run();
 }
 
 }  // namespace engine

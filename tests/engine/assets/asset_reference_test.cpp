@@ -50,10 +50,10 @@ TEST_F(AssetReferenceTest, TemplateFieldsFindAssetsOfOtherBundlesAndTheirOwn) {
                                                {"material", {{"asset", "glow"}}}}})))
       .Define("common", {"common/icon.png"})
       .Define("ui", {"ui/glow.material.json", "ui/item.template.json"});
-  ASSERT_TRUE(src.Pack(m_Dir.path() / "out").ok);
+  ASSERT_TRUE(src.Pack(m_Dir.path() / "out").ok());
 
-  auto common = engine::Bundle::Open(m_Dir.path() / "out" / "common");
-  auto ui = engine::Bundle::Open(m_Dir.path() / "out" / "ui");
+  auto common = engine::Bundle::Open(m_Dir.path() / "out" / "common").value_or(nullptr);
+  auto ui = engine::Bundle::Open(m_Dir.path() / "out" / "ui").value_or(nullptr);
   ASSERT_NE(common, nullptr);
   ASSERT_NE(ui, nullptr);
   auto item = ui->LoadAsset<engine::SceneObjectTemplate>("item");
