@@ -107,9 +107,13 @@ bool CheckAssetContent(AssetKind kind, const std::string& data, std::string& err
     case AssetKind::Audio:
       return AudioClip::Decode("check", Bytes(data), error) != nullptr;
     case AssetKind::Template: {
-      engine::Json doc;
-      return detail::ParseJson(data, doc, error) &&
-             detail::CheckDocument(doc, detail::DocumentKind::Template, error);
+      const Result<Json> doc = detail::ParseJson(data);
+      const Status checked =
+          doc ? detail::CheckDocument(*doc, detail::DocumentKind::Template) : doc.failure();
+      if (!checked) {
+        error = checked.error();
+      }
+      return checked.ok();
     }
     case AssetKind::Material:
       return Material::Parse("check", data, error) != nullptr;

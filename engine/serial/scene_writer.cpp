@@ -235,17 +235,11 @@ Json SaveScene(const Scene& scene, const SaveOptions& options) {
   return SaveSceneObjects(roots, options);
 }
 
-bool WriteSceneFile(const std::filesystem::path& path, const Json& document, std::string* error) {
-  auto fail = [&](std::string reason) {
-    if (error != nullptr) {
-      *error = path.string() + ": " + std::move(reason);
-    }
-    return false;
-  };
+Status WriteSceneFile(const std::filesystem::path& path, const Json& document) {
   if (const Status written = WriteFileAtomically(path, FormatSceneDocument(document)); !written) {
-    return fail(written.error());
+    return Fail(path.string() + ": " + written.error());
   }
-  return true;
+  return Ok();
 }
 
 }  // namespace engine
