@@ -170,43 +170,39 @@ bool HasParentPart(const std::string& entry) {
 
 }  // namespace
 
-std::unique_ptr<LocalSource> LocalSource::Open(const LocalTarget& target, bool isArchive,
-                                               std::string& error) {
+Result<std::unique_ptr<LocalSource>> LocalSource::Open(const LocalTarget& target, bool isArchive) {
   if (!isArchive) {
     auto source = std::make_unique<FileSource>();
     if (!source->Open(target.path)) {
-      error = source->error();
-      return nullptr;
+      return Fail(source->error());
     }
-    return source;
+    return std::unique_ptr<LocalSource>(std::move(source));
   }
   struct stat info {};
   if (::stat(target.path.c_str(), &info) != 0) {
-    error = "Cannot open archive " + target.path + ": " + std::strerror(errno);
-    return nullptr;
+    return Fail("Cannot open archive " + target.path + ": " + std::strerror(errno));
   }
   if (S_ISDIR(info.st_mode)) {
     if (HasParentPart(target.entry) || target.entry.front() == '/') {
-      error = "Cannot read " + target.path + "!/" + target.entry + ": the entry leaves the folder";
-      return nullptr;
+      return Fail("Cannot read " + target.path + "!/" + target.entry +
+                  ": the entry leaves the folder");
     }
     auto source = std::make_unique<FileSource>();
     if (!source->Open((std::filesystem::path(target.path) / target.entry).string())) {
-      error = source->error();
-      return nullptr;
+      return Fail(source->error());
     }
-    return source;
+    return std::unique_ptr<LocalSource>(std::move(source));
   }
+  std::string error;
   std::shared_ptr<Archive> archive = OpenArchive(target.path, info, error);
   if (!archive) {
-    return nullptr;
+    return Fail(error);
   }
   auto source = std::make_unique<ZipEntrySource>();
   if (!source->Open(std::move(archive), target.path, target.entry)) {
-    error = source->error();
-    return nullptr;
+    return Fail(source->error());
   }
-  return source;
+  return std::unique_ptr<LocalSource>(std::move(source));
 }
 
 void TrimArchiveCache() {

@@ -267,12 +267,13 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
       request = engine::WebRequest::Get(resUrl + "/" + name);
       engine::WebRequest::FileCheck check;
       if (HotUpdateVerifyMd5()) {
-        check = [expected = m_Plan.md5s[i]](const fs::path& downloaded) -> std::string {
+        check = [expected = m_Plan.md5s[i]](const fs::path& downloaded) -> engine::Status {
           const std::string actual = CUtility::Md5file(downloaded.string());
           if (SameMd5(actual, expected)) {
-            return {};
+            return engine::Ok();
           }
-          return "MD5 mismatch: the list says " + expected + ", the file has " + actual;
+          return engine::Fail("MD5 mismatch: the list says " + expected + ", the file has " +
+                              actual);
         };
       }
       // Flushed to the system only: the completion write syncs them all at once before the
