@@ -183,18 +183,20 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
   engine::Prefs::Open(storage / "prefs.sqlite3");
 
   if (options.sdkSim) {
-    if (std::string bad = engine::native::LoadSimulation(*options.sdkSim); !bad.empty()) {
-      return Fail("--sdk-sim: " + bad);
+    if (const engine::Status loaded = engine::native::LoadSimulation(*options.sdkSim); !loaded) {
+      return Fail("--sdk-sim: " + loaded.error());
     }
   }
   if (options.inputScript) {
-    if (std::string bad = engine::LoadInputScript(options.inputScript->string()); !bad.empty()) {
-      return Fail("--input: " + bad);
+    if (const engine::Status loaded = engine::LoadInputScript(options.inputScript->string());
+        !loaded) {
+      return Fail("--input: " + loaded.error());
     }
   }
   if (options.sdkRecord) {
-    if (std::string bad = engine::native::SetRecordFile(*options.sdkRecord); !bad.empty()) {
-      return Fail("--sdk-record: " + bad);
+    if (const engine::Status recording = engine::native::SetRecordFile(*options.sdkRecord);
+        !recording) {
+      return Fail("--sdk-record: " + recording.error());
     }
   }
 
