@@ -216,14 +216,13 @@ engine::Routine CGamePreparedMgr::VersionCheckRoutine() {
   engine::log::Info("本地版本号: " + local);
   engine::log::Info("服务器版本: " + server);
 
-  std::string error;
-  switch (CompareVersionCodes(local, server, &error)) {
+  const engine::Result<VersionOrder> order = CompareVersionCodes(local, server);
+  if (!order) {
+    engine::log::Error("CGamePreparedMgr: " + order.error() + "; counted as no update");
+  }
+  switch (order.value_or(VersionOrder::NotNewer)) {
     case VersionOrder::Same:
     case VersionOrder::NotNewer:
-      Launch();
-      break;
-    case VersionOrder::Invalid:
-      engine::log::Error("CGamePreparedMgr: " + error + "; counted as no update");
       Launch();
       break;
     case VersionOrder::RemoteAppNewer:

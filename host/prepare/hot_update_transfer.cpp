@@ -141,7 +141,7 @@ void CHotUpdateTransfer::StartBatch() {
 
 engine::Routine CHotUpdateTransfer::CopyOne(std::string line) {
   const std::string name(FileListName(line));
-  std::string error = CheckFileListName(name);
+  std::string error = CheckFileListName(name).error();
   const fs::path target = RootDir(m_Paths.bundleRoot) / name;
   if (error.empty()) {
     error = MakeParentFolder(target);
@@ -235,7 +235,7 @@ void CHotUpdateTransfer::StartDownload(int startIndex, const std::string& resUrl
   m_Download = m_Owner.StartRoutine(DownloadRoutine(startIndex, resUrl));
 }
 
-std::string CHotUpdateTransfer::CheckFreeSpace(int startIndex) const {
+engine::Status CHotUpdateTransfer::CheckFreeSpace(int startIndex) const {
   std::uint64_t needed = kHotUpdateSpaceMargin;
   for (std::size_t i = static_cast<std::size_t>(std::max(startIndex, 0)); i < m_Plan.sizes.size();
        ++i) {
@@ -243,15 +243,16 @@ std::string CHotUpdateTransfer::CheckFreeSpace(int startIndex) const {
   }
   const auto free = engine::FreeSpace(RootDir(m_Paths.bundleRoot));
   if (!free || *free >= needed) {
-    return {};
+    return engine::Ok();
   }
-  return fmt::format("not enough free space for the hot update: {:.1f} MiB needed, {:.1f} MiB free",
-                     MiB(needed), MiB(*free));
+  return engine::Fail(
+      fmt::format("not enough free space for the hot update: {:.1f} MiB needed, {:.1f} MiB free",
+                  MiB(needed), MiB(*free)));
 }
 
 engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string resUrl) {
-  if (const std::string shortage = CheckFreeSpace(startIndex); !shortage.empty()) {
-    engine::log::Error(shortage);
+  if (const engine::Status room = CheckFreeSpace(startIndex); !room) {
+    engine::log::Error(room.error());
     m_Steps.OnDownloadFailed();
     co_return;
   }

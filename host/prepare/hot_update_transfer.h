@@ -99,7 +99,7 @@ class CHotUpdateTransfer {
   void FileCopied(bool ok);
   void FinishExtraction();
   engine::Routine DownloadRoutine(int startIndex, std::string resUrl);
-  std::string CheckFreeSpace(int startIndex) const;
+  engine::Status CheckFreeSpace(int startIndex) const;
 
   engine::Component& m_Owner;
   IHotUpdateSteps& m_Steps;

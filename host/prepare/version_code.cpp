@@ -30,42 +30,37 @@ bool ParsePart(std::string_view text, std::int32_t& value) {
 
 }  // namespace
 
-std::optional<VersionCode> ParseVersionCode(std::string_view text, std::string* error) {
+engine::Result<VersionCode> ParseVersionCode(std::string_view text) {
   std::int32_t parts[4] = {};
   std::size_t start = 0;
   for (int i = 0; i < 4; ++i) {
     const std::size_t dot = text.find('.', start);
     const bool last = i == 3;
     if ((dot == std::string_view::npos) != last) {
-      if (error != nullptr) {
-        *error = "the version code \"" + std::string(text) + "\" is not four numbers A.B.C.R";
-      }
-      return std::nullopt;
+      return engine::Fail("the version code \"" + std::string(text) +
+                          "\" is not four numbers A.B.C.R");
     }
     const std::size_t end = last ? text.size() : dot;
     if (!ParsePart(text.substr(start, end - start), parts[i])) {
-      if (error != nullptr) {
-        *error = "the version code \"" + std::string(text) + "\" is not four numbers A.B.C.R";
-      }
-      return std::nullopt;
+      return engine::Fail("the version code \"" + std::string(text) +
+                          "\" is not four numbers A.B.C.R");
     }
     start = end + 1;
   }
   return VersionCode{parts[0], parts[1], parts[2], parts[3]};
 }
 
-VersionOrder CompareVersionCodes(std::string_view local, std::string_view remote,
-                                 std::string* error) {
+engine::Result<VersionOrder> CompareVersionCodes(std::string_view local, std::string_view remote) {
   if (local == remote) {
     return VersionOrder::Same;
   }
-  const auto l = ParseVersionCode(local, error);
+  const engine::Result<VersionCode> l = ParseVersionCode(local);
   if (!l) {
-    return VersionOrder::Invalid;
+    return l.failure();
   }
-  const auto r = ParseVersionCode(remote, error);
+  const engine::Result<VersionCode> r = ParseVersionCode(remote);
   if (!r) {
-    return VersionOrder::Invalid;
+    return r.failure();
   }
   // The application values are 32-bit integers; computed wide here so that large parts
   // compare by their value rather than overflow.
