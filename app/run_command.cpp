@@ -99,19 +99,17 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
     if (*platform != engine::Platform::Android) {
       return Fail("an application package runs with --platform android: " + gameDir.string());
     }
-    std::string why;
-    if (!apk.Open(gameDir, why)) {
-      return Fail(why);
+    if (const engine::Status unpacked = apk.Open(gameDir); !unpacked) {
+      return Fail(unpacked.error());
     }
     contentDir = apk.folder();
   } else if (!std::filesystem::is_directory(gameDir, ec)) {
     return Fail("game folder not found: " + options.gameDir.string());
   }
 
-  std::string error;
-  auto loaded = LoadProject(contentDir, error);
+  engine::Result<ProjectConfig> loaded = LoadProject(contentDir);
   if (!loaded) {
-    return Fail(error);
+    return Fail(loaded.error());
   }
   project = *loaded;
   if (contentDir != gameDir && project.name == contentDir.filename().string()) {
