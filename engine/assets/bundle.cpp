@@ -253,7 +253,9 @@ std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
   std::string error;
   std::shared_ptr<Asset> asset;
   if (entry.kind == AssetKind::Texture) {
-    asset = TextureForFile(entry.file, readable, entry.name, error);
+    Result<std::shared_ptr<Texture>> texture = TextureForFile(entry.file, readable, entry.name);
+    asset = texture.value_or(nullptr);
+    error = texture.error();
   } else if (entry.kind == AssetKind::Sprite && entry.metadata.contains("rect")) {
     Rect rect;
     if (!ReadRect(entry.metadata, rect)) {
@@ -265,23 +267,29 @@ std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
           textureName = e.name;
         }
       }
-      if (auto texture = TextureForFile(entry.file, readable, textureName, error)) {
-        if (rect.xMin() < 0 || rect.yMin() < 0 ||
-            rect.xMax() > static_cast<float>(texture->width()) ||
-            rect.yMax() > static_cast<float>(texture->height())) {
-          error = fmt::format("its rect {} lies outside the {}x{} texture", rect.ToString(),
-                              texture->width(), texture->height());
-        } else {
-          asset = std::make_shared<Sprite>(entry.name, texture, rect, ReadPivot(entry.metadata));
-        }
+      if (Result<std::shared_ptr<Texture>> found =
+              TextureForFile(entry.file, readable, textureName);
+          !found) {
+        error = found.error();
+      } else if (const std::shared_ptr<Texture>& texture = *found;
+                 rect.xMin() < 0 || rect.yMin() < 0 ||
+                 rect.xMax() > static_cast<float>(texture->width()) ||
+                 rect.yMax() > static_cast<float>(texture->height())) {
+        error = fmt::format("its rect {} lies outside the {}x{} texture", rect.ToString(),
+                            texture->width(), texture->height());
+      } else {
+        asset = std::make_shared<Sprite>(entry.name, texture, rect, ReadPivot(entry.metadata));
       }
     }
   } else if (Result<std::string> data = m_Archive->Read(entry.file); !data) {
     error = data.error();
   } else {
     AssetReferenceScope scope(this);
-    asset = AssetDecoder::Decode(entry.kind, entry.name, std::move(*data), entry.metadata,
-                                 fmt::format("{}:{}", name(), entry.file), error);
+    Result<std::shared_ptr<Asset>> decoded =
+        AssetDecoder::Decode(entry.kind, entry.name, std::move(*data), entry.metadata,
+                             fmt::format("{}:{}", name(), entry.file));
+    asset = decoded.value_or(nullptr);
+    error = decoded.error();
   }
   if (!m_Loaded) {  // unloaded by something the decoding did
     if (asset) {
@@ -299,25 +307,22 @@ std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
   return asset;
 }
 
-std::shared_ptr<Texture> Bundle::TextureForFile(const std::string& file, bool readable,
-                                                const std::string& textureName,
-                                                std::string& error) {
+Result<std::shared_ptr<Texture>> Bundle::TextureForFile(const std::string& file, bool readable,
+                                                        const std::string& textureName) {
   if (auto it = m_TexturesByFile.find(file); it != m_TexturesByFile.end()) {
     return it->second;
   }
   const Result<std::string> data = m_Archive->Read(file);
   if (!data) {
-    error = data.error();
-    return nullptr;
+    return data.failure();
   }
-  auto texture = Texture::Decode(
-      textureName, {reinterpret_cast<const std::uint8_t*>(data->data()), data->size()}, readable,
-      error);
+  Result<std::shared_ptr<Texture>> texture = Texture::Decode(
+      textureName, {reinterpret_cast<const std::uint8_t*>(data->data()), data->size()}, readable);
   if (!texture) {
-    return nullptr;
+    return texture;
   }
-  AssetDecoder::SetBundleName(*texture, name());
-  m_TexturesByFile.emplace(file, texture);
+  AssetDecoder::SetBundleName(**texture, name());
+  m_TexturesByFile.emplace(file, *texture);
   return texture;
 }
 

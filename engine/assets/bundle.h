@@ -103,8 +103,8 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
   // Index of the entry of that name and kind, or -1.
   int FindEntry(std::string_view name, AssetKind kind) const;
   std::shared_ptr<Asset> LoadEntry(std::size_t index);
-  std::shared_ptr<Texture> TextureForFile(const std::string& file, bool readable,
-                                          const std::string& name, std::string& error);
+  Result<std::shared_ptr<Texture>> TextureForFile(const std::string& file, bool readable,
+                                                  const std::string& name);
   void ReportDecodeError(const BundleAssetEntry& entry, const std::string& error) const;
 
   std::filesystem::path m_Path;

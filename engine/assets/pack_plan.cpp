@@ -178,11 +178,11 @@ class Planner {
         if (!std::filesystem::is_regular_file(path, ec) || !(data = ReadWholeFile(path))) {
           return Fail(fmt::format("bundle {}: asset file {} is missing", source.name, item.file));
         }
-        std::string error;
         if (kind->spriteSheet) {
-          auto sheet = pack_detail::ReadSpriteSheet(m_Source, item.file, *data, error);
+          Result<pack_detail::SpriteSheet> sheet =
+              pack_detail::ReadSpriteSheet(m_Source, item.file, *data);
           if (!sheet) {
-            return Fail(fmt::format("bundle {}: {}: {}", source.name, item.file, error));
+            return Fail(fmt::format("bundle {}: {}: {}", source.name, item.file, sheet.error()));
           }
           if (sheet->readable) {
             readableFiles[sheet->texture] = true;
@@ -195,8 +195,8 @@ class Planner {
           addFile(sheet->texture);
           continue;
         }
-        if (!pack_detail::CheckAssetContent(kind->kind, *data, error)) {
-          return Fail(fmt::format("bundle {}: {}: {}", source.name, item.file, error));
+        if (const Status content = pack_detail::CheckAssetContent(kind->kind, *data); !content) {
+          return Fail(fmt::format("bundle {}: {}: {}", source.name, item.file, content.error()));
         }
         if (kind->kind == AssetKind::Template || kind->kind == AssetKind::Material) {
           const PlainJson doc = PlainJson::parse(*data, nullptr, false);

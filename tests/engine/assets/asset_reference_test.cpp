@@ -79,14 +79,13 @@ TEST_F(AssetReferenceTest, AnAssetMadeInCodeSurvivesAClone) {
 }
 
 TEST_F(AssetReferenceTest, ReferenceToAnUnloadedBundleSaysSo) {
-  std::string error;
-  EXPECT_EQ(
-      engine::ResolveAssetRef({"nowhere", "icon", "sprite"}, engine::AssetKind::Sprite, error),
-      nullptr);
-  EXPECT_EQ(error, "sprite icon: bundle nowhere is not loaded");
-  error.clear();
-  EXPECT_EQ(engine::ResolveAssetRef({}, engine::AssetKind::Sprite, error), nullptr);
-  EXPECT_TRUE(error.empty());
+  const auto unloaded =
+      engine::ResolveAssetRef({"nowhere", "icon", "sprite"}, engine::AssetKind::Sprite);
+  EXPECT_EQ(unloaded.value_or(nullptr), nullptr);
+  EXPECT_EQ(unloaded.error(), "sprite icon: bundle nowhere is not loaded");
+  const auto empty = engine::ResolveAssetRef({}, engine::AssetKind::Sprite);
+  EXPECT_EQ(empty.value_or(nullptr), nullptr);
+  EXPECT_TRUE(empty.error().empty());
 }
 
 }  // namespace
