@@ -39,7 +39,7 @@ class Staging {
 
   // Makes the folders for `final` (remembering which it made) and names the temporary file
   // to write instead.
-  bool Prepare(const fs::path& final, fs::path& temp, std::string& error) {
+  Result<fs::path> Prepare(const fs::path& final) {
     std::error_code ec;
     std::vector<fs::path> missing;
     for (fs::path p = final.parent_path(); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
@@ -50,33 +50,32 @@ class Staging {
     }
     fs::create_directories(final.parent_path(), ec);
     if (ec) {
-      error = fmt::format("{} cannot be created ({})", final.parent_path().string(), ec.message());
-      return false;
+      return Fail(
+          fmt::format("{} cannot be created ({})", final.parent_path().string(), ec.message()));
     }
     m_Folders.insert(m_Folders.end(), missing.begin(), missing.end());
     if (fs::is_directory(final, ec)) {
-      error = fmt::format("{} is a folder, so the bundle cannot be written there", final.string());
-      return false;
+      return Fail(
+          fmt::format("{} is a folder, so the bundle cannot be written there", final.string()));
     }
-    temp = final.parent_path() /
-           fmt::format(".{}.pack-{}.tmp", final.filename().string(), static_cast<long>(getpid()));
+    fs::path temp = final.parent_path() / fmt::format(".{}.pack-{}.tmp", final.filename().string(),
+                                                      static_cast<long>(getpid()));
     m_Files.emplace_back(temp, final);
-    return true;
+    return temp;
   }
 
   // Moves every temporary file onto its final name.
-  bool Commit(std::string& error) {
+  Status Commit() {
     for (const auto& [temp, final] : m_Files) {
       std::error_code ec;
       fs::rename(temp, final, ec);
       if (ec) {
-        error = fmt::format("{} cannot be written ({})", final.string(), ec.message());
-        return false;
+        return Fail(fmt::format("{} cannot be written ({})", final.string(), ec.message()));
       }
     }
     m_Files.clear();
     m_Folders.clear();
-    return true;
+    return Ok();
   }
 
  private:
@@ -151,7 +150,6 @@ Result<std::vector<std::string>> PackBundles(const fs::path& source, const fs::p
   if (fs::exists(output, ec) && !fs::is_directory(output, ec)) {
     return Fail(fmt::format("{} is not a folder", output.string()));
   }
-  std::string error;
 
   Staging staging;
   const std::size_t total = plan->bundles.size() + 1;
@@ -159,11 +157,11 @@ Result<std::vector<std::string>> PackBundles(const fs::path& source, const fs::p
   std::vector<std::string> written;
   for (const PackedBundle& bundle : plan->bundles) {
     report("writing", done++, total, bundle.description.name);
-    fs::path temp;
-    if (!staging.Prepare(output / bundle.description.name, temp, error)) {
-      return Fail(fmt::format("bundle {}: {}", bundle.description.name, error));
+    const Result<fs::path> temp = staging.Prepare(output / bundle.description.name);
+    if (!temp) {
+      return Fail(fmt::format("bundle {}: {}", bundle.description.name, temp.error()));
     }
-    if (Status archived = WriteArchive(temp, bundle.description, {}, source, bundle.files);
+    if (Status archived = WriteArchive(*temp, bundle.description, {}, source, bundle.files);
         !archived) {
       return Fail(fmt::format("bundle {}: {}", bundle.description.name, archived.error()));
     }
@@ -174,17 +172,17 @@ Result<std::vector<std::string>> PackBundles(const fs::path& source, const fs::p
   manifest.name = std::string(kManifestBundleName);
   manifest.assets.push_back({std::string(kManifestAssetName), AssetKind::Text, "manifest.json",
                              nlohmann::json::object()});
-  fs::path temp;
-  if (!staging.Prepare(output / std::string(kManifestBundleName), temp, error)) {
-    return Fail(error);
+  const Result<fs::path> temp = staging.Prepare(output / std::string(kManifestBundleName));
+  if (!temp) {
+    return temp.failure();
   }
   if (Status archived =
-          WriteArchive(temp, manifest, {{"manifest.json", plan->manifest.ToJson()}}, source, {});
+          WriteArchive(*temp, manifest, {{"manifest.json", plan->manifest.ToJson()}}, source, {});
       !archived) {
     return archived.failure();
   }
-  if (!staging.Commit(error)) {
-    return Fail(error);
+  if (Status committed = staging.Commit(); !committed) {
+    return committed.failure();
   }
   report("writing", done, total, "done");
   return written;

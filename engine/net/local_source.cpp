@@ -79,8 +79,7 @@ std::map<std::string, std::shared_ptr<Archive>>& Archives() {
   return *archives;
 }
 
-std::shared_ptr<Archive> OpenArchive(const std::string& path, const struct stat& info,
-                                     std::string& error) {
+Result<std::shared_ptr<Archive>> OpenArchive(const std::string& path, const struct stat& info) {
   auto& archives = Archives();
   if (auto it = archives.find(path); it != archives.end()) {
     // A replaced file (a new application package) is opened afresh.
@@ -95,9 +94,9 @@ std::shared_ptr<Archive> OpenArchive(const std::string& path, const struct stat&
   if (zip == nullptr) {
     zip_error_t ze;
     zip_error_init_with_code(&ze, code);
-    error = "Cannot open archive " + path + ": " + zip_error_strerror(&ze);
+    Failure failure = Fail("Cannot open archive " + path + ": " + zip_error_strerror(&ze));
     zip_error_fini(&ze);
-    return nullptr;
+    return failure;
   }
   auto archive = std::make_shared<Archive>();
   archive->zip = zip;
@@ -193,13 +192,12 @@ Result<std::unique_ptr<LocalSource>> LocalSource::Open(const LocalTarget& target
     }
     return std::unique_ptr<LocalSource>(std::move(source));
   }
-  std::string error;
-  std::shared_ptr<Archive> archive = OpenArchive(target.path, info, error);
+  Result<std::shared_ptr<Archive>> archive = OpenArchive(target.path, info);
   if (!archive) {
-    return Fail(error);
+    return archive.failure();
   }
   auto source = std::make_unique<ZipEntrySource>();
-  if (!source->Open(std::move(archive), target.path, target.entry)) {
+  if (!source->Open(std::move(*archive), target.path, target.entry)) {
     return Fail(source->error());
   }
   return std::unique_ptr<LocalSource>(std::move(source));

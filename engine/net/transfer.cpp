@@ -110,10 +110,10 @@ CurlTransfer::~CurlTransfer() {
   }
 }
 
-std::string CurlTransfer::Prepare() {
+Status CurlTransfer::Prepare() {
   m_Easy = curl_easy_init();
   if (m_Easy == nullptr) {
-    return "Cannot start a network request";
+    return Fail("Cannot start a network request");
   }
   m_EscapedUrl = EscapeUrlForTransfer(m_Request.url());
   curl_easy_setopt(m_Easy, CURLOPT_URL, m_EscapedUrl.c_str());
@@ -164,7 +164,7 @@ std::string CurlTransfer::Prepare() {
   if (m_HeaderList != nullptr) {
     curl_easy_setopt(m_Easy, CURLOPT_HTTPHEADER, m_HeaderList);
   }
-  return {};
+  return Ok();
 }
 
 std::size_t CurlTransfer::OnData(char* data, std::size_t size, std::size_t count, void* self) {

@@ -54,8 +54,8 @@ class CurlTransfer final : public Transfer {
   explicit CurlTransfer(WebRequest& request);
   ~CurlTransfer() override;
 
-  // Builds the easy handle. "" on success, else the reason.
-  std::string Prepare();
+  // Builds the easy handle.
+  Status Prepare();
   CURL* handle() const { return m_Easy; }
   // The status line last received ("HTTP/1.1 404 Not Found"), trimmed.
   const std::string& statusLine() const { return m_StatusLine; }

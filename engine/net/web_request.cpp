@@ -108,7 +108,7 @@ void WebRequest::Send() {
   const net::UrlScheme scheme = net::SchemeOf(m_Url);
   if (scheme == net::UrlScheme::Http || scheme == net::UrlScheme::Https) {
     auto curl = std::make_unique<net::CurlTransfer>(*this);
-    problem = curl->Prepare();
+    problem = curl->Prepare().error();
     m_Transfer = std::move(curl);
   } else if (scheme == net::UrlScheme::File || scheme == net::UrlScheme::JarFile) {
     std::unique_ptr<net::LocalSource> source;
