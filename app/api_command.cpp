@@ -24,8 +24,8 @@ bool WriteText(const std::filesystem::path& file, const std::string& text) {
   if (file.has_parent_path()) {
     std::filesystem::create_directories(file.parent_path(), ec);
   }
-  if (std::string reason = engine::WriteFileAtomically(file, text); !reason.empty()) {
-    engine::log::Error("cannot write " + file.string() + ": " + reason);
+  if (const engine::Status written = engine::WriteFileAtomically(file, text); !written) {
+    engine::log::Error("cannot write " + file.string() + ": " + written.error());
     return false;
   }
   return true;

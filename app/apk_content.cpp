@@ -33,21 +33,21 @@ ApkContent::~ApkContent() {
   }
 }
 
-bool ApkContent::Open(const std::filesystem::path& package, std::string& error) {
+engine::Status ApkContent::Open(const std::filesystem::path& package) {
   int code = 0;
   std::unique_ptr<zip_t, decltype(&zip_close)> archive(zip_open(package.c_str(), ZIP_RDONLY, &code),
                                                        &zip_close);
   if (!archive) {
     zip_error_t why;
     zip_error_init_with_code(&why, code);
-    error = package.string() + " is not a readable package: " + zip_error_strerror(&why);
+    engine::Failure failure =
+        engine::Fail(package.string() + " is not a readable package: " + zip_error_strerror(&why));
     zip_error_fini(&why);
-    return false;
+    return failure;
   }
   std::string pattern = (std::filesystem::temp_directory_path() / "morna-apk-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot make a folder to unpack " + package.string();
-    return false;
+    return engine::Fail("cannot make a folder to unpack " + package.string());
   }
   m_Folder = pattern;
 
@@ -62,8 +62,8 @@ bool ApkContent::Open(const std::filesystem::path& package, std::string& error) 
       continue;  // read in place
     }
     if (!SafeEntryName(name)) {
-      error = package.string() + ": entry " + std::string(name) + " would leave the package";
-      return false;
+      return engine::Fail(package.string() + ": entry " + std::string(name) +
+                          " would leave the package");
     }
     zip_stat_t stat;
     zip_file_t* file = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
@@ -72,26 +72,24 @@ bool ApkContent::Open(const std::filesystem::path& package, std::string& error) 
       if (file != nullptr) {
         zip_fclose(file);
       }
-      error = package.string() + ": cannot read entry " + std::string(name);
-      return false;
+      return engine::Fail(package.string() + ": cannot read entry " + std::string(name));
     }
     std::string bytes(static_cast<std::size_t>(stat.size), '\0');
     const zip_int64_t read = zip_fread(file, bytes.data(), stat.size);
     zip_fclose(file);
     if (read != static_cast<zip_int64_t>(stat.size)) {
-      error = package.string() + ": cannot read entry " + std::string(name);
-      return false;
+      return engine::Fail(package.string() + ": cannot read entry " + std::string(name));
     }
     const std::filesystem::path target = m_Folder / name;
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    if (std::string why = engine::WriteFileAtomically(target, bytes, engine::Durability::Process);
-        !why.empty()) {
-      error = why;
-      return false;
+    if (engine::Status written =
+            engine::WriteFileAtomically(target, bytes, engine::Durability::Process);
+        !written) {
+      return written;
     }
   }
-  return true;
+  return engine::Ok();
 }
 
 }  // namespace app

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/common/result.h"
+
 namespace app {
 
 class ApkContent {
@@ -16,9 +18,9 @@ class ApkContent {
   ApkContent(const ApkContent&) = delete;
   ApkContent& operator=(const ApkContent&) = delete;
 
-  // Unpacks `package`. False with a one-line reason on failure; an entry whose name is
-  // absolute or has a ".." part is refused.
-  bool Open(const std::filesystem::path& package, std::string& error);
+  // Unpacks `package`; a failure is one line. An entry whose name is absolute or has a ".."
+  // part is refused.
+  engine::Status Open(const std::filesystem::path& package);
   const std::filesystem::path& folder() const { return m_Folder; }
 
  private:

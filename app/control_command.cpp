@@ -66,7 +66,7 @@ std::string WithoutTrailingSlash(std::string address) {
 
 }  // namespace
 
-std::optional<std::string> BuildControlFile(const ControlOptions& options, std::string& error) {
+engine::Result<std::string> BuildControlFile(const ControlOptions& options) {
   ControlPlatformLines ios{options.iosVersion.value_or(options.android.version),
                            options.iosMode.value_or(options.android.mode),
                            options.iosBase.value_or(options.android.base),
@@ -82,8 +82,7 @@ std::optional<std::string> BuildControlFile(const ControlOptions& options, std::
   };
   for (const auto& problem : problems) {
     if (!problem.empty()) {
-      error = problem;
-      return std::nullopt;
+      return engine::Fail(problem);
     }
   }
   return fmt::format("{},{}\n{},{}\n{}\n{}\n{}\n{}\n", android.version, android.mode, ios.version,
@@ -91,15 +90,13 @@ std::optional<std::string> BuildControlFile(const ControlOptions& options, std::
 }
 
 int RunControl(const ControlOptions& options) {
-  std::string error;
-  const auto text = BuildControlFile(options, error);
+  const engine::Result<std::string> text = BuildControlFile(options);
   if (!text) {
-    std::fprintf(stderr, "error: %s\n", error.c_str());
+    std::fprintf(stderr, "error: %s\n", text.error().c_str());
     return 1;
   }
-  if (const std::string problem = engine::WriteFileAtomically(options.output, *text);
-      !problem.empty()) {
-    std::fprintf(stderr, "error: %s\n", problem.c_str());
+  if (const engine::Status written = engine::WriteFileAtomically(options.output, *text); !written) {
+    std::fprintf(stderr, "error: %s\n", written.error().c_str());
     return 1;
   }
   std::fprintf(stderr, "wrote %s\n", options.output.c_str());

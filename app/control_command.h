@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/common/result.h"
+
 namespace app {
 
 struct ControlPlatformLines {
@@ -25,11 +27,11 @@ struct ControlOptions {
   std::optional<std::string> iosVersion, iosMode, iosBase, iosStore;
 };
 
-// The file's text (six lines, each ending in "\n"), or nothing with `error` saying which
-// value is wrong: a version that is not four integers with B and C below 100, a mode that is
-// not an integer, an address that is empty or holds a line break. Trailing "/" of the base
-// addresses are dropped.
-std::optional<std::string> BuildControlFile(const ControlOptions& options, std::string& error);
+// The file's text (six lines, each ending in "\n"), or a failure saying which value is wrong:
+// a version that is not four integers with B and C below 100, a mode that is not an integer,
+// an address that is empty or holds a line break. Trailing "/" of the base addresses are
+// dropped.
+engine::Result<std::string> BuildControlFile(const ControlOptions& options);
 
 int RunControl(const ControlOptions& options);
 

@@ -53,13 +53,11 @@ class ProgressBar {
 
 }  // namespace
 
-std::optional<std::vector<FileListLine>> ListFiles(const fs::path& dir, const fs::path& exclude,
-                                                   const FileListProgress& progress,
-                                                   std::string& error) {
+engine::Result<std::vector<FileListLine>> ListFiles(const fs::path& dir, const fs::path& exclude,
+                                                    const FileListProgress& progress) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
-    error = "not a folder: " + dir.string();
-    return std::nullopt;
+    return engine::Fail("not a folder: " + dir.string());
   }
   const fs::path root = fs::weakly_canonical(dir, ec);
   const fs::path skip = exclude.empty() ? fs::path() : fs::weakly_canonical(exclude, ec);
@@ -79,14 +77,12 @@ std::optional<std::vector<FileListLine>> ListFiles(const fs::path& dir, const fs
       continue;  // the folder's own lists
     }
     if (const std::string problem = ProblemWithName(name); !problem.empty()) {
-      error = fmt::format("cannot list {}: {}", path.string(), problem);
-      return std::nullopt;
+      return engine::Fail(fmt::format("cannot list {}: {}", path.string(), problem));
     }
     files.emplace_back(name, path);
   }
   if (ec) {
-    error = fmt::format("cannot read the folder {}: {}", root.string(), ec.message());
-    return std::nullopt;
+    return engine::Fail(fmt::format("cannot read the folder {}: {}", root.string(), ec.message()));
   }
   std::sort(files.begin(), files.end());
 
@@ -98,13 +94,11 @@ std::optional<std::vector<FileListLine>> ListFiles(const fs::path& dir, const fs
     try {
       line.md5 = host::CUtility::Md5file(path.string());
     } catch (const std::exception& e) {
-      error = fmt::format("cannot list {}: {}", path.string(), e.what());
-      return std::nullopt;
+      return engine::Fail(fmt::format("cannot list {}: {}", path.string(), e.what()));
     }
     line.size = fs::file_size(path, ec);
     if (ec) {
-      error = fmt::format("cannot list {}: {}", path.string(), ec.message());
-      return std::nullopt;
+      return engine::Fail(fmt::format("cannot list {}: {}", path.string(), ec.message()));
     }
     lines.push_back(std::move(line));
     if (progress) {
@@ -130,12 +124,11 @@ int RunFileList(const FileListOptions& options) {
   const fs::path output =
       options.output.empty() ? options.dir / "files.txt" : fs::path(options.output);
   ProgressBar bar;
-  std::string error;
-  const auto lines = ListFiles(
-      options.dir, toStdout ? fs::path() : output,
-      [&](std::size_t done, std::size_t total) { bar.Show(done, total); }, error);
+  const engine::Result<std::vector<FileListLine>> lines =
+      ListFiles(options.dir, toStdout ? fs::path() : output,
+                [&](std::size_t done, std::size_t total) { bar.Show(done, total); });
   if (!lines) {
-    std::fprintf(stderr, "error: %s\n", error.c_str());
+    std::fprintf(stderr, "error: %s\n", lines.error().c_str());
     return 1;
   }
   const std::string text = FormatFileList(*lines);
@@ -143,8 +136,8 @@ int RunFileList(const FileListOptions& options) {
     std::fwrite(text.data(), 1, text.size(), stdout);  // the same bytes as the file
     return 0;
   }
-  if (const std::string problem = engine::WriteFileAtomically(output, text); !problem.empty()) {
-    std::fprintf(stderr, "error: %s\n", problem.c_str());
+  if (const engine::Status written = engine::WriteFileAtomically(output, text); !written) {
+    std::fprintf(stderr, "error: %s\n", written.error().c_str());
     return 1;
   }
   std::fprintf(stderr, "%zu files listed in %s\n", lines->size(), output.string().c_str());

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/result.h"
+
 namespace app {
 
 struct FileListLine {
@@ -24,12 +26,11 @@ struct FileListLine {
 using FileListProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // Lists the files below `dir`, sorted by name; `exclude` (if inside `dir`) is left out too.
-// Nothing on failure (unreadable file, or a name the list format cannot carry: one with "|",
-// a line break or a backslash), with `error` saying which file and why.
-std::optional<std::vector<FileListLine>> ListFiles(const std::filesystem::path& dir,
-                                                   const std::filesystem::path& exclude,
-                                                   const FileListProgress& progress,
-                                                   std::string& error);
+// Fails (saying which file and why) on an unreadable file, or a name the list format cannot
+// carry: one with "|", a line break or a backslash.
+engine::Result<std::vector<FileListLine>> ListFiles(const std::filesystem::path& dir,
+                                                    const std::filesystem::path& exclude,
+                                                    const FileListProgress& progress);
 // The lines joined by "\n" (no line break after the last).
 std::string FormatFileList(const std::vector<FileListLine>& lines);
 

@@ -43,8 +43,9 @@ class ProgressBar {
 
 }  // namespace
 
-engine::PackResult RunPack(const std::filesystem::path& source, const std::filesystem::path& output,
-                           bool showProgress) {
+engine::Result<std::vector<std::string>> RunPack(const std::filesystem::path& source,
+                                                 const std::filesystem::path& output,
+                                                 bool showProgress) {
   ProgressBar bar(showProgress);
   return engine::PackBundles(source, output,
                              [&](std::string_view phase, std::size_t done, std::size_t total,
@@ -62,15 +63,15 @@ void AddPackCommand(CLI::App& app, int& exitCode) {
   pack->add_option("SRC", args->source, "Source folder holding bundles.json")->required();
   pack->add_option("OUT", args->output, "Output folder (the bundle root)")->required();
   pack->callback([args, &exitCode] {
-    const engine::PackResult result =
+    const engine::Result<std::vector<std::string>> written =
         RunPack(args->source, args->output, isatty(STDERR_FILENO) != 0);
-    if (!result.ok) {
-      std::fprintf(stderr, "morna pack: %s\n", result.error.c_str());
+    if (!written) {
+      std::fprintf(stderr, "morna pack: %s\n", written.error().c_str());
       exitCode = 1;
       return;
     }
-    std::printf("morna pack: %zu bundle%s and the manifest written to %s\n", result.bundles.size(),
-                result.bundles.size() == 1 ? "" : "s", args->output.c_str());
+    std::printf("morna pack: %zu bundle%s and the manifest written to %s\n", written->size(),
+                written->size() == 1 ? "" : "s", args->output.c_str());
     exitCode = 0;
   });
 }

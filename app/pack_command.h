@@ -11,8 +11,9 @@
 namespace app {
 
 // Packs SRC into OUT, drawing a progress bar on standard error when `showProgress` is set.
-engine::PackResult RunPack(const std::filesystem::path& source, const std::filesystem::path& output,
-                           bool showProgress);
+engine::Result<std::vector<std::string>> RunPack(const std::filesystem::path& source,
+                                                 const std::filesystem::path& output,
+                                                 bool showProgress);
 
 // Adds the `pack` subcommand; when it is chosen, `exitCode` receives its result (0 on success,
 // 1 with one error line on standard error). The progress bar is drawn when standard error is a

@@ -26,17 +26,15 @@ bool ReadOptional(const json& doc, const char* key, T& out, std::string& error) 
 
 }  // namespace
 
-std::optional<ProjectConfig> LoadProject(const std::filesystem::path& gameDir, std::string& error) {
+engine::Result<ProjectConfig> LoadProject(const std::filesystem::path& gameDir) {
   const std::filesystem::path file = gameDir / "project.json";
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = "cannot read " + file.string();
-    return std::nullopt;
+    return engine::Fail("cannot read " + file.string());
   }
   json doc = json::parse(in, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
-    error = file.string() + " is not a JSON object";
-    return std::nullopt;
+    return engine::Fail(file.string() + " is not a JSON object");
   }
 
   ProjectConfig config;
@@ -55,24 +53,19 @@ std::optional<ProjectConfig> LoadProject(const std::filesystem::path& gameDir, s
                   ReadOptional(screen, "width", config.screenWidth, problem) &&
                   ReadOptional(screen, "height", config.screenHeight, problem);
   if (!ok) {
-    error = file.string() + ": " + problem;
-    return std::nullopt;
+    return engine::Fail(file.string() + ": " + problem);
   }
   if (config.firstScene.empty()) {
-    error = file.string() + ": \"firstScene\" is missing";
-    return std::nullopt;
+    return engine::Fail(file.string() + ": \"firstScene\" is missing");
   }
   if (config.frameRate <= 0 || config.frameRate > 1000) {
-    error = file.string() + ": \"frameRate\" must be between 1 and 1000";
-    return std::nullopt;
+    return engine::Fail(file.string() + ": \"frameRate\" must be between 1 and 1000");
   }
   if (config.screenWidth <= 0 || config.screenHeight <= 0) {
-    error = file.string() + ": the screen size must be positive";
-    return std::nullopt;
+    return engine::Fail(file.string() + ": the screen size must be positive");
   }
   if (config.layers.size() > 32) {
-    error = file.string() + ": at most 32 layers";
-    return std::nullopt;
+    return engine::Fail(file.string() + ": at most 32 layers");
   }
   if (config.name.empty()) {
     config.name = "game";

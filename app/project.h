@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/result.h"
+
 namespace app {
 
 struct ProjectConfig {
@@ -20,8 +22,7 @@ struct ProjectConfig {
   std::string language;  // English name of the system language; empty: detect
 };
 
-// Reads GAME_DIR/project.json. On failure returns nothing and sets `error` to one line
-// that names the file and what is wrong.
-std::optional<ProjectConfig> LoadProject(const std::filesystem::path& gameDir, std::string& error);
+// Reads GAME_DIR/project.json. A failure is one line that names the file and what is wrong.
+engine::Result<ProjectConfig> LoadProject(const std::filesystem::path& gameDir);
 
 }  // namespace app

@@ -99,19 +99,17 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
     if (*platform != engine::Platform::Android) {
       return Fail("an application package runs with --platform android: " + gameDir.string());
     }
-    std::string why;
-    if (!apk.Open(gameDir, why)) {
-      return Fail(why);
+    if (const engine::Status unpacked = apk.Open(gameDir); !unpacked) {
+      return Fail(unpacked.error());
     }
     contentDir = apk.folder();
   } else if (!std::filesystem::is_directory(gameDir, ec)) {
     return Fail("game folder not found: " + options.gameDir.string());
   }
 
-  std::string error;
-  auto loaded = LoadProject(contentDir, error);
+  engine::Result<ProjectConfig> loaded = LoadProject(contentDir);
   if (!loaded) {
-    return Fail(error);
+    return Fail(loaded.error());
   }
   project = *loaded;
   if (contentDir != gameDir && project.name == contentDir.filename().string()) {
@@ -183,18 +181,20 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
   engine::Prefs::Open(storage / "prefs.sqlite3");
 
   if (options.sdkSim) {
-    if (std::string bad = engine::native::LoadSimulation(*options.sdkSim); !bad.empty()) {
-      return Fail("--sdk-sim: " + bad);
+    if (const engine::Status loaded = engine::native::LoadSimulation(*options.sdkSim); !loaded) {
+      return Fail("--sdk-sim: " + loaded.error());
     }
   }
   if (options.inputScript) {
-    if (std::string bad = engine::LoadInputScript(options.inputScript->string()); !bad.empty()) {
-      return Fail("--input: " + bad);
+    if (const engine::Status loaded = engine::LoadInputScript(options.inputScript->string());
+        !loaded) {
+      return Fail("--input: " + loaded.error());
     }
   }
   if (options.sdkRecord) {
-    if (std::string bad = engine::native::SetRecordFile(*options.sdkRecord); !bad.empty()) {
-      return Fail("--sdk-record: " + bad);
+    if (const engine::Status recording = engine::native::SetRecordFile(*options.sdkRecord);
+        !recording) {
+      return Fail("--sdk-record: " + recording.error());
     }
   }
 

@@ -36,8 +36,8 @@ class Storage {
     BundleSource src(m_Dir.path() / "src");
     define(src);
     const auto result = src.Pack(root());
-    if (!result.ok) {
-      throw std::runtime_error(result.error);
+    if (!result.ok()) {
+      throw std::runtime_error(result.error());
     }
   }
   ~Storage() {

@@ -10,38 +10,33 @@ namespace engine {
 AnimationClip::AnimationClip(std::string name, float length)
     : Asset(kKind, std::move(name)), m_Length(length) {}
 
-std::shared_ptr<AnimationClip> AnimationClip::Parse(std::string name, std::string_view json,
-                                                    std::string& error) {
+Result<std::shared_ptr<AnimationClip>> AnimationClip::Parse(std::string name,
+                                                            std::string_view json) {
   using Json = nlohmann::json;
   const Json root = Json::parse(json, nullptr, false);
   if (root.is_discarded() || !root.is_object()) {
-    error = "not a JSON object";
-    return nullptr;
+    return Fail("not a JSON object");
   }
   if (!root.contains("length") || !root["length"].is_number() || root["length"].get<float>() < 0) {
-    error = "\"length\" must be a number of seconds, zero or more";
-    return nullptr;
+    return Fail("\"length\" must be a number of seconds, zero or more");
   }
   auto clip = std::make_shared<AnimationClip>(std::move(name), root["length"].get<float>());
   if (root.contains("events")) {
     const Json& events = root["events"];
     if (!events.is_array()) {
-      error = "\"events\" must be an array";
-      return nullptr;
+      return Fail("\"events\" must be an array");
     }
     for (std::size_t i = 0; i < events.size(); ++i) {
       const Json& e = events[i];
       if (!e.is_object() || !e.contains("time") || !e["time"].is_number() ||
           !e.contains("function") || !e["function"].is_string() ||
           e["function"].get<std::string>().empty()) {
-        error = fmt::format("event {} needs a \"time\" and a non-empty \"function\"", i);
-        return nullptr;
+        return Fail(fmt::format("event {} needs a \"time\" and a non-empty \"function\"", i));
       }
       const float time = e["time"].get<float>();
       if (time < 0.0f || time > clip->m_Length) {
-        error = fmt::format("event {} at {} s lies outside the clip's 0..{} s", i, time,
-                            clip->m_Length);
-        return nullptr;
+        return Fail(fmt::format("event {} at {} s lies outside the clip's 0..{} s", i, time,
+                                clip->m_Length));
       }
       clip->AddEvent({time, e["function"].get<std::string>()});
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/assets/asset.h"
+#include "engine/common/result.h"
 
 namespace engine {
 
@@ -28,10 +29,8 @@ class AnimationClip : public Asset {
   explicit AnimationClip(std::string name, float length = 0.0f);
 
   // Reads the file form: the length must be a number of zero or more, every event needs a
-  // time within 0..length and a non-empty function name. On failure returns nullptr and sets
-  // `error`.
-  static std::shared_ptr<AnimationClip> Parse(std::string name, std::string_view json,
-                                              std::string& error);
+  // time within 0..length and a non-empty function name.
+  static Result<std::shared_ptr<AnimationClip>> Parse(std::string name, std::string_view json);
 
   float length() const { return m_Length; }
   void setLength(float seconds) { m_Length = seconds; }

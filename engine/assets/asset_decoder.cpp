@@ -21,6 +21,15 @@ std::span<const std::uint8_t> Bytes(const std::string& data) {
   return {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
 }
 
+// A decoded asset of one kind as an asset of any kind.
+template <class T>
+Result<std::shared_ptr<Asset>> AsAsset(Result<std::shared_ptr<T>> decoded) {
+  if (!decoded) {
+    return decoded.failure();
+  }
+  return std::shared_ptr<Asset>(std::move(*decoded));
+}
+
 }  // namespace
 
 // A reference that names nothing leaves the property without a texture and says so in one
@@ -30,44 +39,46 @@ void AssetDecoder::ResolveTextures(Material& material) {
     if (slot.ref.empty()) {
       continue;
     }
-    std::string error;
-    slot.texture =
-        std::static_pointer_cast<Texture>(ResolveAssetRef(slot.ref, AssetKind::Texture, error));
+    const Result<std::shared_ptr<Asset>> texture = ResolveAssetRef(slot.ref, AssetKind::Texture);
+    slot.texture = std::static_pointer_cast<Texture>(texture.value_or(nullptr));
     if (!slot.texture) {
-      log::Warning(fmt::format("material {}: {}: {}", material.name(), property, error));
+      log::Warning(fmt::format("material {}: {}: {}", material.name(), property, texture.error()));
     }
   }
 }
 
-std::shared_ptr<Asset> AssetDecoder::Decode(AssetKind kind, const std::string& name,
-                                            std::string data, const nlohmann::json& metadata,
-                                            std::string_view sourceName, std::string& error) {
+Result<std::shared_ptr<Asset>> AssetDecoder::Decode(AssetKind kind, const std::string& name,
+                                                    std::string data,
+                                                    const nlohmann::json& metadata,
+                                                    std::string_view sourceName) {
   const bool readable = metadata.is_object() && metadata.value("readable", false);
   switch (kind) {
     case AssetKind::Text:
-      return std::make_shared<TextAsset>(name, std::move(data));
+      return std::shared_ptr<Asset>(std::make_shared<TextAsset>(name, std::move(data)));
     case AssetKind::Texture:
-      return Texture::Decode(name, Bytes(data), readable, error);
+      return AsAsset(Texture::Decode(name, Bytes(data), readable));
     case AssetKind::Sprite: {
-      auto texture = Texture::Decode(name, Bytes(data), readable, error);
-      return texture ? Sprite::WholeTexture(name, texture) : nullptr;
+      Result<std::shared_ptr<Texture>> texture = Texture::Decode(name, Bytes(data), readable);
+      if (!texture) {
+        return texture.failure();
+      }
+      return std::shared_ptr<Asset>(Sprite::WholeTexture(name, *texture));
     }
     case AssetKind::Audio:
-      return AudioClip::Decode(name, Bytes(data), error);
+      return AsAsset(AudioClip::Decode(name, Bytes(data)));
     case AssetKind::Template:
-      return SceneObjectTemplate::Parse(name, data, sourceName, error);
+      return AsAsset(SceneObjectTemplate::Parse(name, data, sourceName));
     case AssetKind::Material: {
-      auto material = Material::Parse(name, data, error);
+      Result<std::shared_ptr<Material>> material = Material::Parse(name, data);
       if (material) {
-        ResolveTextures(*material);
+        ResolveTextures(**material);
       }
-      return material;
+      return AsAsset(std::move(material));
     }
     case AssetKind::Animation:
-      return AnimationClip::Parse(name, data, error);
+      return AsAsset(AnimationClip::Parse(name, data));
   }
-  error = "unknown asset kind";
-  return nullptr;
+  return Fail("unknown asset kind");
 }
 
 }  // namespace engine

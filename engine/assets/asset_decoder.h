@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset.h"
+#include "engine/common/result.h"
 
 namespace engine {
 
@@ -19,10 +20,10 @@ class AssetDecoder {
   // Decodes `data` as an asset of `kind` named `name`. A sprite is the whole decoded texture;
   // atlas sprites are cut by the bundle, which shares their texture. Materials resolve their
   // texture references against the loaded bundles (and AssetReferenceScope). `sourceName`
-  // names the file in error lines of templates. On failure returns nullptr and sets `error`.
-  static std::shared_ptr<Asset> Decode(AssetKind kind, const std::string& name, std::string data,
-                                       const nlohmann::json& metadata, std::string_view sourceName,
-                                       std::string& error);
+  // names the file in error lines of templates.
+  static Result<std::shared_ptr<Asset>> Decode(AssetKind kind, const std::string& name,
+                                               std::string data, const nlohmann::json& metadata,
+                                               std::string_view sourceName);
 
   static void SetBundleName(Asset& asset, const std::string& bundleName) {
     asset.m_BundleName = bundleName;

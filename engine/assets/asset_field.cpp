@@ -41,9 +41,9 @@ Bundle* AssetReferenceScope::current() {
   return g_ScopeBundle;
 }
 
-std::shared_ptr<Asset> ResolveAssetRef(const AssetRef& ref, AssetKind kind, std::string& error) {
+Result<std::shared_ptr<Asset>> ResolveAssetRef(const AssetRef& ref, AssetKind kind) {
   if (ref.empty()) {
-    return nullptr;
+    return std::shared_ptr<Asset>();
   }
   std::shared_ptr<Bundle> bundle;
   if (!ref.bundle.empty()) {
@@ -63,14 +63,14 @@ std::shared_ptr<Asset> ResolveAssetRef(const AssetRef& ref, AssetKind kind, std:
     }
   }
   if (bundle) {
-    error = fmt::format("bundle {} has no {} {}", bundle->name(), AssetKindName(kind), ref.name);
-  } else if (ref.bundle.empty()) {
-    error = fmt::format("{} {} names no bundle", AssetKindName(kind), ref.name);
-  } else {
-    error = fmt::format("{} {}: bundle {} is not loaded", AssetKindName(kind), ref.name,
-                        text::ToLowerAscii(ref.bundle));
+    return Fail(
+        fmt::format("bundle {} has no {} {}", bundle->name(), AssetKindName(kind), ref.name));
   }
-  return nullptr;
+  if (ref.bundle.empty()) {
+    return Fail(fmt::format("{} {} names no bundle", AssetKindName(kind), ref.name));
+  }
+  return Fail(fmt::format("{} {}: bundle {} is not loaded", AssetKindName(kind), ref.name,
+                          text::ToLowerAscii(ref.bundle)));
 }
 
 AssetRef AssetRefFor(const std::shared_ptr<Asset>& asset) {

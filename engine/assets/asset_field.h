@@ -11,6 +11,7 @@
 #include "engine/assets/asset.h"
 #include "engine/base/field_value.h"
 #include "engine/base/reflector.h"
+#include "engine/common/result.h"
 
 namespace engine {
 
@@ -33,9 +34,9 @@ class AssetReferenceScope {
 // The asset a reference names, of `kind`: from the loaded bundle it names (bundle names compare
 // in lower case), or from the scope's bundle when it names none; failing that, an asset that
 // was written out as this reference (AssetRefFor) and is still alive, so that a clone keeps a
-// texture made in code or a built-in one. An empty reference gives nullptr without error; a
-// reference that names nothing gives nullptr and a reason in `error`.
-std::shared_ptr<Asset> ResolveAssetRef(const AssetRef& ref, AssetKind kind, std::string& error);
+// texture made in code or a built-in one. An empty reference gives nullptr; a reference that
+// names nothing fails with the reason.
+Result<std::shared_ptr<Asset>> ResolveAssetRef(const AssetRef& ref, AssetKind kind);
 
 // The reference that names an asset (empty for nullptr); it also remembers the asset (weakly)
 // under that reference for ResolveAssetRef.
@@ -59,11 +60,12 @@ struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<AssetType<T>>> {
       out.reset();
       return true;
     }
-    std::shared_ptr<Asset> asset = ResolveAssetRef(*ref, T::kKind, error);
+    Result<std::shared_ptr<Asset>> asset = ResolveAssetRef(*ref, T::kKind);
     if (!asset) {
+      error = asset.error();
       return false;
     }
-    out = std::static_pointer_cast<T>(std::move(asset));
+    out = std::static_pointer_cast<T>(std::move(*asset));
     return true;
   }
   static FieldType Describe() {

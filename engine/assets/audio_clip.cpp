@@ -70,20 +70,18 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<
   }
 }
 
-std::shared_ptr<AudioClip> AudioClip::Decode(std::string name, std::span<const std::uint8_t> bytes,
-                                             std::string& error) {
+Result<std::shared_ptr<AudioClip>> AudioClip::Decode(std::string name,
+                                                     std::span<const std::uint8_t> bytes) {
   MemoryFile file{bytes, 0};
   SF_VIRTUAL_IO io{GetLength, Seek, Read, Write, Tell};
   SF_INFO info{};
   SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
   if (sf == nullptr) {
-    error = fmt::format("not a readable WAV, OGG or FLAC file ({})", sf_strerror(nullptr));
-    return nullptr;
+    return Fail(fmt::format("not a readable WAV, OGG or FLAC file ({})", sf_strerror(nullptr)));
   }
   if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
     sf_close(sf);
-    error = "audio file without channels or sample rate";
-    return nullptr;
+    return Fail("audio file without channels or sample rate");
   }
   // Decode in blocks: the frame count a header announces is not always exact (streamed OGG).
   std::vector<float> data;
@@ -104,8 +102,7 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string name, std::span<const s
   const std::string reason = failure != SF_ERR_NO_ERROR ? sf_strerror(sf) : "";
   sf_close(sf);
   if (failure != SF_ERR_NO_ERROR) {
-    error = "audio data cannot be decoded (" + reason + ")";
-    return nullptr;
+    return Fail("audio data cannot be decoded (" + reason + ")");
   }
   return std::make_shared<AudioClip>(std::move(name), info.channels, info.samplerate,
                                      std::move(data));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/assets/asset.h"
+#include "engine/common/result.h"
 
 namespace engine {
 
@@ -21,9 +22,9 @@ class AudioClip : public Asset {
   // std::invalid_argument).
   AudioClip(std::string name, int channels, int frequency, std::vector<float> data);
 
-  // Decodes WAV, OGG or FLAC bytes. On failure returns nullptr and sets `error`.
-  static std::shared_ptr<AudioClip> Decode(std::string name, std::span<const std::uint8_t> bytes,
-                                           std::string& error);
+  // Decodes WAV, OGG or FLAC bytes.
+  static Result<std::shared_ptr<AudioClip>> Decode(std::string name,
+                                                   std::span<const std::uint8_t> bytes);
 
   int channels() const { return m_Channels; }
   // Sample frames per second.

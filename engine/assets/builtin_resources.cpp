@@ -96,21 +96,20 @@ std::shared_ptr<Asset> BuiltinResources::Load(std::string_view path, AssetKind k
     if (!std::filesystem::is_regular_file(file, ec)) {
       continue;
     }
-    std::string data;
-    if (!ReadWholeFile(file, data)) {
+    Result<std::string> data = ReadWholeFile(file);
+    if (!data) {
       log::Error(fmt::format("built-in resource {} cannot be read", file.string()));
       return nullptr;
     }
     const std::string name = std::filesystem::path(std::string(path)).filename().string();
-    std::string error;
-    auto asset = AssetDecoder::Decode(kind, name, std::move(data),
-                                      nlohmann::json{{"readable", true}}, file.string(), error);
+    Result<std::shared_ptr<Asset>> asset = AssetDecoder::Decode(
+        kind, name, std::move(*data), nlohmann::json{{"readable", true}}, file.string());
     if (!asset) {
-      log::Error(fmt::format("built-in resource {}: {}", file.string(), error));
+      log::Error(fmt::format("built-in resource {}: {}", file.string(), asset.error()));
       return nullptr;
     }
-    Cache()[key] = asset;
-    return asset;
+    Cache()[key] = *asset;
+    return *asset;
   }
   return nullptr;
 }

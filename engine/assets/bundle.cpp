@@ -93,40 +93,32 @@ Bundle::~Bundle() {
   Unregister();
 }
 
-std::shared_ptr<Bundle> Bundle::OpenUnregistered(const std::filesystem::path& path,
-                                                 std::string& error) {
-  auto archive = ZipReader::Open(path, error);
+Result<std::shared_ptr<Bundle>> Bundle::OpenUnregistered(const std::filesystem::path& path) {
+  Result<std::unique_ptr<ZipReader>> archive = ZipReader::Open(path);
   if (!archive) {
-    return nullptr;
+    return archive.failure();
   }
-  auto text = archive->Read(kBundleDescriptionEntry, error);
+  const Result<std::string> text = (*archive)->Read(kBundleDescriptionEntry);
   if (!text) {
-    error = "not a bundle (no bundle.json)";
-    return nullptr;
+    return Fail("not a bundle (no bundle.json)");
   }
-  auto description = ParseBundleDescription(*text, error);
+  Result<BundleDescription> description = ParseBundleDescription(*text);
   if (!description) {
-    return nullptr;
+    return description.failure();
   }
   for (const BundleAssetEntry& entry : description->assets) {
-    if (!archive->Contains(entry.file)) {
-      error = fmt::format("bundle.json lists {}, which the archive does not hold", entry.file);
-      return nullptr;
+    if (!(*archive)->Contains(entry.file)) {
+      return Fail(fmt::format("bundle.json lists {}, which the archive does not hold", entry.file));
     }
   }
-  return std::make_shared<Bundle>(Key{}, path, std::move(archive), std::move(*description));
+  return std::make_shared<Bundle>(Key{}, path, std::move(*archive), std::move(*description));
 }
 
-std::shared_ptr<Bundle> Bundle::Open(const std::filesystem::path& path, std::string* error) {
-  std::string reason;
-  auto bundle = OpenUnregistered(path, reason);
-  if (!bundle) {
-    if (error != nullptr) {
-      *error = std::move(reason);
-    }
-    return nullptr;
+Result<std::shared_ptr<Bundle>> Bundle::Open(const std::filesystem::path& path) {
+  Result<std::shared_ptr<Bundle>> bundle = OpenUnregistered(path);
+  if (bundle) {
+    Register(*bundle);
   }
-  Register(bundle);
   return bundle;
 }
 
@@ -250,7 +242,9 @@ std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
   std::string error;
   std::shared_ptr<Asset> asset;
   if (entry.kind == AssetKind::Texture) {
-    asset = TextureForFile(entry.file, readable, entry.name, error);
+    Result<std::shared_ptr<Texture>> texture = TextureForFile(entry.file, readable, entry.name);
+    asset = texture.value_or(nullptr);
+    error = texture.error();
   } else if (entry.kind == AssetKind::Sprite && entry.metadata.contains("rect")) {
     Rect rect;
     if (!ReadRect(entry.metadata, rect)) {
@@ -262,21 +256,29 @@ std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
           textureName = e.name;
         }
       }
-      if (auto texture = TextureForFile(entry.file, readable, textureName, error)) {
-        if (rect.xMin() < 0 || rect.yMin() < 0 ||
-            rect.xMax() > static_cast<float>(texture->width()) ||
-            rect.yMax() > static_cast<float>(texture->height())) {
-          error = fmt::format("its rect {} lies outside the {}x{} texture", rect.ToString(),
-                              texture->width(), texture->height());
-        } else {
-          asset = std::make_shared<Sprite>(entry.name, texture, rect, ReadPivot(entry.metadata));
-        }
+      if (Result<std::shared_ptr<Texture>> found =
+              TextureForFile(entry.file, readable, textureName);
+          !found) {
+        error = found.error();
+      } else if (const std::shared_ptr<Texture>& texture = *found;
+                 rect.xMin() < 0 || rect.yMin() < 0 ||
+                 rect.xMax() > static_cast<float>(texture->width()) ||
+                 rect.yMax() > static_cast<float>(texture->height())) {
+        error = fmt::format("its rect {} lies outside the {}x{} texture", rect.ToString(),
+                            texture->width(), texture->height());
+      } else {
+        asset = std::make_shared<Sprite>(entry.name, texture, rect, ReadPivot(entry.metadata));
       }
     }
-  } else if (auto data = m_Archive->Read(entry.file, error)) {
+  } else if (Result<std::string> data = m_Archive->Read(entry.file); !data) {
+    error = data.error();
+  } else {
     AssetReferenceScope scope(this);
-    asset = AssetDecoder::Decode(entry.kind, entry.name, std::move(*data), entry.metadata,
-                                 fmt::format("{}:{}", name(), entry.file), error);
+    Result<std::shared_ptr<Asset>> decoded =
+        AssetDecoder::Decode(entry.kind, entry.name, std::move(*data), entry.metadata,
+                             fmt::format("{}:{}", name(), entry.file));
+    asset = decoded.value_or(nullptr);
+    error = decoded.error();
   }
   if (!m_Loaded) {  // unloaded by something the decoding did
     if (asset) {
@@ -294,24 +296,22 @@ std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
   return asset;
 }
 
-std::shared_ptr<Texture> Bundle::TextureForFile(const std::string& file, bool readable,
-                                                const std::string& textureName,
-                                                std::string& error) {
+Result<std::shared_ptr<Texture>> Bundle::TextureForFile(const std::string& file, bool readable,
+                                                        const std::string& textureName) {
   if (auto it = m_TexturesByFile.find(file); it != m_TexturesByFile.end()) {
     return it->second;
   }
-  auto data = m_Archive->Read(file, error);
+  const Result<std::string> data = m_Archive->Read(file);
   if (!data) {
-    return nullptr;
+    return data.failure();
   }
-  auto texture = Texture::Decode(
-      textureName, {reinterpret_cast<const std::uint8_t*>(data->data()), data->size()}, readable,
-      error);
+  Result<std::shared_ptr<Texture>> texture = Texture::Decode(
+      textureName, {reinterpret_cast<const std::uint8_t*>(data->data()), data->size()}, readable);
   if (!texture) {
-    return nullptr;
+    return texture;
   }
-  AssetDecoder::SetBundleName(*texture, name());
-  m_TexturesByFile.emplace(file, texture);
+  AssetDecoder::SetBundleName(**texture, name());
+  m_TexturesByFile.emplace(file, *texture);
   return texture;
 }
 

@@ -17,6 +17,7 @@
 
 #include "engine/assets/asset.h"
 #include "engine/assets/bundle_format.h"
+#include "engine/common/result.h"
 
 namespace engine {
 
@@ -31,10 +32,9 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
   Bundle(const Bundle&) = delete;
   Bundle& operator=(const Bundle&) = delete;
 
-  // Opens a bundle file. On failure returns nullptr and sets `error` (when given): "no such
-  // file", a damaged archive, a missing or invalid bundle.json.
-  static std::shared_ptr<Bundle> Open(const std::filesystem::path& path,
-                                      std::string* error = nullptr);
+  // Opens a bundle file. Fails with "no such file", a damaged archive, a missing or invalid
+  // bundle.json.
+  static Result<std::shared_ptr<Bundle>> Open(const std::filesystem::path& path);
   // Starts opening on the background thread; poll the request (isDone) once per frame.
   static std::shared_ptr<BundleOpenRequest> OpenAsync(const std::filesystem::path& path);
 
@@ -96,16 +96,15 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
   };
 
   // Opens without registering (the background thread registers on its own).
-  static std::shared_ptr<Bundle> OpenUnregistered(const std::filesystem::path& path,
-                                                  std::string& error);
+  static Result<std::shared_ptr<Bundle>> OpenUnregistered(const std::filesystem::path& path);
   static void Register(const std::shared_ptr<Bundle>& bundle);
   void Unregister();
 
   // Index of the entry of that name and kind, or -1.
   int FindEntry(std::string_view name, AssetKind kind) const;
   std::shared_ptr<Asset> LoadEntry(std::size_t index);
-  std::shared_ptr<Texture> TextureForFile(const std::string& file, bool readable,
-                                          const std::string& name, std::string& error);
+  Result<std::shared_ptr<Texture>> TextureForFile(const std::string& file, bool readable,
+                                                  const std::string& name);
   void ReportDecodeError(const BundleAssetEntry& entry, const std::string& error) const;
 
   std::filesystem::path m_Path;

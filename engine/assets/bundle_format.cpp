@@ -43,26 +43,22 @@ std::string BundleDescriptionToJson(const BundleDescription& description) {
   return root.dump(2) + "\n";
 }
 
-std::optional<BundleDescription> ParseBundleDescription(std::string_view json, std::string& error) {
+Result<BundleDescription> ParseBundleDescription(std::string_view json) {
   const Json root = Json::parse(json, nullptr, false);
   if (root.is_discarded() || !root.is_object()) {
-    error = "bundle.json is not a JSON object";
-    return std::nullopt;
+    return Fail("bundle.json is not a JSON object");
   }
   if (!root.contains("format") || !root["format"].is_number_integer() ||
       root["format"].get<int>() != kBundleFormatVersion) {
-    error = fmt::format("bundle.json has an unknown format (this build reads format {})",
-                        kBundleFormatVersion);
-    return std::nullopt;
+    return Fail(fmt::format("bundle.json has an unknown format (this build reads format {})",
+                            kBundleFormatVersion));
   }
   if (!root.contains("name") || !root["name"].is_string() ||
       root["name"].get<std::string>().empty()) {
-    error = "bundle.json names no bundle";
-    return std::nullopt;
+    return Fail("bundle.json names no bundle");
   }
   if (!root.contains("assets") || !root["assets"].is_array()) {
-    error = "bundle.json has no asset list";
-    return std::nullopt;
+    return Fail("bundle.json has no asset list");
   }
   BundleDescription description;
   description.name = root["name"].get<std::string>();
@@ -78,21 +74,19 @@ std::optional<BundleDescription> ParseBundleDescription(std::string_view json, s
     entry.file = text("file");
     const auto kind = ParseAssetKind(text("kind"));
     if (entry.name.empty() || !kind || !IsSafeRelativePath(entry.file)) {
-      error = fmt::format("bundle.json asset {} needs a name, a known kind and a relative file", i);
-      return std::nullopt;
+      return Fail(
+          fmt::format("bundle.json asset {} needs a name, a known kind and a relative file", i));
     }
     entry.kind = *kind;
     if (a.contains("metadata")) {
       if (!a["metadata"].is_object()) {
-        error = fmt::format("bundle.json asset {}: metadata must be an object", entry.name);
-        return std::nullopt;
+        return Fail(fmt::format("bundle.json asset {}: metadata must be an object", entry.name));
       }
       entry.metadata = a["metadata"];
     }
     if (!seen.emplace(text::ToLowerAscii(entry.name), entry.kind).second) {
-      error =
-          fmt::format("bundle.json lists the {} {} twice", AssetKindName(entry.kind), entry.name);
-      return std::nullopt;
+      return Fail(
+          fmt::format("bundle.json lists the {} {} twice", AssetKindName(entry.kind), entry.name));
     }
     description.assets.push_back(std::move(entry));
   }

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset.h"
+#include "engine/common/result.h"
 
 namespace engine {
 
@@ -41,8 +42,8 @@ struct BundleDescription {
 std::string BundleDescriptionToJson(const BundleDescription& description);
 // Reads and checks a description: a known format version, a name, and for every asset a name,
 // a known kind and a safe archive path; two assets of one kind may not share a name (names
-// compare without regard to ASCII case). On failure returns nothing and sets `error`.
-std::optional<BundleDescription> ParseBundleDescription(std::string_view json, std::string& error);
+// compare without regard to ASCII case).
+Result<BundleDescription> ParseBundleDescription(std::string_view json);
 
 // A relative path with "/" separators and no empty, "." or ".." segments, no backslash and no
 // drive letter: the only paths the packer reads and the archives hold.

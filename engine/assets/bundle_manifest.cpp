@@ -28,30 +28,28 @@ bool ReadNames(const Json& in, std::vector<std::string>& out) {
 
 }  // namespace
 
-std::optional<BundleManifest> BundleManifest::FromBundle(Bundle& bundle, std::string& error) {
+Result<BundleManifest> BundleManifest::FromBundle(Bundle& bundle) {
   auto text = bundle.LoadAsset<TextAsset>(kManifestAssetName);
   if (!text) {
-    error = fmt::format("bundle {} holds no text asset \"{}\"", bundle.name(), kManifestAssetName);
-    return std::nullopt;
+    return Fail(
+        fmt::format("bundle {} holds no text asset \"{}\"", bundle.name(), kManifestAssetName));
   }
-  return Parse(text->text(), error);
+  return Parse(text->text());
 }
 
-std::optional<BundleManifest> BundleManifest::Parse(std::string_view json, std::string& error) {
+Result<BundleManifest> BundleManifest::Parse(std::string_view json) {
   const Json root = Json::parse(json, nullptr, false);
   if (root.is_discarded() || !root.is_object() || !root.contains("bundles") ||
       !root["bundles"].is_object()) {
-    error = "the manifest is not a JSON object with a \"bundles\" object";
-    return std::nullopt;
+    return Fail("the manifest is not a JSON object with a \"bundles\" object");
   }
   std::map<std::string, Entry, std::less<>> bundles;
   for (const auto& [name, value] : root["bundles"].items()) {
     Entry entry;
     if (!value.is_object() || !ReadNames(value.value("direct", Json::array()), entry.direct) ||
         !ReadNames(value.value("all", Json::array()), entry.all)) {
-      error =
-          fmt::format("the manifest entry of {} needs \"direct\" and \"all\" lists of names", name);
-      return std::nullopt;
+      return Fail(fmt::format(
+          "the manifest entry of {} needs \"direct\" and \"all\" lists of names", name));
     }
     bundles.emplace(name, std::move(entry));
   }

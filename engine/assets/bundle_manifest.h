@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/common/result.h"
+
 namespace engine {
 
 class Bundle;
@@ -28,10 +30,9 @@ class BundleManifest {
   explicit BundleManifest(std::map<std::string, Entry, std::less<>> bundles)
       : m_Bundles(std::move(bundles)) {}
 
-  // Reads the manifest out of an opened manifest bundle. On failure returns nothing and sets
-  // `error`.
-  static std::optional<BundleManifest> FromBundle(Bundle& bundle, std::string& error);
-  static std::optional<BundleManifest> Parse(std::string_view json, std::string& error);
+  // Reads the manifest out of an opened manifest bundle.
+  static Result<BundleManifest> FromBundle(Bundle& bundle);
+  static Result<BundleManifest> Parse(std::string_view json);
   std::string ToJson() const;
 
   // All dependencies of a bundle (empty for a bundle the manifest does not know). The

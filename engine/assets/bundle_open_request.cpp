@@ -51,12 +51,11 @@ class BundleLoaderThread {
         request = std::move(m_Queue.front());
         m_Queue.pop_front();
       }
-      std::string error;
-      auto bundle = Bundle::OpenUnregistered(request->path(), error);
+      Result<std::shared_ptr<Bundle>> bundle = Bundle::OpenUnregistered(request->path());
       if (bundle) {
-        Bundle::Register(bundle);
+        Bundle::Register(*bundle);
       }
-      request->Finish(std::move(bundle), std::move(error));
+      request->Finish(bundle.value_or(nullptr), bundle.error());
     }
   }
 

@@ -40,7 +40,7 @@ class Staging {
 
   // Makes the folders for `final` (remembering which it made) and names the temporary file
   // to write instead.
-  bool Prepare(const fs::path& final, fs::path& temp, std::string& error) {
+  Result<fs::path> Prepare(const fs::path& final) {
     std::error_code ec;
     std::vector<fs::path> missing;
     for (fs::path p = final.parent_path(); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
@@ -51,33 +51,32 @@ class Staging {
     }
     fs::create_directories(final.parent_path(), ec);
     if (ec) {
-      error = fmt::format("{} cannot be created ({})", final.parent_path().string(), ec.message());
-      return false;
+      return Fail(
+          fmt::format("{} cannot be created ({})", final.parent_path().string(), ec.message()));
     }
     m_Folders.insert(m_Folders.end(), missing.begin(), missing.end());
     if (fs::is_directory(final, ec)) {
-      error = fmt::format("{} is a folder, so the bundle cannot be written there", final.string());
-      return false;
+      return Fail(
+          fmt::format("{} is a folder, so the bundle cannot be written there", final.string()));
     }
-    temp = final.parent_path() /
-           fmt::format(".{}.pack-{}.tmp", final.filename().string(), static_cast<long>(getpid()));
+    fs::path temp = final.parent_path() / fmt::format(".{}.pack-{}.tmp", final.filename().string(),
+                                                      static_cast<long>(getpid()));
     m_Files.emplace_back(temp, final);
-    return true;
+    return temp;
   }
 
   // Moves every temporary file onto its final name.
-  bool Commit(std::string& error) {
+  Status Commit() {
     for (const auto& [temp, final] : m_Files) {
       std::error_code ec;
       fs::rename(temp, final, ec);
       if (ec) {
-        error = fmt::format("{} cannot be written ({})", final.string(), ec.message());
-        return false;
+        return Fail(fmt::format("{} cannot be written ({})", final.string(), ec.message()));
       }
     }
     m_Files.clear();
     m_Folders.clear();
-    return true;
+    return Ok();
   }
 
  private:
@@ -102,59 +101,55 @@ class Staging {
   std::vector<fs::path> m_Folders;
 };
 
-bool WriteArchive(const fs::path& temp, const BundleDescription& description,
-                  const std::vector<std::pair<std::string, std::string>>& generated,
-                  const fs::path& source, const std::vector<std::string>& files,
-                  std::string& error) {
-  auto zip = ZipWriter::Create(temp, error);
-  if (!zip) {
-    return false;
+Status WriteArchive(const fs::path& temp, const BundleDescription& description,
+                    const std::vector<std::pair<std::string, std::string>>& generated,
+                    const fs::path& source, const std::vector<std::string>& files) {
+  Result<std::unique_ptr<ZipWriter>> created = ZipWriter::Create(temp);
+  if (!created) {
+    return created.failure();
   }
-  if (!zip->Add(kBundleDescriptionEntry, BundleDescriptionToJson(description), true, error)) {
-    return false;
+  ZipWriter& zip = **created;
+  if (Status added = zip.Add(kBundleDescriptionEntry, BundleDescriptionToJson(description), true);
+      !added) {
+    return added;
   }
   for (const auto& [entry, data] : generated) {
-    if (!zip->Add(entry, data, true, error)) {
-      return false;
+    if (Status added = zip.Add(entry, data, true); !added) {
+      return added;
     }
   }
   for (const std::string& file : files) {
-    std::string data;
-    if (!ReadWholeFile(source / file, data)) {
-      error = fmt::format("{} cannot be read", file);
-      return false;
+    Result<std::string> data = ReadWholeFile(source / file);
+    if (!data) {
+      return Fail(fmt::format("{} cannot be read", file));
     }
-    if (!zip->Add(file, std::move(data), WorthCompressing(file), error)) {
-      return false;
+    if (Status added = zip.Add(file, std::move(*data), WorthCompressing(file)); !added) {
+      return added;
     }
   }
-  return zip->Close(error);
+  return zip.Close();
 }
 
 }  // namespace
 
-PackResult PackBundles(const fs::path& source, const fs::path& output,
-                       const PackProgress& progress) {
-  PackResult result;
+Result<std::vector<std::string>> PackBundles(const fs::path& source, const fs::path& output,
+                                             const PackProgress& progress) {
   auto report = [&](std::string_view phase, std::size_t done, std::size_t total,
                     std::string_view item) {
     if (progress) {
       progress(phase, done, total, item);
     }
   };
-  std::string error;
-  auto plan =
-      PlanPack(source, error, [&](const std::string& file, std::size_t done, std::size_t total) {
+  Result<PackPlan> plan =
+      PlanPack(source, [&](const std::string& file, std::size_t done, std::size_t total) {
         report("checking", done, total, file);
       });
   if (!plan) {
-    result.error = error;
-    return result;
+    return plan.failure();
   }
   std::error_code ec;
   if (fs::exists(output, ec) && !fs::is_directory(output, ec)) {
-    result.error = fmt::format("{} is not a folder", output.string());
-    return result;
+    return Fail(fmt::format("{} is not a folder", output.string()));
   }
 
   Staging staging;
@@ -163,11 +158,13 @@ PackResult PackBundles(const fs::path& source, const fs::path& output,
   std::vector<std::string> written;
   for (const PackedBundle& bundle : plan->bundles) {
     report("writing", done++, total, bundle.description.name);
-    fs::path temp;
-    if (!staging.Prepare(output / bundle.description.name, temp, error) ||
-        !WriteArchive(temp, bundle.description, {}, source, bundle.files, error)) {
-      result.error = fmt::format("bundle {}: {}", bundle.description.name, error);
-      return result;
+    const Result<fs::path> temp = staging.Prepare(output / bundle.description.name);
+    if (!temp) {
+      return Fail(fmt::format("bundle {}: {}", bundle.description.name, temp.error()));
+    }
+    if (Status archived = WriteArchive(*temp, bundle.description, {}, source, bundle.files);
+        !archived) {
+      return Fail(fmt::format("bundle {}: {}", bundle.description.name, archived.error()));
     }
     written.push_back(bundle.description.name);
   }
@@ -176,18 +173,20 @@ PackResult PackBundles(const fs::path& source, const fs::path& output,
   manifest.name = std::string(kManifestBundleName);
   manifest.assets.push_back({std::string(kManifestAssetName), AssetKind::Text, "manifest.json",
                              nlohmann::json::object()});
-  fs::path temp;
-  if (!staging.Prepare(output / std::string(kManifestBundleName), temp, error) ||
-      !WriteArchive(temp, manifest, {{"manifest.json", plan->manifest.ToJson()}}, source, {},
-                    error) ||
-      !staging.Commit(error)) {
-    result.error = error;
-    return result;
+  const Result<fs::path> temp = staging.Prepare(output / std::string(kManifestBundleName));
+  if (!temp) {
+    return temp.failure();
+  }
+  if (Status archived =
+          WriteArchive(*temp, manifest, {{"manifest.json", plan->manifest.ToJson()}}, source, {});
+      !archived) {
+    return archived.failure();
+  }
+  if (Status committed = staging.Commit(); !committed) {
+    return committed.failure();
   }
   report("writing", done, total, "done");
-  result.ok = true;
-  result.bundles = std::move(written);
-  return result;
+  return written;
 }
 
 }  // namespace engine

@@ -10,13 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+#include "engine/common/result.h"
 
-struct PackResult {
-  bool ok = false;
-  std::string error;                 // one line, when !ok
-  std::vector<std::string> bundles;  // the bundle names written (the manifest not included)
-};
+namespace engine {
 
 // Told how far the build is: phase ("checking" files, "writing" bundles), steps done and
 // the total of that phase, and the file or bundle at hand.
@@ -26,8 +22,10 @@ using PackProgress = std::function<void(std::string_view phase, std::size_t done
 // Plans the whole build first (every file read and checked, dependencies and cycles worked
 // out), then writes each bundle to a temporary file next to its final place and renames them
 // all into place at the end. On any failure nothing new is left in `output`: temporary files
-// and folders the build made are removed, bundles already there are untouched.
-PackResult PackBundles(const std::filesystem::path& source, const std::filesystem::path& output,
-                       const PackProgress& progress = {});
+// and folders the build made are removed, bundles already there are untouched. Gives the names
+// of the bundles written (the manifest not included), or one line saying what failed.
+Result<std::vector<std::string>> PackBundles(const std::filesystem::path& source,
+                                             const std::filesystem::path& output,
+                                             const PackProgress& progress = {});
 
 }  // namespace engine

@@ -42,7 +42,7 @@ std::vector<std::uint8_t> BytesOf(const TextAsset& t) {
 
 // ---- Bundle ----
 std::shared_ptr<Bundle> LoadFromFile(std::string_view path) {
-  return Bundle::Open(std::string(path));
+  return Bundle::Open(std::string(path)).value_or(nullptr);
 }
 std::shared_ptr<BundleOpenRequest> LoadFromFileAsync(std::string_view path) {
   return Bundle::OpenAsync(std::string(path));

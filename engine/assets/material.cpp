@@ -53,28 +53,25 @@ bool ReadSection(const Json& root, const char* key, std::string& error,
 Material::Material(std::string name, std::string shaderName)
     : Asset(kKind, std::move(name)), m_ShaderName(std::move(shaderName)) {}
 
-std::shared_ptr<Material> Material::Parse(std::string name, std::string_view json,
-                                          std::string& error) {
+Result<std::shared_ptr<Material>> Material::Parse(std::string name, std::string_view json) {
   const Json root = Json::parse(json, nullptr, false);
   if (root.is_discarded() || !root.is_object()) {
-    error = "not a JSON object";
-    return nullptr;
+    return Fail("not a JSON object");
   }
   auto material = std::make_shared<Material>(std::move(name));
   if (root.contains("shader")) {
     if (!root["shader"].is_string()) {
-      error = "\"shader\" must be a string";
-      return nullptr;
+      return Fail("\"shader\" must be a string");
     }
     material->m_ShaderName = root["shader"].get<std::string>();
   }
   if (root.contains("renderQueue")) {
     if (!root["renderQueue"].is_number_integer()) {
-      error = "\"renderQueue\" must be an integer";
-      return nullptr;
+      return Fail("\"renderQueue\" must be an integer");
     }
     material->m_RenderQueue = root["renderQueue"].get<int>();
   }
+  std::string error;
   const bool ok = ReadSection(root, "floats", error,
                               [&](const std::string& key, const Json& v) {
                                 if (!v.is_number()) {
@@ -118,7 +115,7 @@ std::shared_ptr<Material> Material::Parse(std::string name, std::string_view jso
                     return true;
                   });
   if (!ok) {
-    return nullptr;
+    return Fail(error);
   }
   return material;
 }

@@ -19,6 +19,7 @@
 #include "engine/assets/asset.h"
 #include "engine/assets/texture.h"
 #include "engine/base/field_value.h"
+#include "engine/common/result.h"
 #include "engine/math/color.h"
 #include "engine/math/vector4.h"
 
@@ -35,9 +36,8 @@ class Material : public Asset {
   Material& operator=(const Material&) = default;
 
   // Reads the file form. Texture references are kept unresolved (see textureRef); the bundle
-  // that loads the material resolves them. On failure returns nullptr and sets `error`.
-  static std::shared_ptr<Material> Parse(std::string name, std::string_view json,
-                                         std::string& error);
+  // that loads the material resolves them.
+  static Result<std::shared_ptr<Material>> Parse(std::string name, std::string_view json);
 
   const std::string& shaderName() const { return m_ShaderName; }
   void setShaderName(std::string name) { m_ShaderName = std::move(name); }

@@ -34,10 +34,9 @@ class Planner {
   Planner(std::filesystem::path source, const PackFileProgress& onFile)
       : m_Source(std::move(source)), m_OnFile(onFile) {}
 
-  std::optional<PackPlan> Run(std::string& error) {
+  Result<PackPlan> Run() {
     if (!ReadSources() || !CheckFiles() || !CheckReferences() || !OrderDependencies()) {
-      error = m_Error;
-      return std::nullopt;
+      return engine::Fail(m_Error);
     }
     PackPlan plan;
     std::map<std::string, BundleManifest::Entry, std::less<>> manifest;
@@ -57,12 +56,12 @@ class Planner {
 
   bool ReadSources() {
     const std::filesystem::path file = m_Source / "bundles.json";
-    std::string text;
-    if (!ReadWholeFile(file, text)) {
+    const Result<std::string> text = ReadWholeFile(file);
+    if (!text) {
       return Fail(fmt::format("{}: cannot be read", file.string()));
     }
     // Ordered, so that bundles keep the order bundles.json gives them.
-    const nlohmann::ordered_json root = nlohmann::ordered_json::parse(text, nullptr, false);
+    const nlohmann::ordered_json root = nlohmann::ordered_json::parse(*text, nullptr, false);
     if (root.is_discarded() || !root.is_object() || !root.contains("bundles") ||
         !root["bundles"].is_object()) {
       return Fail(
@@ -174,17 +173,17 @@ class Planner {
           return Fail(fmt::format("bundle {}: {} has a file type no asset kind takes", source.name,
                                   item.file));
         }
-        std::string data;
+        Result<std::string> data = std::string();
         const std::filesystem::path path = m_Source / item.file;
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec) || !ReadWholeFile(path, data)) {
+        if (!std::filesystem::is_regular_file(path, ec) || !(data = ReadWholeFile(path))) {
           return Fail(fmt::format("bundle {}: asset file {} is missing", source.name, item.file));
         }
-        std::string error;
         if (kind->spriteSheet) {
-          auto sheet = pack_detail::ReadSpriteSheet(m_Source, item.file, data, error);
+          Result<pack_detail::SpriteSheet> sheet =
+              pack_detail::ReadSpriteSheet(m_Source, item.file, *data);
           if (!sheet) {
-            return Fail(fmt::format("bundle {}: {}: {}", source.name, item.file, error));
+            return Fail(fmt::format("bundle {}: {}: {}", source.name, item.file, sheet.error()));
           }
           if (sheet->readable) {
             readableFiles[sheet->texture] = true;
@@ -197,11 +196,11 @@ class Planner {
           addFile(sheet->texture);
           continue;
         }
-        if (!pack_detail::CheckAssetContent(kind->kind, data, error)) {
-          return Fail(fmt::format("bundle {}: {}: {}", source.name, item.file, error));
+        if (const Status content = pack_detail::CheckAssetContent(kind->kind, *data); !content) {
+          return Fail(fmt::format("bundle {}: {}: {}", source.name, item.file, content.error()));
         }
         if (kind->kind == AssetKind::Template || kind->kind == AssetKind::Material) {
-          const PlainJson doc = PlainJson::parse(data, nullptr, false);
+          const PlainJson doc = PlainJson::parse(*data, nullptr, false);
           std::vector<pack_detail::Reference> refs;
           pack_detail::CollectReferences(doc, refs);
           for (pack_detail::Reference& r : refs) {
@@ -356,9 +355,8 @@ class Planner {
 
 }  // namespace
 
-std::optional<PackPlan> PlanPack(const std::filesystem::path& source, std::string& error,
-                                 const PackFileProgress& onFile) {
-  return Planner(source, onFile).Run(error);
+Result<PackPlan> PlanPack(const std::filesystem::path& source, const PackFileProgress& onFile) {
+  return Planner(source, onFile).Run();
 }
 
 }  // namespace engine

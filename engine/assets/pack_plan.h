@@ -14,6 +14,7 @@
 
 #include "engine/assets/bundle_format.h"
 #include "engine/assets/bundle_manifest.h"
+#include "engine/common/result.h"
 
 namespace engine {
 
@@ -45,9 +46,7 @@ std::optional<SourceKind> KindOfSourceFile(std::string_view path);
 using PackFileProgress =
     std::function<void(const std::string& file, std::size_t done, std::size_t total)>;
 
-// Builds the plan. On failure returns nothing and sets `error` to one line naming the file,
-// bundle or cycle at fault.
-std::optional<PackPlan> PlanPack(const std::filesystem::path& source, std::string& error,
-                                 const PackFileProgress& onFile = {});
+// Builds the plan. A failure is one line naming the file, bundle or cycle at fault.
+Result<PackPlan> PlanPack(const std::filesystem::path& source, const PackFileProgress& onFile = {});
 
 }  // namespace engine

@@ -98,60 +98,65 @@ void CollectReferences(const PlainJson& node, std::vector<Reference>& out) {
   }
 }
 
-bool CheckAssetContent(AssetKind kind, const std::string& data, std::string& error) {
+Status CheckAssetContent(AssetKind kind, const std::string& data) {
+  // Only whether it decodes matters here.
+  const auto checked = [](const auto& decoded) -> Status {
+    if (!decoded) {
+      return decoded.failure();
+    }
+    return Ok();
+  };
   switch (kind) {
     case AssetKind::Text:
-      return true;
+      return Ok();
     case AssetKind::Texture:
     case AssetKind::Sprite:
-      return Texture::Decode("check", Bytes(data), false, error) != nullptr;
+      return checked(Texture::Decode("check", Bytes(data), false));
     case AssetKind::Audio:
-      return AudioClip::Decode("check", Bytes(data), error) != nullptr;
+      return checked(AudioClip::Decode("check", Bytes(data)));
     case AssetKind::Template: {
-      engine::Json doc;
-      return detail::ParseJson(data, doc, error) &&
-             detail::CheckDocument(doc, detail::DocumentKind::Template, error);
+      const Result<Json> doc = detail::ParseJson(data);
+      if (!doc) {
+        return doc.failure();
+      }
+      return detail::CheckDocument(*doc, detail::DocumentKind::Template);
     }
     case AssetKind::Material:
-      return Material::Parse("check", data, error) != nullptr;
+      return checked(Material::Parse("check", data));
     case AssetKind::Animation:
-      return AnimationClip::Parse("check", data, error) != nullptr;
+      return checked(AnimationClip::Parse("check", data));
   }
-  return false;
+  return Fail("unknown asset kind");
 }
 
 // A sprite sheet: {"texture": "atlas.png", "readable": false,
 //                  "sprites": [{"name": "star", "rect": [x, y, w, h], "pivot": [x, y]}]}
-std::optional<SpriteSheet> ReadSpriteSheet(const std::filesystem::path& source,
-                                           const std::string& file, const std::string& data,
-                                           std::string& error) {
+Result<SpriteSheet> ReadSpriteSheet(const std::filesystem::path& source, const std::string& file,
+                                    const std::string& data) {
   const PlainJson json = PlainJson::parse(data, nullptr, false);
   if (json.is_discarded() || !json.is_object() || !json.contains("texture") ||
       !json["texture"].is_string() || !json.contains("sprites") || !json["sprites"].is_array()) {
-    error = "a sprite sheet needs a \"texture\" path and a \"sprites\" list";
-    return std::nullopt;
+    return Fail("a sprite sheet needs a \"texture\" path and a \"sprites\" list");
   }
   SpriteSheet sheet;
   const std::size_t slash = file.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "" : file.substr(0, slash + 1);
   sheet.texture = folder + json["texture"].get<std::string>();
   if (!IsSafeRelativePath(sheet.texture)) {
-    error = fmt::format("texture path \"{}\" is refused: it must stay inside the source folder",
-                        json["texture"].get<std::string>());
-    return std::nullopt;
+    return Fail(fmt::format("texture path \"{}\" is refused: it must stay inside the source folder",
+                            json["texture"].get<std::string>()));
   }
-  std::string pixels;
+  Result<std::string> pixels = std::string();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(source / sheet.texture, ec) ||
-      !ReadWholeFile(source / sheet.texture, pixels)) {
-    error = fmt::format("texture file {} is missing", sheet.texture);
-    return std::nullopt;
+      !(pixels = ReadWholeFile(source / sheet.texture))) {
+    return Fail(fmt::format("texture file {} is missing", sheet.texture));
   }
-  auto decoded = Texture::Decode("check", Bytes(pixels), false, error);
-  if (!decoded) {
-    error = fmt::format("{}: {}", sheet.texture, error);
-    return std::nullopt;
+  const Result<std::shared_ptr<Texture>> texture = Texture::Decode("check", Bytes(*pixels), false);
+  if (!texture) {
+    return Fail(fmt::format("{}: {}", sheet.texture, texture.error()));
   }
+  const std::shared_ptr<Texture>& decoded = *texture;
   sheet.readable = json.value("readable", false);
   for (const PlainJson& s : json["sprites"]) {
     const bool shaped = s.is_object() && s.contains("name") && s["name"].is_string() &&
@@ -160,24 +165,21 @@ std::optional<SpriteSheet> ReadSpriteSheet(const std::filesystem::path& source,
                         std::all_of(s["rect"].begin(), s["rect"].end(),
                                     [](const PlainJson& v) { return v.is_number(); });
     if (!shaped) {
-      error = "every sprite needs a \"name\" and a \"rect\" [x, y, w, h]";
-      return std::nullopt;
+      return Fail("every sprite needs a \"name\" and a \"rect\" [x, y, w, h]");
     }
     const std::string name = s["name"].get<std::string>();
     const double x = s["rect"][0].get<double>(), y = s["rect"][1].get<double>();
     const double w = s["rect"][2].get<double>(), h = s["rect"][3].get<double>();
     if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > decoded->width() ||
         y + h > decoded->height()) {
-      error = fmt::format("sprite {}: rect [{}, {}, {}, {}] lies outside the {}x{} texture", name,
-                          x, y, w, h, decoded->width(), decoded->height());
-      return std::nullopt;
+      return Fail(fmt::format("sprite {}: rect [{}, {}, {}, {}] lies outside the {}x{} texture",
+                              name, x, y, w, h, decoded->width(), decoded->height()));
     }
     PlainJson metadata = {{"rect", s["rect"]}};
     if (s.contains("pivot")) {
       const PlainJson& p = s["pivot"];
       if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
-        error = fmt::format("sprite {}: \"pivot\" must be [x, y]", name);
-        return std::nullopt;
+        return Fail(fmt::format("sprite {}: \"pivot\" must be [x, y]", name));
       }
       metadata["pivot"] = p;
     }

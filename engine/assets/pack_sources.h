@@ -12,6 +12,7 @@
 
 #include "engine/assets/asset.h"
 #include "engine/assets/bundle_format.h"
+#include "engine/common/result.h"
 
 namespace engine::pack_detail {
 
@@ -26,8 +27,8 @@ struct Reference {
 void CollectReferences(const nlohmann::json& document, std::vector<Reference>& out);
 
 // Decodes images and sounds, parses templates, materials and animation clips: a file that
-// would fail at run time fails the pack. False with a reason.
-bool CheckAssetContent(AssetKind kind, const std::string& data, std::string& error);
+// would fail at run time fails the pack.
+Status CheckAssetContent(AssetKind kind, const std::string& data);
 
 // A sprite sheet's atlas texture (relative to the source folder) and one sprite entry per
 // sprite, each pointing at that texture file with its rect and pivot.
@@ -36,8 +37,7 @@ struct SpriteSheet {
   bool readable = false;
   std::vector<BundleAssetEntry> sprites;
 };
-std::optional<SpriteSheet> ReadSpriteSheet(const std::filesystem::path& source,
-                                           const std::string& file, const std::string& data,
-                                           std::string& error);
+Result<SpriteSheet> ReadSpriteSheet(const std::filesystem::path& source, const std::string& file,
+                                    const std::string& data);
 
 }  // namespace engine::pack_detail

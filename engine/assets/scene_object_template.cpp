@@ -19,20 +19,17 @@ SceneObjectTemplate::~SceneObjectTemplate() {
   ReleaseData();
 }
 
-std::shared_ptr<SceneObjectTemplate> SceneObjectTemplate::Parse(std::string name,
-                                                                std::string_view json,
-                                                                std::string_view sourceName,
-                                                                std::string& error) {
+Result<std::shared_ptr<SceneObjectTemplate>> SceneObjectTemplate::Parse(
+    std::string name, std::string_view json, std::string_view sourceName) {
   SceneFileOptions options;
   options.layerNames = LayerNames();
   LoadResult result = LoadTemplateText(json, sourceName, options);
   SceneObject* root = result.root();
   if (!result.ok || root == nullptr) {
-    error = result.errors.empty() ? "not a template document" : result.errors.front();
     for (const Ref<SceneObject>& r : result.roots) {
       Destroy(r.get());
     }
-    return nullptr;
+    return Fail(result.errors.empty() ? "not a template document" : result.errors.front());
   }
   return std::make_shared<SceneObjectTemplate>(std::move(name), *root);
 }

@@ -12,6 +12,7 @@
 #include "engine/assets/asset.h"
 #include "engine/base/ref.h"
 #include "engine/base/scene_object.h"
+#include "engine/common/result.h"
 
 namespace engine {
 
@@ -26,11 +27,10 @@ class SceneObjectTemplate : public Asset {
   SceneObjectTemplate& operator=(const SceneObjectTemplate&) = delete;
 
   // Builds the template from JSON text. Asset references inside it resolve against the loaded
-  // bundles (see asset_field.h). On failure (unreadable document, not exactly one root) returns
-  // nullptr and sets `error`; problems inside the document are logged and skipped.
-  static std::shared_ptr<SceneObjectTemplate> Parse(std::string name, std::string_view json,
-                                                    std::string_view sourceName,
-                                                    std::string& error);
+  // bundles (see asset_field.h). Fails for an unreadable document or not exactly one root;
+  // problems inside the document are logged and skipped.
+  static Result<std::shared_ptr<SceneObjectTemplate>> Parse(std::string name, std::string_view json,
+                                                            std::string_view sourceName);
 
   // The template's root object; nullptr once unloaded (or destroyed by someone else).
   SceneObject* root() const { return m_Root.get(); }

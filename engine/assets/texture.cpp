@@ -39,11 +39,11 @@ Texture::Texture(std::string name, int width, int height, std::vector<std::uint8
   }
 }
 
-std::shared_ptr<Texture> Texture::Decode(std::string name, std::span<const std::uint8_t> bytes,
-                                         bool readable, std::string& error) {
+Result<std::shared_ptr<Texture>> Texture::Decode(std::string name,
+                                                 std::span<const std::uint8_t> bytes,
+                                                 bool readable) {
   if (bytes.empty()) {
-    error = "empty image file";
-    return nullptr;
+    return Fail("empty image file");
   }
   int width = 0;
   int height = 0;
@@ -51,8 +51,7 @@ std::shared_ptr<Texture> Texture::Decode(std::string name, std::span<const std::
   stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
                                         &height, &channels, 4);
   if (data == nullptr) {
-    error = fmt::format("not a readable PNG or JPEG image ({})", stbi_failure_reason());
-    return nullptr;
+    return Fail(fmt::format("not a readable PNG or JPEG image ({})", stbi_failure_reason()));
   }
   const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   std::vector<std::uint8_t> pixels(data, data + size);

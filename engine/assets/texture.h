@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/assets/asset.h"
+#include "engine/common/result.h"
 #include "engine/math/color.h"
 
 namespace engine {
@@ -22,9 +23,10 @@ class Texture : public Asset {
   // vector of another size is refused with std::invalid_argument).
   Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba, bool readable);
 
-  // Decodes PNG or JPEG bytes. On failure returns nullptr and sets `error`.
-  static std::shared_ptr<Texture> Decode(std::string name, std::span<const std::uint8_t> bytes,
-                                         bool readable, std::string& error);
+  // Decodes PNG or JPEG bytes.
+  static Result<std::shared_ptr<Texture>> Decode(std::string name,
+                                                 std::span<const std::uint8_t> bytes,
+                                                 bool readable);
 
   int width() const { return m_Width; }
   int height() const { return m_Height; }

@@ -19,12 +19,11 @@ std::string ErrorText(int code) {
 
 }  // namespace
 
-std::unique_ptr<ZipReader> ZipReader::Open(const std::filesystem::path& path, std::string& error) {
+Result<std::unique_ptr<ZipReader>> ZipReader::Open(const std::filesystem::path& path) {
   int code = 0;
   zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (archive == nullptr) {
-    error = code == ZIP_ER_NOENT ? "no such file" : ErrorText(code);
-    return nullptr;
+    return Fail(code == ZIP_ER_NOENT ? "no such file" : ErrorText(code));
   }
   return std::unique_ptr<ZipReader>(new ZipReader(archive));
 }
@@ -37,18 +36,16 @@ bool ZipReader::Contains(std::string_view entry) const {
   return zip_name_locate(m_Archive, std::string(entry).c_str(), 0) >= 0;
 }
 
-std::optional<std::string> ZipReader::Read(std::string_view entry, std::string& error) const {
+Result<std::string> ZipReader::Read(std::string_view entry) const {
   const std::string name(entry);
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat(m_Archive, name.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) {
-    error = fmt::format("no entry {}", name);
-    return std::nullopt;
+    return Fail(fmt::format("no entry {}", name));
   }
   zip_file_t* file = zip_fopen(m_Archive, name.c_str(), 0);
   if (file == nullptr) {
-    error = fmt::format("entry {} cannot be opened ({})", name, zip_strerror(m_Archive));
-    return std::nullopt;
+    return Fail(fmt::format("entry {} cannot be opened ({})", name, zip_strerror(m_Archive)));
   }
   std::string data(static_cast<std::size_t>(st.size), '\0');
   std::size_t done = 0;
@@ -63,8 +60,7 @@ std::optional<std::string> ZipReader::Read(std::string_view entry, std::string& 
   std::string reason = complete ? "" : zip_file_strerror(file);
   zip_fclose(file);
   if (!complete) {
-    error = fmt::format("entry {} is damaged ({})", name, reason);
-    return std::nullopt;
+    return Fail(fmt::format("entry {} is damaged ({})", name, reason));
   }
   return data;
 }
@@ -80,13 +76,11 @@ std::vector<std::string> ZipReader::EntryNames() const {
   return names;
 }
 
-std::unique_ptr<ZipWriter> ZipWriter::Create(const std::filesystem::path& path,
-                                             std::string& error) {
+Result<std::unique_ptr<ZipWriter>> ZipWriter::Create(const std::filesystem::path& path) {
   int code = 0;
   zip* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (archive == nullptr) {
-    error = fmt::format("{} cannot be created ({})", path.string(), ErrorText(code));
-    return nullptr;
+    return Fail(fmt::format("{} cannot be created ({})", path.string(), ErrorText(code)));
   }
   return std::unique_ptr<ZipWriter>(new ZipWriter(archive));
 }
@@ -97,40 +91,37 @@ ZipWriter::~ZipWriter() {
   }
 }
 
-bool ZipWriter::Add(std::string_view entry, std::string data, bool compress, std::string& error) {
+Status ZipWriter::Add(std::string_view entry, std::string data, bool compress) {
   m_Buffers.push_back(std::make_unique<std::string>(std::move(data)));
   const std::string& buffer = *m_Buffers.back();
   zip_source_t* source = zip_source_buffer(m_Archive, buffer.data(), buffer.size(), 0);
   if (source == nullptr) {
-    error = fmt::format("{}: {}", entry, zip_strerror(m_Archive));
-    return false;
+    return Fail(fmt::format("{}: {}", entry, zip_strerror(m_Archive)));
   }
   const zip_int64_t index =
       zip_file_add(m_Archive, std::string(entry).c_str(), source, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(source);
-    error = fmt::format("{}: {}", entry, zip_strerror(m_Archive));
-    return false;
+    return Fail(fmt::format("{}: {}", entry, zip_strerror(m_Archive)));
   }
   const auto i = static_cast<zip_uint64_t>(index);
   if (zip_set_file_compression(m_Archive, i, compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0 ||
       zip_file_set_mtime(m_Archive, i, kFixedEntryTime, 0) != 0) {
-    error = fmt::format("{}: {}", entry, zip_strerror(m_Archive));
-    return false;
+    return Fail(fmt::format("{}: {}", entry, zip_strerror(m_Archive)));
   }
-  return true;
+  return Ok();
 }
 
-bool ZipWriter::Close(std::string& error) {
+Status ZipWriter::Close() {
   if (zip_close(m_Archive) != 0) {
-    error = zip_strerror(m_Archive);
+    Failure failure = Fail(zip_strerror(m_Archive));
     zip_discard(m_Archive);
     m_Archive = nullptr;
-    return false;
+    return failure;
   }
   m_Archive = nullptr;
   m_Buffers.clear();
-  return true;
+  return Ok();
 }
 
 }  // namespace engine

@@ -12,22 +12,23 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/common/result.h"
+
 struct zip;
 
 namespace engine {
 
 class ZipReader {
  public:
-  // Opens an archive for reading. On failure returns nullptr and sets `error` ("no such file"
-  // when it does not exist).
-  static std::unique_ptr<ZipReader> Open(const std::filesystem::path& path, std::string& error);
+  // Opens an archive for reading; fails with "no such file" when it does not exist.
+  static Result<std::unique_ptr<ZipReader>> Open(const std::filesystem::path& path);
   ~ZipReader();
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;
 
   bool Contains(std::string_view entry) const;
-  // The entry's bytes; nothing (and `error` set) when it is missing or unreadable.
-  std::optional<std::string> Read(std::string_view entry, std::string& error) const;
+  // The entry's bytes; fails when it is missing or unreadable.
+  Result<std::string> Read(std::string_view entry) const;
   std::vector<std::string> EntryNames() const;
 
  private:
@@ -38,16 +39,16 @@ class ZipReader {
 class ZipWriter {
  public:
   // Creates (or truncates) an archive at `path`; nothing is written before Close.
-  static std::unique_ptr<ZipWriter> Create(const std::filesystem::path& path, std::string& error);
+  static Result<std::unique_ptr<ZipWriter>> Create(const std::filesystem::path& path);
   ~ZipWriter();  // discards the archive if Close was not called
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
 
   // Adds an entry; `compress` false stores it as it is (for data that is compressed already).
   // The entries get a fixed time stamp, so that the same content packs to the same bytes.
-  bool Add(std::string_view entry, std::string data, bool compress, std::string& error);
-  // Writes the archive. False (and `error`) when it cannot be written.
-  bool Close(std::string& error);
+  Status Add(std::string_view entry, std::string data, bool compress);
+  // Writes the archive; fails when it cannot be written.
+  Status Close();
 
  private:
   explicit ZipWriter(zip* archive) : m_Archive(archive) {}

@@ -41,20 +41,24 @@ AtomicFileWriter::~AtomicFileWriter() {
   Abort();
 }
 
-bool AtomicFileWriter::Fail(std::string_view what, const std::filesystem::path& path, int err) {
-  m_Error = Describe(what, path, err);
-  Abort();
-  return false;
+Status AtomicFileWriter::Failed(std::string message) {
+  m_Error = std::move(message);
+  return Fail(m_Error);
 }
 
-bool AtomicFileWriter::Open(const std::filesystem::path& target) {
+Status AtomicFileWriter::FailedAndAborted(std::string_view what, const std::filesystem::path& path,
+                                          int err) {
+  Abort();
+  return Failed(Describe(what, path, err));
+}
+
+Status AtomicFileWriter::Open(const std::filesystem::path& target) {
   Abort();
   m_Target = target;
   m_Written = 0;
   m_Error.clear();
   if (target.filename().empty()) {
-    m_Error = Describe("cannot write", target, EISDIR);
-    return false;
+    return Failed(Describe("cannot write", target, EISDIR));
   }
   // Hidden and unique, so two writers never share one and a listing skips it.
   std::string pattern =
@@ -63,21 +67,17 @@ bool AtomicFileWriter::Open(const std::filesystem::path& target) {
   buffer.push_back('\0');
   const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
   if (fd < 0) {
-    m_Error = Describe("cannot write", target, errno);
-    return false;
+    return Failed(Describe("cannot write", target, errno));
   }
   m_Fd = fd;
   m_Temp = buffer.data();
   ::fchmod(m_Fd, 0644);  // mkstemp makes it private; resources are ordinary files
-  return true;
+  return Ok();
 }
 
-bool AtomicFileWriter::Write(const void* data, std::size_t size) {
+Status AtomicFileWriter::Write(const void* data, std::size_t size) {
   if (m_Fd < 0) {
-    if (m_Error.empty()) {
-      m_Error = Describe("cannot write", m_Target, EBADF);
-    }
-    return false;
+    return Failed(m_Error.empty() ? Describe("cannot write", m_Target, EBADF) : m_Error);
   }
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -86,24 +86,21 @@ bool AtomicFileWriter::Write(const void* data, std::size_t size) {
       if (errno == EINTR) {
         continue;
       }
-      return Fail("cannot write", m_Target, errno);
+      return FailedAndAborted("cannot write", m_Target, errno);
     }
     p += n;
     size -= static_cast<std::size_t>(n);
     m_Written += static_cast<std::uint64_t>(n);
   }
-  return true;
+  return Ok();
 }
 
-bool AtomicFileWriter::Commit(Durability durability) {
+Status AtomicFileWriter::Commit(Durability durability) {
   if (m_Fd < 0) {
-    if (m_Error.empty()) {
-      m_Error = Describe("cannot write", m_Target, EBADF);
-    }
-    return false;
+    return Failed(m_Error.empty() ? Describe("cannot write", m_Target, EBADF) : m_Error);
   }
   if (durability == Durability::Disk && ::fsync(m_Fd) != 0) {
-    return Fail("cannot write", m_Target, errno);
+    return FailedAndAborted("cannot write", m_Target, errno);
   }
   const int fd = m_Fd;
   m_Fd = -1;
@@ -111,24 +108,21 @@ bool AtomicFileWriter::Commit(Durability durability) {
     const int err = errno;
     ::unlink(m_Temp.c_str());
     m_Temp.clear();
-    m_Error = Describe("cannot write", m_Target, err);
-    return false;
+    return Failed(Describe("cannot write", m_Target, err));
   }
   if (::rename(m_Temp.c_str(), m_Target.c_str()) != 0) {
     const int err = errno;
     ::unlink(m_Temp.c_str());
     m_Temp.clear();
-    m_Error = Describe("cannot replace", m_Target, err);
-    return false;
+    return Failed(Describe("cannot replace", m_Target, err));
   }
   m_Temp.clear();
   if (durability == Durability::Disk) {
     if (const int err = SyncFolder(m_Target.parent_path()); err != 0) {
-      m_Error = Describe("cannot sync the folder of", m_Target, err);
-      return false;
+      return Failed(Describe("cannot sync the folder of", m_Target, err));
     }
   }
-  return true;
+  return Ok();
 }
 
 void AtomicFileWriter::Abort() {
@@ -142,31 +136,31 @@ void AtomicFileWriter::Abort() {
   }
 }
 
-std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                Durability durability) {
+Status WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                           Durability durability) {
   AtomicFileWriter writer;
   if (!writer.Open(target) || !writer.Write(bytes) || !writer.Commit(durability)) {
-    return writer.error();
+    return Fail(writer.error());
   }
-  return {};
+  return Ok();
 }
 
-std::string CopyFileAtomically(const std::filesystem::path& source,
-                               const std::filesystem::path& target, Durability durability) {
+Status CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                          Durability durability) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
-    return Describe("cannot read", source, errno);
+    return Fail(Describe("cannot read", source, errno));
   }
   struct stat info {};
   if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
     const int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
     ::close(in);
-    return Describe("cannot read", source, err);
+    return Fail(Describe("cannot read", source, err));
   }
   AtomicFileWriter writer;
   if (!writer.Open(target)) {
     ::close(in);
-    return writer.error();
+    return Fail(writer.error());
   }
   // The kernel copies (and may share blocks); reads and writes take over from wherever it
   // stopped if it cannot (both offsets have moved on together).
@@ -190,31 +184,34 @@ std::string CopyFileAtomically(const std::filesystem::path& source,
     if (n < 0) {
       const int err = errno;
       ::close(in);
-      return Describe("cannot read", source, err);
+      return Fail(Describe("cannot read", source, err));
     }
     if (n == 0) {
       break;
     }
     if (!writer.Write(buffer.data(), static_cast<std::size_t>(n))) {
       ::close(in);
-      return writer.error();
+      return Fail(writer.error());
     }
   }
   ::close(in);
   if (!writer.Commit(durability)) {
-    return writer.error();
+    return Fail(writer.error());
   }
-  return {};
+  return Ok();
 }
 
-std::string SyncFileSystem(const std::filesystem::path& path) {
+Status SyncFileSystem(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    return Describe("cannot sync", path, errno);
+    return Fail(Describe("cannot sync", path, errno));
   }
   const int rc = ::syncfs(fd) == 0 ? 0 : errno;
   ::close(fd);
-  return rc == 0 ? std::string() : Describe("cannot sync", path, rc);
+  if (rc != 0) {
+    return Fail(Describe("cannot sync", path, rc));
+  }
+  return Ok();
 }
 
 std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& path) {

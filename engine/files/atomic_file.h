@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/common/result.h"
+
 namespace engine {
 
 // How hard a commit pushes the data towards the disk.
@@ -29,14 +31,14 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  // Creates the temporary file next to `target` (whose folder must exist). False on failure,
-  // with error() saying why.
-  bool Open(const std::filesystem::path& target);
-  bool Write(const void* data, std::size_t size);
-  bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
-  // Flushes, closes and renames the temporary file over the target. False on failure (the
-  // target is then unchanged and the temporary file removed).
-  bool Commit(Durability durability = Durability::Disk);
+  // Creates the temporary file next to `target` (whose folder must exist). A failure says why
+  // (and error() keeps saying it).
+  Status Open(const std::filesystem::path& target);
+  Status Write(const void* data, std::size_t size);
+  Status Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  // Flushes, closes and renames the temporary file over the target. On failure the target is
+  // unchanged and the temporary file removed.
+  Status Commit(Durability durability = Durability::Disk);
   // Drops the temporary file; the target is unchanged. Safe to repeat.
   void Abort();
 
@@ -50,7 +52,10 @@ class AtomicFileWriter {
   const std::string& error() const { return m_Error; }
 
  private:
-  bool Fail(std::string_view what, const std::filesystem::path& path, int err);
+  // Records the failure in error() and returns it.
+  Status Failed(std::string message);
+  // The same, and drops the temporary file.
+  Status FailedAndAborted(std::string_view what, const std::filesystem::path& path, int err);
 
   std::filesystem::path m_Target;
   std::filesystem::path m_Temp;
@@ -59,18 +64,17 @@ class AtomicFileWriter {
   std::string m_Error;
 };
 
-// Replaces `target` with `bytes`. Returns "" on success, else the reason (target unchanged).
-std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                Durability durability = Durability::Disk);
+// Replaces `target` with `bytes`. On failure the target is unchanged.
+Status WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                           Durability durability = Durability::Disk);
 
-// Replaces `target` with a copy of `source`. Returns "" on success, else the reason.
-std::string CopyFileAtomically(const std::filesystem::path& source,
-                               const std::filesystem::path& target,
-                               Durability durability = Durability::Disk);
+// Replaces `target` with a copy of `source`.
+Status CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                          Durability durability = Durability::Disk);
 
 // Writes everything the operating system still holds for the file system of `path` to the
-// disk (one call for many files written with Durability::Process). "" on success.
-std::string SyncFileSystem(const std::filesystem::path& path);
+// disk (one call for many files written with Durability::Process).
+Status SyncFileSystem(const std::filesystem::path& path);
 
 // Space free for an unprivileged writer on the file system of `path` (its nearest existing
 // folder); nothing when it cannot be found out.

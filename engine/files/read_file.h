@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/common/result.h"
+
 namespace engine {
 
-// Reads all of `file` into `out`. False when it cannot be opened or read, with the reason in
-// `error` ("cannot open PATH: No such file or directory") when given.
-bool ReadWholeFile(const std::filesystem::path& file, std::string& out,
-                   std::string* error = nullptr);
+// All the bytes of `file`, or why it cannot be opened or read ("cannot open PATH: No such file
+// or directory").
+Result<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 }  // namespace engine

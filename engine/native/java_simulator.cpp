@@ -85,18 +85,17 @@ void JavaSimulator::OnBeginFrame() {
   }
 }
 
-std::string JavaSimulator::Load(const std::filesystem::path& file) {
-  std::string text;
-  if (std::string why; !ReadWholeFile(file, text, &why)) {
-    return "simulation file: " + why;
+Status JavaSimulator::Load(const std::filesystem::path& file) {
+  const Result<std::string> text = ReadWholeFile(file);
+  if (!text) {
+    return Fail("simulation file: " + text.error());
   }
-  Simulation simulation;
-  std::string error = ParseSimulation(text, simulation);
-  if (!error.empty()) {
-    return "simulation file " + file.string() + ": " + error;
+  Result<Simulation> simulation = ParseSimulation(*text);
+  if (!simulation) {
+    return Fail("simulation file " + file.string() + ": " + simulation.error());
   }
-  SetSimulation(std::move(simulation));
-  return {};
+  SetSimulation(std::move(*simulation));
+  return Ok();
 }
 
 void JavaSimulator::SetSimulation(Simulation simulation) {
@@ -104,20 +103,20 @@ void JavaSimulator::SetSimulation(Simulation simulation) {
   m_Simulation = std::move(simulation);
 }
 
-std::string JavaSimulator::SetRecordFile(const std::filesystem::path& file) {
+Status JavaSimulator::SetRecordFile(const std::filesystem::path& file) {
   std::lock_guard lock(m_Mutex);
   if (file.empty()) {
     m_Record.close();
     m_RecordPath.clear();
-    return {};
+    return Ok();
   }
   std::ofstream out(file, std::ios::binary | std::ios::app);
   if (!out) {
-    return "cannot open record file " + file.string() + ": " + std::strerror(errno);
+    return Fail("cannot open record file " + file.string() + ": " + std::strerror(errno));
   }
   m_Record = std::move(out);
   m_RecordPath = file;
-  return {};
+  return Ok();
 }
 
 std::size_t JavaSimulator::pendingMessages() const {
@@ -144,11 +143,11 @@ JavaSimulator& Simulator() {
   return *simulator;
 }
 
-std::string LoadSimulation(const std::filesystem::path& file) {
+Status LoadSimulation(const std::filesystem::path& file) {
   return Simulator().Load(file);
 }
 
-std::string SetRecordFile(const std::filesystem::path& file) {
+Status SetRecordFile(const std::filesystem::path& file) {
   return Simulator().SetRecordFile(file);
 }
 

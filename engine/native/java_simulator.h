@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/common/result.h"
 #include "engine/native/java_bridge.h"
 #include "engine/native/sim_file.h"
 
@@ -35,14 +36,14 @@ class JavaSimulator final : public JavaBackend {
   std::optional<std::string> CallString(std::string_view className, std::string_view method,
                                         const std::optional<std::string>& arg) override;
 
-  // Replaces the answers with those of a simulation file. Returns "" on success, otherwise an
-  // error text naming the file (and the answers stay as they were).
-  std::string Load(const std::filesystem::path& file);
+  // Replaces the answers with those of a simulation file. A failure names the file (and the
+  // answers stay as they were).
+  Status Load(const std::filesystem::path& file);
   void SetSimulation(Simulation simulation);
 
   // Appends every later call to `file` (created if missing). An empty path stops recording.
-  // Returns "" on success, otherwise an error text (and recording stays as it was).
-  std::string SetRecordFile(const std::filesystem::path& file);
+  // On failure recording stays as it was.
+  Status SetRecordFile(const std::filesystem::path& file);
 
   // Messages waiting for their frame.
   std::size_t pendingMessages() const;
@@ -76,9 +77,9 @@ class JavaSimulator final : public JavaBackend {
 JavaSimulator& Simulator();
 
 // The two desktop options of `morna run`: --sdk-sim FILE and --sdk-record FILE. Both act on the
-// process-wide simulator and return "" on success or an error text.
-std::string LoadSimulation(const std::filesystem::path& file);
-std::string SetRecordFile(const std::filesystem::path& file);
+// process-wide simulator.
+Status LoadSimulation(const std::filesystem::path& file);
+Status SetRecordFile(const std::filesystem::path& file);
 
 // Back to a simulator with no answers, no pending messages and no record file (tests).
 void ResetSimulation();

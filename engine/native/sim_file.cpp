@@ -106,12 +106,12 @@ const SimAnswer* Simulation::Find(std::string_view className, std::string_view m
   return m == cls->second.end() ? nullptr : &m->second;
 }
 
-std::string ParseSimulation(std::string_view jsonText, Simulation& out) {
+Result<Simulation> ParseSimulation(std::string_view jsonText) {
   json root;
   try {
     root = json::parse(jsonText);
   } catch (const json::parse_error& e) {
-    return std::string("not valid JSON: ") + e.what();
+    return engine::Fail(std::string("not valid JSON: ") + e.what());
   }
   try {
     if (!root.is_object()) {
@@ -126,10 +126,9 @@ std::string ParseSimulation(std::string_view jsonText, Simulation& out) {
         result.answers[className][method] = ReadAnswer(answer, className + "." + method);
       }
     }
-    out = std::move(result);
-    return {};
+    return result;
   } catch (const SimFileError& e) {
-    return e.message;
+    return engine::Fail(e.message);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/common/result.h"
+
 namespace engine::native {
 
 // A message the simulated Java side sends after a call.
@@ -33,8 +35,7 @@ struct Simulation {
   const SimAnswer* Find(std::string_view className, std::string_view method) const;
 };
 
-// Reads the JSON text of a simulation file into `out`. Returns "" on success; otherwise a
-// message naming the offending entry, and `out` is left unchanged.
-std::string ParseSimulation(std::string_view jsonText, Simulation& out);
+// Reads the JSON text of a simulation file; a failure names the offending entry.
+Result<Simulation> ParseSimulation(std::string_view jsonText);
 
 }  // namespace engine::native

@@ -79,8 +79,7 @@ std::map<std::string, std::shared_ptr<Archive>>& Archives() {
   return *archives;
 }
 
-std::shared_ptr<Archive> OpenArchive(const std::string& path, const struct stat& info,
-                                     std::string& error) {
+Result<std::shared_ptr<Archive>> OpenArchive(const std::string& path, const struct stat& info) {
   auto& archives = Archives();
   if (auto it = archives.find(path); it != archives.end()) {
     // A replaced file (a new application package) is opened afresh.
@@ -95,9 +94,9 @@ std::shared_ptr<Archive> OpenArchive(const std::string& path, const struct stat&
   if (zip == nullptr) {
     zip_error_t ze;
     zip_error_init_with_code(&ze, code);
-    error = "Cannot open archive " + path + ": " + zip_error_strerror(&ze);
+    Failure failure = Fail("Cannot open archive " + path + ": " + zip_error_strerror(&ze));
     zip_error_fini(&ze);
-    return nullptr;
+    return failure;
   }
   auto archive = std::make_shared<Archive>();
   archive->zip = zip;
@@ -170,43 +169,38 @@ bool HasParentPart(const std::string& entry) {
 
 }  // namespace
 
-std::unique_ptr<LocalSource> LocalSource::Open(const LocalTarget& target, bool isArchive,
-                                               std::string& error) {
+Result<std::unique_ptr<LocalSource>> LocalSource::Open(const LocalTarget& target, bool isArchive) {
   if (!isArchive) {
     auto source = std::make_unique<FileSource>();
     if (!source->Open(target.path)) {
-      error = source->error();
-      return nullptr;
+      return Fail(source->error());
     }
-    return source;
+    return std::unique_ptr<LocalSource>(std::move(source));
   }
   struct stat info {};
   if (::stat(target.path.c_str(), &info) != 0) {
-    error = "Cannot open archive " + target.path + ": " + std::strerror(errno);
-    return nullptr;
+    return Fail("Cannot open archive " + target.path + ": " + std::strerror(errno));
   }
   if (S_ISDIR(info.st_mode)) {
     if (HasParentPart(target.entry) || target.entry.front() == '/') {
-      error = "Cannot read " + target.path + "!/" + target.entry + ": the entry leaves the folder";
-      return nullptr;
+      return Fail("Cannot read " + target.path + "!/" + target.entry +
+                  ": the entry leaves the folder");
     }
     auto source = std::make_unique<FileSource>();
     if (!source->Open((std::filesystem::path(target.path) / target.entry).string())) {
-      error = source->error();
-      return nullptr;
+      return Fail(source->error());
     }
-    return source;
+    return std::unique_ptr<LocalSource>(std::move(source));
   }
-  std::shared_ptr<Archive> archive = OpenArchive(target.path, info, error);
+  Result<std::shared_ptr<Archive>> archive = OpenArchive(target.path, info);
   if (!archive) {
-    return nullptr;
+    return archive.failure();
   }
   auto source = std::make_unique<ZipEntrySource>();
-  if (!source->Open(std::move(archive), target.path, target.entry)) {
-    error = source->error();
-    return nullptr;
+  if (!source->Open(std::move(*archive), target.path, target.entry)) {
+    return Fail(source->error());
   }
-  return source;
+  return std::unique_ptr<LocalSource>(std::move(source));
 }
 
 void TrimArchiveCache() {

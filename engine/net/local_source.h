@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/common/result.h"
 #include "engine/net/url_text.h"
 
 namespace engine::net {
@@ -19,9 +20,7 @@ class LocalSource {
 
   // Opens what `target` names. A jar:file:// archive that is a folder instead of a zip file is
   // read as one (ARCHIVE/ENTRY), so an unpacked application folder works the same way.
-  // Nothing on failure, with `error` saying why.
-  static std::unique_ptr<LocalSource> Open(const LocalTarget& target, bool isArchive,
-                                           std::string& error);
+  static Result<std::unique_ptr<LocalSource>> Open(const LocalTarget& target, bool isArchive);
 
   // The total size when known.
   virtual std::optional<std::uint64_t> size() const = 0;

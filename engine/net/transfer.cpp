@@ -28,27 +28,24 @@ std::string_view TrimLine(std::string_view line) {
 Transfer::Transfer(WebRequest& request)
     : m_Request(request), m_Start(std::chrono::steady_clock::now()) {}
 
-std::string Transfer::OpenBody() {
+Status Transfer::OpenBody() {
   if (!m_Request.m_DownloadFile || m_BodyOpened) {
-    return {};
+    return Ok();
   }
   m_BodyOpened = true;  // once: after a failed write the file stays closed
-  if (!m_File.Open(*m_Request.m_DownloadFile)) {
-    return m_File.error();
-  }
-  return {};
+  return m_File.Open(*m_Request.m_DownloadFile);
 }
 
 bool Transfer::Deliver(const char* data, std::size_t size) {
   if (m_Request.m_DownloadFile) {
     // The temporary file is made when the first bytes arrive, so that Send puts the request
     // on the wire without waiting for the file system.
-    if (std::string problem = OpenBody(); !problem.empty()) {
-      m_SinkError = std::move(problem);
+    if (const Status opened = OpenBody(); !opened) {
+      m_SinkError = opened.error();
       return false;
     }
-    if (!m_File.Write(data, size)) {
-      m_SinkError = m_File.error();
+    if (const Status written = m_File.Write(data, size); !written) {
+      m_SinkError = written.error();
       return false;
     }
   } else {
@@ -58,37 +55,34 @@ bool Transfer::Deliver(const char* data, std::size_t size) {
   return true;
 }
 
-std::string Transfer::CloseBody(bool keep) {
+Status Transfer::CloseBody(bool keep) {
   if (!m_Request.m_DownloadFile) {
-    return {};
+    return Ok();
   }
   if (!keep) {
     m_File.Abort();
-    return {};
+    return Ok();
   }
   // An empty body opens the file only now.
-  if (std::string problem = OpenBody(); !problem.empty()) {
-    return problem;
+  if (Status opened = OpenBody(); !opened) {
+    return opened;
   }
   if (!m_File.isOpen()) {
-    return m_File.error();
+    return Fail(m_File.error());
   }
   if (m_Request.m_FileCheck) {
-    std::string refused;
+    Status accepted;
     try {
-      refused = m_Request.m_FileCheck(m_File.temporaryPath());
+      accepted = m_Request.m_FileCheck(m_File.temporaryPath());
     } catch (const std::exception& e) {
-      refused = e.what();
+      accepted = Fail(e.what());
     }
-    if (!refused.empty()) {
+    if (!accepted) {
       m_File.Abort();
-      return refused;
+      return accepted;
     }
   }
-  if (!m_File.Commit(m_Request.m_Durability)) {
-    return m_File.error();
-  }
-  return {};
+  return m_File.Commit(m_Request.m_Durability);
 }
 
 // ---- network ----
@@ -104,10 +98,10 @@ CurlTransfer::~CurlTransfer() {
   }
 }
 
-std::string CurlTransfer::Prepare() {
+Status CurlTransfer::Prepare() {
   m_Easy = curl_easy_init();
   if (m_Easy == nullptr) {
-    return "Cannot start a network request";
+    return Fail("Cannot start a network request");
   }
   m_EscapedUrl = EscapeUrlForTransfer(m_Request.url());
   curl_easy_setopt(m_Easy, CURLOPT_URL, m_EscapedUrl.c_str());
@@ -158,7 +152,7 @@ std::string CurlTransfer::Prepare() {
   if (m_HeaderList != nullptr) {
     curl_easy_setopt(m_Easy, CURLOPT_HTTPHEADER, m_HeaderList);
   }
-  return {};
+  return Ok();
 }
 
 std::size_t CurlTransfer::OnData(char* data, std::size_t size, std::size_t count, void* self) {

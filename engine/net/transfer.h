@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/common/result.h"
 #include "engine/files/atomic_file.h"
 #include "engine/net/local_source.h"
 
@@ -24,14 +25,14 @@ class Transfer {
   explicit Transfer(WebRequest& request);
   virtual ~Transfer() = default;
 
-  // Opens the download file if there is one and it is not open yet. "" on success, else the
-  // reason. Deliver and CloseBody call it, so a request that fails early makes no file.
-  std::string OpenBody();
+  // Opens the download file if there is one and it is not open yet. Deliver and CloseBody call
+  // it, so a request that fails early makes no file.
+  Status OpenBody();
   // Takes received bytes. False on a write failure (see sinkError()).
   bool Deliver(const char* data, std::size_t size);
   // Ends the body: with `keep` a download file is checked and committed, else dropped.
-  // Returns "" or the reason the file could not be kept.
-  std::string CloseBody(bool keep);
+  // Fails with the reason the file could not be kept.
+  Status CloseBody(bool keep);
   const std::string& sinkError() const { return m_SinkError; }
 
   std::chrono::steady_clock::time_point startTime() const { return m_Start; }
@@ -53,8 +54,8 @@ class CurlTransfer final : public Transfer {
   explicit CurlTransfer(WebRequest& request);
   ~CurlTransfer() override;
 
-  // Builds the easy handle. "" on success, else the reason.
-  std::string Prepare();
+  // Builds the easy handle.
+  Status Prepare();
   CURL* handle() const { return m_Easy; }
   // The status line last received ("HTTP/1.1 404 Not Found"), trimmed.
   const std::string& statusLine() const { return m_StatusLine; }

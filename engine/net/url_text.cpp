@@ -37,25 +37,22 @@ std::string PercentDecode(std::string_view text) {
   return out;
 }
 
-std::optional<LocalTarget> ParseLocalUrl(std::string_view url, std::string& error) {
+Result<LocalTarget> ParseLocalUrl(std::string_view url) {
   const UrlScheme scheme = SchemeOf(url);
   if (scheme == UrlScheme::JarFile) {
     std::string_view rest = url.substr(std::string_view("jar:file://").size());
     const std::size_t bang = rest.find("!/");
     if (bang == std::string_view::npos) {
-      error = "a jar:file:// address needs \"!/\" between the archive and the entry";
-      return std::nullopt;
+      return Fail("a jar:file:// address needs \"!/\" between the archive and the entry");
     }
     LocalTarget target{std::string(rest.substr(0, bang)), std::string(rest.substr(bang + 2))};
     if (target.path.empty() || target.entry.empty()) {
-      error = "a jar:file:// address needs an archive and an entry";
-      return std::nullopt;
+      return Fail("a jar:file:// address needs an archive and an entry");
     }
     return target;
   }
   if (scheme != UrlScheme::File) {
-    error = "not a local address";
-    return std::nullopt;
+    return Fail("not a local address");
   }
   std::string_view rest = url.substr(std::string_view("file://").size());
   rest = rest.substr(0, rest.find_first_of("?#"));
@@ -64,12 +61,10 @@ std::optional<LocalTarget> ParseLocalUrl(std::string_view url, std::string& erro
   const bool localHost =
       host.empty() || (host.size() == 9 && text::StartsWithIgnoreCase(host, "localhost"));
   if (!localHost) {
-    error = "a file:// address on another host (" + std::string(host) + ") cannot be read";
-    return std::nullopt;
+    return Fail("a file:// address on another host (" + std::string(host) + ") cannot be read");
   }
   if (slash == std::string_view::npos) {
-    error = "a file:// address needs an absolute path";
-    return std::nullopt;
+    return Fail("a file:// address needs an absolute path");
   }
   return LocalTarget{PercentDecode(rest.substr(slash)), {}};
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/common/result.h"
+
 namespace engine::net {
 
 enum class UrlScheme { Http, Https, File, JarFile, Unsupported };
@@ -24,8 +26,8 @@ struct LocalTarget {
 // "#fragment" (so the time stamp a control-file address carries does not reach the file
 // system). Only an empty host or "localhost" is accepted.
 // jar:file://ARCHIVE!/ENTRY: the archive path and the entry, both taken literally (the host
-// builds these from raw paths). Nothing for other addresses or a malformed one; `error` says why.
-std::optional<LocalTarget> ParseLocalUrl(std::string_view url, std::string& error);
+// builds these from raw paths). Fails for other addresses or a malformed one.
+Result<LocalTarget> ParseLocalUrl(std::string_view url);
 
 // Percent-escapes the bytes an address may not carry as they are (controls, space, non-ASCII,
 // and " < > \ ^ ` { | }). Existing %XX escapes and every reserved character are left alone.

@@ -101,15 +101,21 @@ void WebRequest::Send() {
   const net::UrlScheme scheme = net::SchemeOf(m_Url);
   if (scheme == net::UrlScheme::Http || scheme == net::UrlScheme::Https) {
     auto curl = std::make_unique<net::CurlTransfer>(*this);
-    problem = curl->Prepare();
+    problem = curl->Prepare().error();
     m_Transfer = std::move(curl);
   } else if (scheme == net::UrlScheme::File || scheme == net::UrlScheme::JarFile) {
     std::unique_ptr<net::LocalSource> source;
-    if (auto target = net::ParseLocalUrl(m_Url, problem)) {
-      source = net::LocalSource::Open(*target, scheme == net::UrlScheme::JarFile, problem);
+    std::string openError;  // reported by the transfer at the first poll
+    if (Result<net::LocalTarget> target = net::ParseLocalUrl(m_Url); !target) {
+      openError = target.error();
+    } else if (Result<std::unique_ptr<net::LocalSource>> opened =
+                   net::LocalSource::Open(*target, scheme == net::UrlScheme::JarFile);
+               !opened) {
+      openError = opened.error();
+    } else {
+      source = std::move(*opened);
     }
-    m_Transfer = std::make_unique<net::LocalTransfer>(*this, std::move(source), problem);
-    problem.clear();  // reported by the transfer at the first poll
+    m_Transfer = std::make_unique<net::LocalTransfer>(*this, std::move(source), openError);
   } else {
     m_Transfer = std::make_unique<net::LocalTransfer>(*this, nullptr,
                                                       "Unsupported protocol (" + m_Url + ")");
@@ -147,7 +153,7 @@ void WebRequest::Finish(long status, std::string error) {
     return;
   }
   const bool success = error.empty();
-  std::string bodyProblem = m_Transfer ? m_Transfer->CloseBody(success) : std::string();
+  std::string bodyProblem = m_Transfer ? m_Transfer->CloseBody(success).error() : std::string();
   m_Status = status;
   m_Error = success ? std::move(bodyProblem) : std::move(error);
   m_Done = true;

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/common/result.h"
 #include "engine/files/atomic_file.h"
 #include "engine/loop/routine.h"
 
@@ -42,9 +43,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
  public:
   enum class Method { Get, Post };
   using Header = std::pair<std::string, std::string>;
-  // Checks a downloaded file before it replaces the target; returns "" to accept it or the
-  // reason to refuse it (the request then fails with that error text).
-  using FileCheck = std::function<std::string(const std::filesystem::path& downloaded)>;
+  // Checks a downloaded file before it replaces the target; a failure refuses it (the request
+  // then fails with that error text).
+  using FileCheck = std::function<Status(const std::filesystem::path& downloaded)>;
 
   static std::shared_ptr<WebRequest> Get(std::string url);
   // A POST with `body` sent as raw bytes. No content type is added: set one with

@@ -25,58 +25,49 @@ void ReportLoadError(LoadResult& result, std::string line) {
   result.errors.push_back(std::move(line));
 }
 
-bool ReadTextFile(const std::filesystem::path& path, std::string& text, std::string& error) {
+Result<std::string> ReadTextFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    error = "cannot read: is a directory";
-    return false;
+    return Fail("cannot read: is a directory");
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = std::string("cannot read: ") + std::strerror(errno);
-    return false;
+    return Fail(std::string("cannot read: ") + std::strerror(errno));
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
   if (in.bad()) {
-    error = "cannot read: read error";
-    return false;
+    return Fail("cannot read: read error");
   }
-  text = std::move(buffer).str();
-  return true;
+  return std::move(buffer).str();
 }
 
-bool ParseJson(std::string_view text, Json& out, std::string& error) {
+Result<Json> ParseJson(std::string_view text) {
   try {
-    out = Json::parse(text.begin(), text.end());
-    return true;
+    return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {
     // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
     std::string what = e.what();
     std::size_t tag = what.find("] ");
-    error = "malformed JSON: " + (tag != std::string::npos ? what.substr(tag + 2) : what);
-    return false;
+    return Fail("malformed JSON: " + (tag != std::string::npos ? what.substr(tag + 2) : what));
   }
 }
 
-bool CheckDocument(const Json& document, DocumentKind kind, std::string& error) {
+Status CheckDocument(const Json& document, DocumentKind kind) {
   auto objects = document.is_object() ? document.find("objects") : document.end();
   if (!document.is_object() || objects == document.end() || !objects->is_array()) {
-    error = "expected a JSON object with an \"objects\" array";
-    return false;
+    return Fail("expected a JSON object with an \"objects\" array");
   }
   if (kind == DocumentKind::Template) {
     if (objects->size() != 1) {
-      error = "a template has exactly one root object, this file has " +
-              std::to_string(objects->size());
-      return false;
+      return Fail("a template has exactly one root object, this file has " +
+                  std::to_string(objects->size()));
     }
     if (!objects->front().is_object()) {
-      error = "objects[0]: expected an object, got " + JsonSnippet(objects->front());
-      return false;
+      return Fail("objects[0]: expected an object, got " + JsonSnippet(objects->front()));
     }
   }
-  return true;
+  return Ok();
 }
 
 LoadResult BuildDocument(const Json& document, std::string_view source, DocumentKind kind,
@@ -86,9 +77,8 @@ LoadResult BuildDocument(const Json& document, std::string_view source, Document
     ReportLoadError(result, std::string(source) + ": " + message);
     return result;
   };
-  std::string error;
-  if (!CheckDocument(document, kind, error)) {
-    return fail(error);
+  if (const Status checked = CheckDocument(document, kind); !checked) {
+    return fail(checked.error());
   }
   const Json& objects = document["objects"];
 
@@ -126,26 +116,24 @@ namespace {
 
 LoadResult LoadText(std::string_view text, std::string_view source, detail::DocumentKind kind,
                     const SceneFileOptions& options) {
-  Json document;
-  std::string error;
-  if (!detail::ParseJson(text, document, error)) {
+  const Result<Json> document = detail::ParseJson(text);
+  if (!document) {
     LoadResult result;
-    detail::ReportLoadError(result, std::string(source) + ": " + error);
+    detail::ReportLoadError(result, std::string(source) + ": " + document.error());
     return result;
   }
-  return detail::BuildDocument(document, source, kind, options);
+  return detail::BuildDocument(*document, source, kind, options);
 }
 
 LoadResult LoadFile(const std::filesystem::path& path, detail::DocumentKind kind,
                     const SceneFileOptions& options) {
-  std::string text;
-  std::string error;
-  if (!detail::ReadTextFile(path, text, error)) {
+  const Result<std::string> text = detail::ReadTextFile(path);
+  if (!text) {
     LoadResult result;
-    detail::ReportLoadError(result, path.string() + ": " + error);
+    detail::ReportLoadError(result, path.string() + ": " + text.error());
     return result;
   }
-  return LoadText(text, path.string(), kind, options);
+  return LoadText(*text, path.string(), kind, options);
 }
 
 }  // namespace

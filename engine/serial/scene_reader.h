@@ -6,22 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "engine/common/result.h"
 #include "engine/serial/json_fields.h"
 #include "engine/serial/scene_file.h"
 
 namespace engine::detail {
 
-// Reads the whole file into `text`; false with a reason ("cannot open: No such file or
-// directory") when it cannot.
-bool ReadTextFile(const std::filesystem::path& path, std::string& text, std::string& error);
-// Parses JSON text; false with the parser's reason (line and column) when it is malformed.
-bool ParseJson(std::string_view text, Json& out, std::string& error);
+// The whole file, or why it cannot be read ("cannot read: No such file or directory").
+Result<std::string> ReadTextFile(const std::filesystem::path& path);
+// The parsed JSON text, or the parser's reason (line and column) when it is malformed.
+Result<Json> ParseJson(std::string_view text);
 
 enum class DocumentKind { Scene, Template };
 
 // Checks that a parsed document has the shape of its kind (an object with an "objects" array;
-// for a template, exactly one root object). False with a reason otherwise.
-bool CheckDocument(const Json& document, DocumentKind kind, std::string& error);
+// for a template, exactly one root object); fails with a reason otherwise.
+Status CheckDocument(const Json& document, DocumentKind kind);
 
 // Builds a parsed document. Errors are logged as "SOURCE: ..." and returned in the result.
 LoadResult BuildDocument(const Json& document, std::string_view source, DocumentKind kind,

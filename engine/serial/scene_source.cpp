@@ -8,6 +8,26 @@
 #include "engine/serial/scene_reader.h"
 
 namespace engine {
+namespace {
+
+// The scene file, parsed and checked, or why it cannot be loaded.
+Result<std::shared_ptr<const Json>> ReadSceneDocument(const std::filesystem::path& path) {
+  const Result<std::string> text = detail::ReadTextFile(path);
+  if (!text) {
+    return text.failure();
+  }
+  Result<Json> document = detail::ParseJson(*text);
+  if (!document) {
+    return document.failure();
+  }
+  if (const Status checked = detail::CheckDocument(*document, detail::DocumentKind::Scene);
+      !checked) {
+    return checked.failure();
+  }
+  return std::make_shared<const Json>(std::move(*document));
+}
+
+}  // namespace
 
 std::optional<std::filesystem::path> SceneFilePath(const std::filesystem::path& root,
                                                    std::string_view name) {
@@ -39,15 +59,12 @@ void InstallSceneFileSource(std::filesystem::path root, SceneFileOptions options
     if (!std::filesystem::is_regular_file(*path, ec)) {
       return {};  // SceneManager reports the unknown scene
     }
-    std::string text;
-    std::string error;
-    auto document = std::make_shared<Json>();
-    if (!detail::ReadTextFile(*path, text, error) || !detail::ParseJson(text, *document, error) ||
-        !detail::CheckDocument(*document, detail::DocumentKind::Scene, error)) {
-      log::Error(path->string() + ": " + error);
+    const Result<std::shared_ptr<const Json>> document = ReadSceneDocument(*path);
+    if (!document) {
+      log::Error(path->string() + ": " + document.error());
       return {};
     }
-    return [document, source = path->string(), options](Scene& scene) {
+    return [document = *document, source = path->string(), options](Scene& scene) {
       SceneFileOptions target = options;
       target.scene = &scene;
       detail::BuildDocument(*document, source, detail::DocumentKind::Scene, target);

@@ -235,18 +235,11 @@ Json SaveScene(const Scene& scene, const SaveOptions& options) {
   return SaveSceneObjects(roots, options);
 }
 
-bool WriteSceneFile(const std::filesystem::path& path, const Json& document, std::string* error) {
-  auto fail = [&](std::string reason) {
-    if (error != nullptr) {
-      *error = path.string() + ": " + std::move(reason);
-    }
-    return false;
-  };
-  if (std::string reason = WriteFileAtomically(path, FormatSceneDocument(document));
-      !reason.empty()) {
-    return fail(std::move(reason));
+Status WriteSceneFile(const std::filesystem::path& path, const Json& document) {
+  if (const Status written = WriteFileAtomically(path, FormatSceneDocument(document)); !written) {
+    return Fail(path.string() + ": " + written.error());
   }
-  return true;
+  return Ok();
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 
 #include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/common/result.h"
 #include "engine/serial/json_fields.h"
 #include "engine/serial/json_format.h"
 
@@ -32,9 +33,8 @@ Json SaveSceneObjects(std::span<const SceneObject* const> roots, const SaveOptio
 Json SaveScene(const Scene& scene, const SaveOptions& options = {});
 
 // Writes `document` as FormatSceneDocument text. The text goes to a temporary file beside `path`
-// that then replaces it, so a failed write never leaves a half-written file. False with a reason in
-// `error` when the file cannot be written.
-bool WriteSceneFile(const std::filesystem::path& path, const Json& document,
-                    std::string* error = nullptr);
+// that then replaces it, so a failed write never leaves a half-written file. A failure names the
+// path ("PATH: cannot write ...").
+Status WriteSceneFile(const std::filesystem::path& path, const Json& document);
 
 }  // namespace engine

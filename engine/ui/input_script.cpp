@@ -192,17 +192,14 @@ class ScriptSource : public InputSource {
         layoutFresh = true;
       }
       const SceneObject* object = SceneObject::Find(e.path);
-      std::string error;
-      if (object == nullptr) {
-        error = "no active object at that path";
-      } else {
-        ScreenPointOf(*object, point, error);
-      }
-      if (!error.empty()) {
+      const Result<Vector2> found =
+          object == nullptr ? Fail("no active object at that path") : ScreenPointOf(*object);
+      if (!found) {
         log::Error(fmt::format("input script {}: event {} (\"{}\"): {}; skipped", m_Name, e.index,
-                               e.path, error));
+                               e.path, found.error()));
         return;
       }
+      point = *found;
     }
     switch (e.type) {
       case T::Down:
@@ -229,64 +226,60 @@ class ScriptSource : public InputSource {
 
 }  // namespace
 
-bool ScreenPointOf(const SceneObject& object, Vector2& point, std::string& error) {
+Result<Vector2> ScreenPointOf(const SceneObject& object) {
   if (const auto* rect = detail::As<UIRect>(&object.transform())) {
     const Canvas* canvas = object.GetComponentInParent<Canvas>();
     if (canvas == nullptr) {
-      error = "the UI object is not under a canvas";
-      return false;
+      return Fail("the UI object is not under a canvas");
     }
     const Canvas* root = canvas->rootCanvas();
-    point = UIRect::WorldToScreenPoint(root->eventCamera(), rect->worldCenter());
-    return true;
+    return UIRect::WorldToScreenPoint(root->eventCamera(), rect->worldCenter());
   }
   const Camera* camera = Camera::main();
   if (camera == nullptr) {
-    error = "no camera shows the object";
-    return false;
+    return Fail("no camera shows the object");
   }
-  point = camera->WorldToScreenPoint(object.transform().position()).xy();
-  return true;
+  return camera->WorldToScreenPoint(object.transform().position()).xy();
 }
 
-std::string LoadInputScriptText(std::string_view json, std::string_view sourceName) {
+Status LoadInputScriptText(std::string_view json, std::string_view sourceName) {
   const Json root = Json::parse(json, nullptr, false);
   if (root.is_discarded()) {
-    return fmt::format("input script {}: not valid JSON", sourceName);
+    return Fail(fmt::format("input script {}: not valid JSON", sourceName));
   }
   const Json* list = &root;
   if (root.is_object()) {
     for (const auto& [key, value] : root.items()) {
       if (key != "events") {
-        return fmt::format("input script {}: unknown key \"{}\"", sourceName, key);
+        return Fail(fmt::format("input script {}: unknown key \"{}\"", sourceName, key));
       }
     }
     if (!root.contains("events")) {
-      return fmt::format("input script {}: needs an \"events\" list", sourceName);
+      return Fail(fmt::format("input script {}: needs an \"events\" list", sourceName));
     }
     list = &root["events"];
   }
   if (!list->is_array()) {
-    return fmt::format("input script {}: \"events\" must be a list", sourceName);
+    return Fail(fmt::format("input script {}: \"events\" must be a list", sourceName));
   }
   std::vector<ScriptEvent> events;
   for (std::size_t i = 0; i < list->size(); ++i) {
     ScriptEvent e;
     if (std::string error = ParseEvent((*list)[i], i, e); !error.empty()) {
-      return fmt::format("input script {}: events[{}]: {}", sourceName, i, error);
+      return Fail(fmt::format("input script {}: events[{}]: {}", sourceName, i, error));
     }
     events.push_back(std::move(e));
   }
   Input::AddSource(std::make_shared<ScriptSource>(std::string(sourceName), std::move(events)));
-  return {};
+  return Ok();
 }
 
-std::string LoadInputScript(const std::string& path) {
-  std::string text;
-  if (!ReadWholeFile(path, text)) {
-    return fmt::format("input script {}: cannot be read", path);
+Status LoadInputScript(const std::string& path) {
+  const Result<std::string> text = ReadWholeFile(path);
+  if (!text) {
+    return Fail(fmt::format("input script {}: cannot be read", path));
   }
-  return LoadInputScriptText(text, path);
+  return LoadInputScriptText(*text, path);
 }
 
 }  // namespace engine

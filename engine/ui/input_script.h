@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/common/result.h"
 #include "engine/input/input.h"
 #include "engine/math/vector2.h"
 
@@ -18,16 +19,16 @@ namespace engine {
 
 class SceneObject;
 
-// Reads the script at `path` and starts playing it (as an InputSource). Returns "" on
-// success, or an error text naming the file and the bad entry; then nothing is played.
-std::string LoadInputScript(const std::string& path);
+// Reads the script at `path` and starts playing it (as an InputSource). A failure names the
+// file and the bad entry; then nothing is played.
+Status LoadInputScript(const std::string& path);
 
 // The same from JSON text (`sourceName` stands for the file in messages).
-std::string LoadInputScriptText(std::string_view json, std::string_view sourceName);
+Status LoadInputScriptText(std::string_view json, std::string_view sourceName);
 
 // Where a scene object is on the screen: the centre of its UI rectangle as its canvas shows
-// it, or for other objects its position as the main camera sees it. False (with `error`) when
-// it cannot be told.
-bool ScreenPointOf(const SceneObject& object, Vector2& point, std::string& error);
+// it, or for other objects its position as the main camera sees it. Fails when it cannot be
+// told.
+Result<Vector2> ScreenPointOf(const SceneObject& object);
 
 }  // namespace engine

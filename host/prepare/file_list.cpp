@@ -1,7 +1,6 @@
 #include "host/prepare/file_list.h"
 
 #include <charconv>
-#include <exception>
 
 #include "engine/common/text.h"
 #include "engine/files/read_file.h"
@@ -10,23 +9,15 @@
 namespace host {
 
 engine::Result<std::vector<std::string>> ReadAllLines(const std::filesystem::path& file) {
-  std::string text;
-  std::string error;
-  bool read = false;
-  try {
-    read = engine::ReadWholeFile(file, text, &error);
-  } catch (const std::exception& e) {
-    // The stream reports some read errors (a folder in the file's place) by throwing.
-    error = "cannot read " + file.string() + ": " + e.what();
-  }
-  if (!read) {
+  const engine::Result<std::string> text = engine::ReadWholeFile(file);
+  if (!text) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec) && !ec) {
       return std::vector<std::string>{};
     }
-    return engine::Fail(error);
+    return text.failure();
   }
-  const std::vector<std::string_view> lines = engine::text::SplitLines(text);
+  const std::vector<std::string_view> lines = engine::text::SplitLines(*text);
   return std::vector<std::string>(lines.begin(), lines.end());
 }
 
@@ -39,18 +30,18 @@ std::string_view FileListName(std::string_view line) {
   return line.substr(0, line.find('|'));
 }
 
-std::string CheckFileListName(std::string_view name) {
+engine::Status CheckFileListName(std::string_view name) {
   if (name.empty()) {
-    return "the name is empty";
+    return engine::Fail("the name is empty");
   }
   if (name.find('\0') != std::string_view::npos) {
-    return "the name contains a NUL byte";
+    return engine::Fail("the name contains a NUL byte");
   }
   if (name.find('\\') != std::string_view::npos) {
-    return "the name contains a backslash";
+    return engine::Fail("the name contains a backslash");
   }
   if (name.front() == '/') {
-    return "the name is an absolute path";
+    return engine::Fail("the name is an absolute path");
   }
   std::size_t start = 0;
   while (start <= name.size()) {
@@ -59,11 +50,11 @@ std::string CheckFileListName(std::string_view name) {
       end = name.size();
     }
     if (name.substr(start, end - start) == "..") {
-      return "the name has a \"..\" part";
+      return engine::Fail("the name has a \"..\" part");
     }
     start = end + 1;
   }
-  return {};
+  return engine::Ok();
 }
 
 FileTable BuildFileTable(const std::vector<std::string>& lines) {
@@ -96,8 +87,8 @@ DownloadPlan CompareFileLists(const FileTable& local, const std::vector<std::str
     if (const auto it = local.find(std::string(name)); it != local.end() && it->second == md5) {
       continue;
     }
-    if (const std::string problem = CheckFileListName(name); !problem.empty()) {
-      engine::log::Error("file list: refused \"" + std::string(name) + "\": " + problem);
+    if (const engine::Status checked = CheckFileListName(name); !checked) {
+      engine::log::Error("file list: refused \"" + std::string(name) + "\": " + checked.error());
       continue;
     }
     std::uint64_t size = 0;

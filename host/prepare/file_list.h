@@ -25,9 +25,9 @@ std::vector<std::string> SplitAtLineFeeds(std::string_view text);
 // A line's name: the text before the first "|" (the whole line if it has none).
 std::string_view FileListName(std::string_view line);
 
-// "" when `name` is a relative path that stays below the folder it is joined to; otherwise why
-// not: empty, absolute, with a ".." part, a backslash or a NUL byte.
-std::string CheckFileListName(std::string_view name);
+// Succeeds when `name` is a relative path that stays below the folder it is joined to;
+// otherwise says why not: empty, absolute, with a ".." part, a backslash or a NUL byte.
+engine::Status CheckFileListName(std::string_view name);
 
 // Name -> MD5 text for every line that contains "|".
 using FileTable = std::unordered_map<std::string, std::string>;

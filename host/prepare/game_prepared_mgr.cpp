@@ -216,14 +216,13 @@ engine::Routine CGamePreparedMgr::VersionCheckRoutine() {
   engine::log::Info("本地版本号: " + local);
   engine::log::Info("服务器版本: " + server);
 
-  std::string error;
-  switch (CompareVersionCodes(local, server, &error)) {
+  const engine::Result<VersionOrder> order = CompareVersionCodes(local, server);
+  if (!order) {
+    engine::log::Error("CGamePreparedMgr: " + order.error() + "; counted as no update");
+  }
+  switch (order.value_or(VersionOrder::NotNewer)) {
     case VersionOrder::Same:
     case VersionOrder::NotNewer:
-      Launch();
-      break;
-    case VersionOrder::Invalid:
-      engine::log::Error("CGamePreparedMgr: " + error + "; counted as no update");
       Launch();
       break;
     case VersionOrder::RemoteAppNewer:
@@ -314,7 +313,7 @@ void CGamePreparedMgr::ShowDownloadFailedPopup() {
 }
 
 void CGamePreparedMgr::CompleteDownload() {
-  if (!m_Transfer->WriteCompletion(m_ServerInfo.serverVersionCode).empty()) {
+  if (!m_Transfer->WriteCompletion(m_ServerInfo.serverVersionCode)) {
     // The lists could not be written (disk full, say): handled as a failed download, so the
     // user can retry once there is room.
     Veltrix("init;{\"init_id\":6}");

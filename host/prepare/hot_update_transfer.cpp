@@ -97,10 +97,10 @@ engine::Routine CHotUpdateTransfer::ExtractRoutine() {
   for (const char* list : {"files.txt", "version.txt"}) {
     if (m_Paths.platform == engine::Platform::Android) {
       co_await CopyPackedList(list);
-    } else if (const std::string error = engine::CopyFileAtomically(
+    } else if (const engine::Status copied = engine::CopyFileAtomically(
                    m_Paths.contentPath + list, root / list, engine::Durability::Process);
-               !error.empty()) {
-      engine::log::Error(fmt::format("copy file error ({}) : {}", list, error));
+               !copied) {
+      engine::log::Error(fmt::format("copy file error ({}) : {}", list, copied.error()));
       ++m_FailedCopies;
     }
   }
@@ -139,7 +139,7 @@ void CHotUpdateTransfer::StartBatch() {
 
 engine::Routine CHotUpdateTransfer::CopyOne(std::string line) {
   const std::string name(FileListName(line));
-  std::string error = CheckFileListName(name);
+  std::string error = CheckFileListName(name).error();
   const fs::path target = RootDir(m_Paths.bundleRoot) / name;
   if (error.empty()) {
     error = MakeParentFolder(target);
@@ -161,7 +161,7 @@ engine::Routine CHotUpdateTransfer::CopyOne(std::string line) {
     co_await engine::EndOfFrame{};  // the end of the next frame
     request->Release();
   } else {
-    error = engine::CopyFileAtomically(source, target, engine::Durability::Process);
+    error = engine::CopyFileAtomically(source, target, engine::Durability::Process).error();
     co_await engine::EndOfFrame{};
   }
   if (!error.empty()) {
@@ -186,11 +186,11 @@ void CHotUpdateTransfer::FinishExtraction() {
   if (m_FailedCopies == 0) {
     // The copies were flushed to the system only; put them on the disk before the preference
     // says they are complete.
-    const std::string synced = engine::SyncFileSystem(RootDir(m_Paths.bundleRoot));
-    if (synced.empty()) {
+    const engine::Status synced = engine::SyncFileSystem(RootDir(m_Paths.bundleRoot));
+    if (synced) {
       engine::Prefs::SetString(kCopiedVersionKey, m_Paths.appVersion);
     } else {
-      engine::log::Error(synced);
+      engine::log::Error(synced.error());
     }
   } else {
     engine::log::Error(fmt::format(
@@ -234,7 +234,7 @@ void CHotUpdateTransfer::StartDownload(int startIndex, const std::string& resUrl
   m_Download = m_Owner.StartRoutine(DownloadRoutine(startIndex, resUrl));
 }
 
-std::string CHotUpdateTransfer::CheckFreeSpace(int startIndex) const {
+engine::Status CHotUpdateTransfer::CheckFreeSpace(int startIndex) const {
   std::uint64_t needed = kHotUpdateSpaceMargin;
   for (std::size_t i = static_cast<std::size_t>(std::max(startIndex, 0)); i < m_Plan.sizes.size();
        ++i) {
@@ -242,15 +242,16 @@ std::string CHotUpdateTransfer::CheckFreeSpace(int startIndex) const {
   }
   const auto free = engine::FreeSpace(RootDir(m_Paths.bundleRoot));
   if (!free || *free >= needed) {
-    return {};
+    return engine::Ok();
   }
-  return fmt::format("not enough free space for the hot update: {:.1f} MiB needed, {:.1f} MiB free",
-                     MiB(needed), MiB(*free));
+  return engine::Fail(
+      fmt::format("not enough free space for the hot update: {:.1f} MiB needed, {:.1f} MiB free",
+                  MiB(needed), MiB(*free)));
 }
 
 engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string resUrl) {
-  if (const std::string shortage = CheckFreeSpace(startIndex); !shortage.empty()) {
-    engine::log::Error(shortage);
+  if (const engine::Status room = CheckFreeSpace(startIndex); !room) {
+    engine::log::Error(room.error());
     m_Steps.OnDownloadFailed();
     co_return;
   }
@@ -266,12 +267,13 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
       request = engine::WebRequest::Get(resUrl + "/" + name);
       engine::WebRequest::FileCheck check;
       if (HotUpdateVerifyMd5()) {
-        check = [expected = m_Plan.md5s[i]](const fs::path& downloaded) -> std::string {
+        check = [expected = m_Plan.md5s[i]](const fs::path& downloaded) -> engine::Status {
           const std::string actual = CUtility::Md5file(downloaded.string());
           if (engine::text::EqualsIgnoreCase(actual, expected)) {
-            return {};
+            return engine::Ok();
           }
-          return "MD5 mismatch: the list says " + expected + ", the file has " + actual;
+          return engine::Fail("MD5 mismatch: the list says " + expected + ", the file has " +
+                              actual);
         };
       }
       // Flushed to the system only: the completion write syncs them all at once before the
@@ -299,23 +301,23 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
 
 // ---- completion ----
 
-std::string CHotUpdateTransfer::WriteCompletion(const std::string& serverVersionCode) {
+engine::Status CHotUpdateTransfer::WriteCompletion(const std::string& serverVersionCode) {
   const fs::path root = RootDir(m_Paths.bundleRoot);
   // The downloaded files reach the disk before the list that vouches for them (until then the
   // old list makes the next start fetch them again). files.txt goes before version.txt: if the
   // process dies between the two, the old version.txt makes the next start compare again, and
   // the new list finds nothing left to fetch.
-  std::string error = engine::SyncFileSystem(root);
-  if (error.empty()) {
-    error = engine::WriteFileAtomically(root / "files.txt", FormatFileList(m_ServerFileInfos));
+  engine::Status written = engine::SyncFileSystem(root);
+  if (written) {
+    written = engine::WriteFileAtomically(root / "files.txt", FormatFileList(m_ServerFileInfos));
   }
-  if (error.empty()) {
-    error = engine::WriteFileAtomically(root / "version.txt", serverVersionCode);
+  if (written) {
+    written = engine::WriteFileAtomically(root / "version.txt", serverVersionCode);
   }
-  if (!error.empty()) {
-    engine::log::Error("hot update: cannot write the new file list: " + error);
+  if (!written) {
+    engine::log::Error("hot update: cannot write the new file list: " + written.error());
   }
-  return error;
+  return written;
 }
 
 }  // namespace host

@@ -16,6 +16,7 @@
 
 #include "engine/app/platform.h"
 #include "engine/base/component.h"
+#include "engine/common/result.h"
 #include "engine/loop/routine.h"
 #include "host/prepare/file_list.h"
 
@@ -87,8 +88,8 @@ class CHotUpdateTransfer {
 
   // ---- completion ----
   // Writes the remote lines as the new local files.txt and `serverVersionCode` as version.txt
-  // (in that order, each replaced whole). "" on success, else the error (also logged).
-  std::string WriteCompletion(const std::string& serverVersionCode);
+  // (in that order, each replaced whole). A failure is also logged.
+  engine::Status WriteCompletion(const std::string& serverVersionCode);
 
  private:
   engine::Routine ExtractRoutine();
@@ -98,7 +99,7 @@ class CHotUpdateTransfer {
   void FileCopied(bool ok);
   void FinishExtraction();
   engine::Routine DownloadRoutine(int startIndex, std::string resUrl);
-  std::string CheckFreeSpace(int startIndex) const;
+  engine::Status CheckFreeSpace(int startIndex) const;
 
   engine::Component& m_Owner;
   IHotUpdateSteps& m_Steps;

@@ -70,14 +70,13 @@ std::string CUIGamePreparedPanel::languageJson::getLanguageStr(std::string_view 
   return it != table->end() ? it->second : std::string();
 }
 
-bool CUIGamePreparedPanel::languageJson::Parse(std::string_view json, languageJson& out,
-                                               std::string& error) {
+engine::Result<CUIGamePreparedPanel::languageJson> CUIGamePreparedPanel::languageJson::Parse(
+    std::string_view json) {
   const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
-    error = "the language texts are not a JSON object";
-    return false;
+    return engine::Fail("the language texts are not a JSON object");
   }
-  out = languageJson{};
+  languageJson out;
   const std::pair<const char*, TextTable*> tables[] = {
       {"zh", &out.zh}, {"ft", &out.ft}, {"en", &out.en}, {"de", &out.de},
       {"es", &out.es}, {"fr", &out.fr}, {"pt", &out.pt}};
@@ -92,7 +91,7 @@ bool CUIGamePreparedPanel::languageJson::Parse(std::string_view json, languageJs
       }
     }
   }
-  return true;
+  return out;
 }
 
 void CUIGamePreparedPanel::Show(engine::SceneObject& go) {
@@ -115,11 +114,12 @@ void CUIGamePreparedPanel::Show(engine::SceneObject& go) {
   curLanguage = CUtility::GetLanguage();
   languageCfg = languageJson{};
   const auto asset = engine::BuiltinResources::LoadText("language");
-  std::string error;
   if (!asset) {
     engine::log::Error("CUIGamePreparedPanel: the built-in text asset \"language\" is missing");
-  } else if (!languageJson::Parse(asset->text(), languageCfg, error)) {
-    engine::log::Error("CUIGamePreparedPanel: " + error);
+  } else if (engine::Result<languageJson> parsed = languageJson::Parse(asset->text()); !parsed) {
+    engine::log::Error("CUIGamePreparedPanel: " + parsed.error());
+  } else {
+    languageCfg = std::move(*parsed);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/scene_object.h"
+#include "engine/common/result.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -29,9 +30,8 @@ class CUIGamePreparedPanel {
     // the table lacks.
     std::string getLanguageStr(std::string_view name, std::string_view code) const;
     // Reads the JSON object {"zh": {...}, ...}; a member that is missing or not an object of
-    // strings leaves that language empty. False (and `error`) for text that is not a JSON
-    // object.
-    static bool Parse(std::string_view json, languageJson& out, std::string& error);
+    // strings leaves that language empty. Fails for text that is not a JSON object.
+    static engine::Result<languageJson> Parse(std::string_view json);
   };
 
   // Binds the panel to `go`: the child elements (each missing one is reported once with an

@@ -20,7 +20,7 @@ bool ParsePart(std::string_view text, std::int32_t& value) {
 
 }  // namespace
 
-std::optional<VersionCode> ParseVersionCode(std::string_view text, std::string* error) {
+engine::Result<VersionCode> ParseVersionCode(std::string_view text) {
   // Four parts between dots, white space around each allowed.
   const std::vector<std::string_view> fields =
       engine::text::Split(text, {.separators = ".", .trim = engine::text::kWhitespace});
@@ -30,26 +30,23 @@ std::optional<VersionCode> ParseVersionCode(std::string_view text, std::string* 
     good = ParsePart(fields[i], parts[i]);
   }
   if (!good) {
-    if (error != nullptr) {
-      *error = "the version code \"" + std::string(text) + "\" is not four numbers A.B.C.R";
-    }
-    return std::nullopt;
+    return engine::Fail("the version code \"" + std::string(text) +
+                        "\" is not four numbers A.B.C.R");
   }
   return VersionCode{parts[0], parts[1], parts[2], parts[3]};
 }
 
-VersionOrder CompareVersionCodes(std::string_view local, std::string_view remote,
-                                 std::string* error) {
+engine::Result<VersionOrder> CompareVersionCodes(std::string_view local, std::string_view remote) {
   if (local == remote) {
     return VersionOrder::Same;
   }
-  const auto l = ParseVersionCode(local, error);
+  const engine::Result<VersionCode> l = ParseVersionCode(local);
   if (!l) {
-    return VersionOrder::Invalid;
+    return l.failure();
   }
-  const auto r = ParseVersionCode(remote, error);
+  const engine::Result<VersionCode> r = ParseVersionCode(remote);
   if (!r) {
-    return VersionOrder::Invalid;
+    return r.failure();
   }
   // The application values are 32-bit integers; computed wide here so that large parts
   // compare by their value rather than overflow.

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/common/result.h"
+
 namespace host {
 
 struct VersionCode {
@@ -19,20 +21,18 @@ struct VersionCode {
 };
 
 // Four "."-separated decimal integers (white space around each is allowed, so a version.txt
-// that ends in a line break still reads). Nothing otherwise, with `error` saying why.
-std::optional<VersionCode> ParseVersionCode(std::string_view text, std::string* error = nullptr);
+// that ends in a line break still reads); fails otherwise.
+engine::Result<VersionCode> ParseVersionCode(std::string_view text);
 
 enum class VersionOrder {
   Same,                 // the two texts are equal
   RemoteAppNewer,       // the remote application part is greater: a store update
   RemoteResourceNewer,  // equal application parts, greater remote resource number: a hot update
   NotNewer,             // local application part greater, or resource number not greater
-  Invalid,              // the texts differ and one is not a version code: treated as no update
 };
 
-// The version rule for a local code and a remote code. For Invalid, `error` says which text
-// is wrong.
-VersionOrder CompareVersionCodes(std::string_view local, std::string_view remote,
-                                 std::string* error = nullptr);
+// The version rule for a local code and a remote code. Fails when the texts differ and one is
+// not a version code (saying which; the caller treats it as no update).
+engine::Result<VersionOrder> CompareVersionCodes(std::string_view local, std::string_view remote);
 
 }  // namespace host

@@ -47,25 +47,26 @@ std::string CResourceMgr::BundlePath(std::string_view name) {
 
 void CResourceMgr::Init() {
   const std::string path = BundlePath(engine::kManifestBundleName);
-  std::string error;
   m_ABManifest.reset();
   if (m_ManifestBundle) {
     m_ManifestBundle->Unload(true);
   }
-  m_ManifestBundle = engine::Bundle::Open(path, &error);
-  if (!m_ManifestBundle) {
+  engine::Result<std::shared_ptr<engine::Bundle>> opened = engine::Bundle::Open(path);
+  m_ManifestBundle = opened.value_or(nullptr);
+  if (!opened) {
     engine::log::Error(
         fmt::format("{}manifest {} cannot be opened ({}); bundles load without "
                     "dependencies",
-                    kPrefix, path, error));
+                    kPrefix, path, opened.error()));
     return;
   }
-  auto manifest = engine::BundleManifest::FromBundle(*m_ManifestBundle, error);
+  engine::Result<engine::BundleManifest> manifest =
+      engine::BundleManifest::FromBundle(*m_ManifestBundle);
   if (!manifest) {
     engine::log::Error(
         fmt::format("{}manifest {} cannot be read ({}); bundles load without "
                     "dependencies",
-                    kPrefix, path, error));
+                    kPrefix, path, manifest.error()));
     return;
   }
   m_ABManifest = std::make_unique<const engine::BundleManifest>(std::move(*manifest));
@@ -147,7 +148,9 @@ std::shared_ptr<engine::Bundle> CResourceMgr::OpenNow(const std::string& name,
     bundle = running->second->bundle();
     error = running->second->error();
   } else {
-    bundle = engine::Bundle::Open(path, &error);
+    engine::Result<std::shared_ptr<engine::Bundle>> opened = engine::Bundle::Open(path);
+    bundle = opened.value_or(nullptr);
+    error = opened.error();
   }
   if (!bundle) {
     ReportMissing(name, path, error);

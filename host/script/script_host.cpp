@@ -21,9 +21,10 @@ std::optional<std::string> CLuaMgr::CustomLuaFilePath(std::string& moduleName) {
   const std::string path = CAppConst::LuaFilePath() + moduleName + ".lua";
   moduleName = path;
   std::error_code ec;
-  std::string bytes;
-  if (std::filesystem::is_regular_file(path, ec) && engine::ReadWholeFile(path, bytes)) {
-    return bytes;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    if (engine::Result<std::string> bytes = engine::ReadWholeFile(path)) {
+      return std::move(*bytes);
+    }
   }
   engine::log::Error("lua file is non-exist : " + path);
   return std::nullopt;

@@ -26,9 +26,8 @@ TEST_F(ProjectTest, ReadsEveryFieldAndDefaultsTheRest) {
   Write(R"({"name": "demo", "version": "1.2.0", "firstScene": "scenes/main.scene.json",
             "layers": ["Default", "UI"], "frameRate": 30,
             "screen": {"width": 720, "height": 1280}, "deviceModel": "Pixel", "language": "German"})");
-  std::string error;
-  auto config = LoadProject(dir_, error);
-  ASSERT_TRUE(config) << error;
+  auto config = LoadProject(dir_);
+  ASSERT_TRUE(config) << config.error();
   EXPECT_EQ(config->name, "demo");
   EXPECT_EQ(config->version, "1.2.0");
   EXPECT_EQ(config->firstScene, "scenes/main.scene.json");
@@ -40,8 +39,8 @@ TEST_F(ProjectTest, ReadsEveryFieldAndDefaultsTheRest) {
   EXPECT_EQ(config->language, "German");
 
   Write(R"({"firstScene": "a.json"})");
-  config = LoadProject(dir_, error);
-  ASSERT_TRUE(config) << error;
+  config = LoadProject(dir_);
+  ASSERT_TRUE(config) << config.error();
   EXPECT_EQ(config->frameRate, 45);
   EXPECT_EQ(config->screenWidth, 1080);
   EXPECT_EQ(config->name, dir_.filename().string());
@@ -62,14 +61,15 @@ TEST_F(ProjectTest, BadProjectsGiveOneLineNamingTheProblem) {
   };
   for (const auto& c : cases) {
     Write(c.text);
-    std::string error;
-    EXPECT_FALSE(LoadProject(dir_, error)) << c.text;
+    const auto config = LoadProject(dir_);
+    EXPECT_FALSE(config) << c.text;
+    const std::string& error = config.error();
     EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
-  std::string error;
-  EXPECT_FALSE(LoadProject(dir_ / "nowhere", error));
-  EXPECT_NE(error.find("project.json"), std::string::npos);
+  const auto missing = LoadProject(dir_ / "nowhere");
+  EXPECT_FALSE(missing);
+  EXPECT_NE(missing.error().find("project.json"), std::string::npos);
 }
 
 }  // namespace

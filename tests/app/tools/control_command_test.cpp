@@ -24,9 +24,8 @@ TEST(ControlCommandTest, WritesSixLinesThatTheHostReadsBack) {
   options.iosVersion = "1.2.0.6";
   options.iosMode = "1";
   options.iosStore = "itms-apps://apps.apple.com/app/id1";
-  std::string error;
-  const auto text = BuildControlFile(options, error);
-  ASSERT_TRUE(text) << error;
+  const auto text = BuildControlFile(options);
+  ASSERT_TRUE(text) << text.error();
   EXPECT_EQ(*text,
             "1.2.0.5,0\n1.2.0.6,1\nhttps://cdn.example.com/kvrn/android\n"
             "https://cdn.example.com/kvrn/android\nmarket://details?id=com.example\n"
@@ -62,8 +61,9 @@ TEST(ControlCommandTest, RefusesValuesTheHostWouldMisread) {
       {"ios version", badIos, "--ios-version"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(BuildControlFile(c.options, error)) << c.name;
+    const auto text = BuildControlFile(c.options);
+    EXPECT_FALSE(text) << c.name;
+    const std::string& error = text.error();
     EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
   }
 }

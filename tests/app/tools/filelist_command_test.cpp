@@ -58,8 +58,9 @@ TEST(FileListCommandTest, RefusesWhatTheListCannotCarry) {
   for (const auto& c : cases) {
     nettest::TempDir dir;
     nettest::WriteRaw(dir / "pub" / c.file, "x");
-    std::string error;
-    EXPECT_FALSE(ListFiles(dir / "pub", {}, {}, error)) << c.name;
+    const auto lines = ListFiles(dir / "pub", {}, {});
+    EXPECT_FALSE(lines) << c.name;
+    const std::string& error = lines.error();
     EXPECT_NE(error.find("cannot list"), std::string::npos) << c.name << ": " << error;
     EXPECT_EQ(RunCli({(dir / "pub").string()}), 1) << c.name;
     EXPECT_FALSE(std::filesystem::exists(dir / "pub" / "files.txt")) << c.name;
@@ -74,15 +75,11 @@ TEST(FileListCommandTest, ReportsProgressPerFile) {
     nettest::WriteRaw(dir / "pub" / ("f" + std::to_string(i)), "x");
   }
   std::vector<std::size_t> seen;
-  std::string error;
-  const auto lines = ListFiles(
-      dir / "pub", {},
-      [&](std::size_t done, std::size_t total) {
-        EXPECT_EQ(total, 5u);
-        seen.push_back(done);
-      },
-      error);
-  ASSERT_TRUE(lines) << error;
+  const auto lines = ListFiles(dir / "pub", {}, [&](std::size_t done, std::size_t total) {
+    EXPECT_EQ(total, 5u);
+    seen.push_back(done);
+  });
+  ASSERT_TRUE(lines) << lines.error();
   EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(FormatFileList({}), "");
 }

@@ -19,9 +19,9 @@ std::span<const std::uint8_t> Bytes(const std::string& s) {
 TEST(TextureTest, PixelsReadBackOnlyWhenReadable) {
   const std::string png =
       PngBytes(3, 2, [](int x, int y) { return x == 2 && y == 1 ? 0xff000080u : 0u; });
-  std::string error;
-  auto readable = engine::Texture::Decode("t", Bytes(png), true, error);
-  ASSERT_NE(readable, nullptr) << error;
+  auto decoded = engine::Texture::Decode("t", Bytes(png), true);
+  auto readable = decoded.value_or(nullptr);
+  ASSERT_NE(readable, nullptr) << decoded.error();
   const engine::Color c = readable->GetPixel(2, 1);
   EXPECT_FLOAT_EQ(c.r, 1.0f);
   EXPECT_NEAR(c.a, 128.0f / 255.0f, 1e-6);
@@ -29,22 +29,23 @@ TEST(TextureTest, PixelsReadBackOnlyWhenReadable) {
   LogCapture log;
   EXPECT_EQ(readable->GetPixel(3, 0).a, 0.0f);
   EXPECT_TRUE(log.Contains("outside"));
-  auto hidden = engine::Texture::Decode("h", Bytes(png), false, error);
+  auto hidden = engine::Texture::Decode("h", Bytes(png), false).value_or(nullptr);
   ASSERT_NE(hidden, nullptr);
   EXPECT_EQ(hidden->GetPixel(0, 0).a, 0.0f);
   EXPECT_TRUE(log.Contains("texture h is not readable"));
   EXPECT_EQ(hidden->pixels().size(), 24u) << "unreadable textures still keep their pixels";
 
-  EXPECT_EQ(engine::Texture::Decode("x", Bytes("GIF89a"), true, error), nullptr);
-  EXPECT_NE(error.find("PNG or JPEG"), std::string::npos);
+  const auto gif = engine::Texture::Decode("x", Bytes("GIF89a"), true);
+  EXPECT_EQ(gif.value_or(nullptr), nullptr);
+  EXPECT_NE(gif.error().find("PNG or JPEG"), std::string::npos);
 }
 
 TEST(AudioClipTest, DecodesEveryFormatToFloatFrames) {
   for (const char* format : {"wav", "ogg", "flac"}) {
     const std::string bytes = AudioBytes(format, 1, 8000, 4000);
-    std::string error;
-    auto clip = engine::AudioClip::Decode(format, Bytes(bytes), error);
-    ASSERT_NE(clip, nullptr) << format << ": " << error;
+    auto decoded = engine::AudioClip::Decode(format, Bytes(bytes));
+    auto clip = decoded.value_or(nullptr);
+    ASSERT_NE(clip, nullptr) << format << ": " << decoded.error();
     EXPECT_EQ(clip->channels(), 1) << format;
     EXPECT_EQ(clip->frequency(), 8000) << format;
     EXPECT_EQ(clip->samples(), 4000) << format;
@@ -55,9 +56,9 @@ TEST(AudioClipTest, DecodesEveryFormatToFloatFrames) {
     }
     EXPECT_NEAR(peak, 0.5f, 0.05f) << format;
   }
-  std::string error;
-  EXPECT_EQ(engine::AudioClip::Decode("junk", Bytes("RIFF????WAVEjunk"), error), nullptr);
-  EXPECT_FALSE(error.empty());
+  const auto junk = engine::AudioClip::Decode("junk", Bytes("RIFF????WAVEjunk"));
+  EXPECT_EQ(junk.value_or(nullptr), nullptr);
+  EXPECT_FALSE(junk.error().empty());
 }
 
 TEST(MaterialTest, FileFormErrorsNameTheProblem) {
@@ -73,12 +74,12 @@ TEST(MaterialTest, FileFormErrorsNameTheProblem) {
       {R"({"textures": {"_T": {"bundle": "b"}}})", "_T"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_EQ(engine::Material::Parse("m", c.json, error), nullptr) << c.json;
+    const auto material = engine::Material::Parse("m", c.json);
+    EXPECT_EQ(material.value_or(nullptr), nullptr) << c.json;
+    const std::string& error = material.error();
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.json << ": " << error;
   }
-  std::string error;
-  auto plain = engine::Material::Parse("m", "{}", error);
+  auto plain = engine::Material::Parse("m", "{}").value_or(nullptr);
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->renderQueue(), engine::Material::kDefaultRenderQueue);
   EXPECT_FALSE(plain->HasProperty("_Color"));
@@ -98,8 +99,9 @@ TEST(AnimationClipTest, EventsMustFitTheClip) {
       {R"({"length": 1, "events": [{"time": 2, "function": "F"}]})", "outside"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_EQ(engine::AnimationClip::Parse("a", c.json, error), nullptr) << c.json;
+    const auto clip = engine::AnimationClip::Parse("a", c.json);
+    EXPECT_EQ(clip.value_or(nullptr), nullptr) << c.json;
+    const std::string& error = clip.error();
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.json << ": " << error;
   }
 }

@@ -50,10 +50,10 @@ TEST_F(AssetReferenceTest, TemplateFieldsFindAssetsOfOtherBundlesAndTheirOwn) {
                                                {"material", {{"asset", "glow"}}}}})))
       .Define("common", {"common/icon.png"})
       .Define("ui", {"ui/glow.material.json", "ui/item.template.json"});
-  ASSERT_TRUE(src.Pack(m_Dir.path() / "out").ok);
+  ASSERT_TRUE(src.Pack(m_Dir.path() / "out").ok());
 
-  auto common = engine::Bundle::Open(m_Dir.path() / "out" / "common");
-  auto ui = engine::Bundle::Open(m_Dir.path() / "out" / "ui");
+  auto common = engine::Bundle::Open(m_Dir.path() / "out" / "common").value_or(nullptr);
+  auto ui = engine::Bundle::Open(m_Dir.path() / "out" / "ui").value_or(nullptr);
   ASSERT_NE(common, nullptr);
   ASSERT_NE(ui, nullptr);
   auto item = ui->LoadAsset<engine::SceneObjectTemplate>("item");
@@ -79,14 +79,13 @@ TEST_F(AssetReferenceTest, AnAssetMadeInCodeSurvivesAClone) {
 }
 
 TEST_F(AssetReferenceTest, ReferenceToAnUnloadedBundleSaysSo) {
-  std::string error;
-  EXPECT_EQ(
-      engine::ResolveAssetRef({"nowhere", "icon", "sprite"}, engine::AssetKind::Sprite, error),
-      nullptr);
-  EXPECT_EQ(error, "sprite icon: bundle nowhere is not loaded");
-  error.clear();
-  EXPECT_EQ(engine::ResolveAssetRef({}, engine::AssetKind::Sprite, error), nullptr);
-  EXPECT_TRUE(error.empty());
+  const auto unloaded =
+      engine::ResolveAssetRef({"nowhere", "icon", "sprite"}, engine::AssetKind::Sprite);
+  EXPECT_EQ(unloaded.value_or(nullptr), nullptr);
+  EXPECT_EQ(unloaded.error(), "sprite icon: bundle nowhere is not loaded");
+  const auto empty = engine::ResolveAssetRef({}, engine::AssetKind::Sprite);
+  EXPECT_EQ(empty.value_or(nullptr), nullptr);
+  EXPECT_TRUE(empty.error().empty());
 }
 
 }  // namespace

@@ -68,10 +68,10 @@ class BundleTest : public ::testing::Test {
                            "img/atlas.sprites.json", "snd/beep.wav", "fx/glow.material.json",
                            "fx/hit.anim.json", "ui/panel.template.json"});
     const auto result = src.Pack(m_Dir.path() / "out");
-    EXPECT_TRUE(result.ok) << result.error;
-    std::string error;
-    auto bundle = Bundle::Open(m_Dir.path() / "out" / "things", &error);
-    EXPECT_NE(bundle, nullptr) << error;
+    EXPECT_TRUE(result.ok()) << result.error();
+    auto opened = Bundle::Open(m_Dir.path() / "out" / "things");
+    EXPECT_TRUE(opened) << opened.error();
+    auto bundle = opened.value_or(nullptr);
     return bundle;
   }
 
@@ -201,23 +201,22 @@ TEST_F(BundleTest, BrokenFilesFailToOpenWithAReason) {
   const auto& d = m_Dir.path();
   WriteFile(d / "not-a-zip", "plain text");
   {
-    std::string error;
-    auto zip = engine::ZipWriter::Create(d / "no-description", error);
-    zip->Add("a.txt", "a", true, error);
-    zip->Close(error);
-    zip = engine::ZipWriter::Create(d / "missing-entry", error);
-    zip->Add(
+    auto zip = std::move(*engine::ZipWriter::Create(d / "no-description"));
+    (void)zip->Add("a.txt", "a", true);
+    (void)zip->Close();
+    zip = std::move(*engine::ZipWriter::Create(d / "missing-entry"));
+    (void)zip->Add(
         "bundle.json",
         R"({"format": 1, "name": "x", "assets": [{"name": "a", "kind": "text", "file": "a.txt"}]})",
-        true, error);
-    zip->Close(error);
-    zip = engine::ZipWriter::Create(d / "bad-kind", error);
-    zip->Add(
+        true);
+    (void)zip->Close();
+    zip = std::move(*engine::ZipWriter::Create(d / "bad-kind"));
+    (void)zip->Add(
         "bundle.json",
         R"({"format": 1, "name": "x", "assets": [{"name": "a", "kind": "movie", "file": "a"}]})",
-        true, error);
-    zip->Add("a", "a", true, error);
-    zip->Close(error);
+        true);
+    (void)zip->Add("a", "a", true);
+    (void)zip->Close();
   }
   const struct {
     const char* file;
@@ -227,8 +226,9 @@ TEST_F(BundleTest, BrokenFilesFailToOpenWithAReason) {
       {"missing-entry", "a.txt"}, {"bad-kind", "known kind"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_EQ(Bundle::Open(d / c.file, &error), nullptr) << c.file;
+    auto opened = Bundle::Open(d / c.file);
+    EXPECT_EQ(opened.value_or(nullptr), nullptr) << c.file;
+    const std::string& error = opened.error();
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.file << ": " << error;
   }
 }
@@ -236,17 +236,17 @@ TEST_F(BundleTest, BrokenFilesFailToOpenWithAReason) {
 TEST_F(BundleTest, DamagedAssetIsReportedOnceAndGivesNothing) {
   BundleSource src(m_Dir.path() / "src");
   src.File("a.txt", "fine").Define("b", {"a.txt"});
-  ASSERT_TRUE(src.Pack(m_Dir.path() / "out").ok);
+  ASSERT_TRUE(src.Pack(m_Dir.path() / "out").ok());
   // Rewrite the archive with an entry that claims to be a texture but is not one.
-  std::string error;
-  auto zip = engine::ZipWriter::Create(m_Dir.path() / "out" / "b", error);
-  zip->Add(
+  auto zip = std::move(*engine::ZipWriter::Create(m_Dir.path() / "out" / "b"));
+  (void)zip->Add(
       "bundle.json",
       R"({"format": 1, "name": "b", "assets": [{"name": "pic", "kind": "texture", "file": "pic.png"}]})",
-      true, error);
-  zip->Add("pic.png", "not an image", true, error);
-  ASSERT_TRUE(zip->Close(error)) << error;
-  auto bundle = Bundle::Open(m_Dir.path() / "out" / "b");
+      true);
+  (void)zip->Add("pic.png", "not an image", true);
+  const engine::Status closed = zip->Close();
+  ASSERT_TRUE(closed) << closed.error();
+  auto bundle = Bundle::Open(m_Dir.path() / "out" / "b").value_or(nullptr);
   ASSERT_NE(bundle, nullptr);
   LogCapture log;
   EXPECT_EQ(bundle->LoadAsset<engine::Texture>("pic"), nullptr);

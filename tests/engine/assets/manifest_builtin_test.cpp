@@ -13,22 +13,21 @@ namespace {
 using namespace morna_test;
 
 TEST(BundleManifestTest, AnswersDependenciesAndRejectsBadShapes) {
-  std::string error;
   auto manifest = engine::BundleManifest::Parse(
-      R"({"bundles": {"a": {"direct": ["b", "c"], "all": ["c", "b"]}, "c": {}}})", error);
-  ASSERT_TRUE(manifest) << error;
+      R"({"bundles": {"a": {"direct": ["b", "c"], "all": ["c", "b"]}, "c": {}}})");
+  ASSERT_TRUE(manifest) << manifest.error();
   EXPECT_EQ(manifest->GetAllDependencies("a"), (std::vector<std::string>{"c", "b"}));
   EXPECT_EQ(manifest->GetDirectDependencies("a"), (std::vector<std::string>{"b", "c"}));
   EXPECT_TRUE(manifest->GetAllDependencies("c").empty());
   EXPECT_TRUE(manifest->GetAllDependencies("unknown").empty());
   EXPECT_EQ(manifest->GetAllBundles(), (std::vector<std::string>{"a", "c"}));
 
-  auto again = engine::BundleManifest::Parse(manifest->ToJson(), error);
+  auto again = engine::BundleManifest::Parse(manifest->ToJson());
   ASSERT_TRUE(again);
   EXPECT_EQ(again->GetAllDependencies("a"), manifest->GetAllDependencies("a"));
 
   for (const char* bad : {"[]", R"({"bundles": []})", R"({"bundles": {"a": {"all": [1]}}})"}) {
-    EXPECT_FALSE(engine::BundleManifest::Parse(bad, error)) << bad;
+    EXPECT_FALSE(engine::BundleManifest::Parse(bad)) << bad;
   }
 }
 
@@ -36,12 +35,11 @@ TEST(BundleManifestTest, PackedManifestBundleHoldsIt) {
   TempDir dir;
   BundleSource src(dir.path() / "src");
   src.File("a.txt", "a").File("b.txt", "b").Define("a", {"a.txt"}, {"b"}).Define("b", {"b.txt"});
-  ASSERT_TRUE(src.Pack(dir.path() / "out").ok);
-  auto bundle = engine::Bundle::Open(dir.path() / "out" / "StreamingAssets");
+  ASSERT_TRUE(src.Pack(dir.path() / "out").ok());
+  auto bundle = engine::Bundle::Open(dir.path() / "out" / "StreamingAssets").value_or(nullptr);
   ASSERT_NE(bundle, nullptr);
-  std::string error;
-  auto manifest = engine::BundleManifest::FromBundle(*bundle, error);
-  ASSERT_TRUE(manifest) << error;
+  auto manifest = engine::BundleManifest::FromBundle(*bundle);
+  ASSERT_TRUE(manifest) << manifest.error();
   EXPECT_EQ(manifest->GetAllDependencies("a"), (std::vector<std::string>{"b"}));
   bundle->Unload(true);
 }

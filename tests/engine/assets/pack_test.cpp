@@ -19,25 +19,23 @@ using engine::AssetKind;
 using nlohmann::json;
 
 engine::BundleDescription DescriptionOf(const fs::path& bundle) {
-  std::string error;
-  auto zip = engine::ZipReader::Open(bundle, error);
-  EXPECT_NE(zip, nullptr) << bundle << ": " << error;
+  auto zip = engine::ZipReader::Open(bundle);
+  EXPECT_TRUE(zip) << bundle << ": " << zip.error();
   if (!zip) {
     return {};
   }
-  auto text = zip->Read("bundle.json", error);
-  auto description = engine::ParseBundleDescription(text.value_or(""), error);
-  EXPECT_TRUE(description) << error;
+  auto text = (*zip)->Read("bundle.json");
+  auto description = engine::ParseBundleDescription(text.value_or(""));
+  EXPECT_TRUE(description) << description.error();
   return description.value_or(engine::BundleDescription{});
 }
 
 engine::BundleManifest ManifestOf(const fs::path& out) {
-  std::string error;
-  auto zip = engine::ZipReader::Open(out / "StreamingAssets", error);
-  EXPECT_NE(zip, nullptr) << error;
-  auto text = zip ? zip->Read("manifest.json", error) : std::nullopt;
-  auto manifest = engine::BundleManifest::Parse(text.value_or(""), error);
-  EXPECT_TRUE(manifest) << error;
+  auto zip = engine::ZipReader::Open(out / "StreamingAssets");
+  EXPECT_TRUE(zip) << zip.error();
+  auto text = zip ? (*zip)->Read("manifest.json") : engine::Fail(zip.error());
+  auto manifest = engine::BundleManifest::Parse(text.value_or(""));
+  EXPECT_TRUE(manifest) << manifest.error();
   return manifest.value_or(engine::BundleManifest{});
 }
 
@@ -93,8 +91,8 @@ TEST_F(PackTest, WritesLowerCasedBundlesWithTheirAssetsAndTheManifest) {
                           "ui/hud.sprites.json"})
       .Define("Text", {"text/hello.txt"});
   const auto result = m_Src.Pack(out());
-  ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.bundles, (std::vector<std::string>{"ui_main", "text"}));
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(*result, (std::vector<std::string>{"ui_main", "text"}));
   EXPECT_EQ(ListFiles(out()), (std::vector<std::string>{"StreamingAssets", "text", "ui_main"}));
 
   const auto ui = DescriptionOf(out() / "ui_main");
@@ -110,9 +108,9 @@ TEST_F(PackTest, WritesLowerCasedBundlesWithTheirAssetsAndTheManifest) {
   EXPECT_EQ(ui.assets[2].file, "ui/atlas.png");
   EXPECT_EQ(ui.assets[2].metadata.value("readable", false), true);
 
-  std::string error;
-  auto zip = engine::ZipReader::Open(out() / "ui_main", error);
-  ASSERT_NE(zip, nullptr);
+  auto opened = engine::ZipReader::Open(out() / "ui_main");
+  ASSERT_TRUE(opened) << opened.error();
+  const auto& zip = *opened;
   EXPECT_TRUE(zip->Contains("ui/atlas.png"));
   EXPECT_FALSE(zip->Contains("ui/hud.sprites.json")) << "the sheet is described, not shipped";
 
@@ -137,7 +135,7 @@ TEST_F(PackTest, DependenciesComeFromReferencesAndDeclarationsInBuildOrder) {
       .Define("c", {"c/noise.png"})
       .Define("d", {"d/readme.txt"});
   const auto result = m_Src.Pack(out());
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error();
   const auto manifest = ManifestOf(out());
   EXPECT_EQ(manifest.GetDirectDependencies("a"), (std::vector<std::string>{"d", "b"}));
   EXPECT_EQ(manifest.GetAllDependencies("a"), (std::vector<std::string>{"d", "c", "b"}));
@@ -150,7 +148,7 @@ TEST_F(PackTest, SharedDependencyIsListedOnceBeforeItsUsers) {
       .Define("a", {"x.txt"}, {"b", "c"})
       .Define("b", {"x.txt"}, {"c"})
       .Define("c", {"x.txt"});
-  ASSERT_TRUE(m_Src.Pack(out()).ok);
+  ASSERT_TRUE(m_Src.Pack(out()).ok());
   EXPECT_EQ(ManifestOf(out()).GetAllDependencies("a"), (std::vector<std::string>{"c", "b"}));
 }
 
@@ -229,9 +227,9 @@ TEST_F(PackTest, BadSourcesFailWithOneLineAndWriteNothing) {
     BundleSource source(dir.path() / "src");
     c.setup(source);
     const auto result = source.Pack(dir.path() / "out");
-    EXPECT_FALSE(result.ok) << c.what;
-    EXPECT_NE(result.error.find(c.error), std::string::npos) << c.what << ": " << result.error;
-    EXPECT_EQ(result.error.find('\n'), std::string::npos) << c.what;
+    EXPECT_FALSE(result.ok()) << c.what;
+    EXPECT_NE(result.error().find(c.error), std::string::npos) << c.what << ": " << result.error();
+    EXPECT_EQ(result.error().find('\n'), std::string::npos) << c.what;
     EXPECT_FALSE(fs::exists(dir.path() / "out")) << c.what;
   }
 }
@@ -242,8 +240,8 @@ TEST_F(PackTest, AFailureWhileWritingLeavesTheOldBundlesAndNoTemporaryFiles) {
   fs::create_directories(out() / "b" / "in-the-way");  // bundle b cannot be written there
   m_Src.File("x.txt", "x").Define("a", {"x.txt"}).Define("b", {"x.txt"});
   const auto result = m_Src.Pack(out());
-  EXPECT_FALSE(result.ok);
-  EXPECT_NE(result.error.find("is a folder"), std::string::npos) << result.error;
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.error().find("is a folder"), std::string::npos) << result.error();
   EXPECT_EQ(ListFiles(out()), (std::vector<std::string>{"StreamingAssets", "a"}));
   EXPECT_EQ(ReadFile(out() / "a"), "old a");
   EXPECT_EQ(ReadFile(out() / "StreamingAssets"), "old manifest");
@@ -253,17 +251,17 @@ TEST_F(PackTest, AFailureWhileWritingLeavesTheOldBundlesAndNoTemporaryFiles) {
   BundleSource nested(dir.path() / "src");
   nested.File("x.txt", "x").Define("ui/main", {"x.txt"}).Define("z", {"x.txt"});
   fs::create_directories(dir.path() / "out" / "z");
-  EXPECT_FALSE(nested.Pack(dir.path() / "out").ok);
+  EXPECT_FALSE(nested.Pack(dir.path() / "out").ok());
   EXPECT_FALSE(fs::exists(dir.path() / "out" / "ui"));
 }
 
 TEST_F(PackTest, TheSameSourcesPackToTheSameBytes) {
   m_Src.File("x.txt", "x").File("p.png", PngBytes(3, 3)).Define("a", {"x.txt", "p.png"});
-  ASSERT_TRUE(m_Src.Pack(out()).ok);
+  ASSERT_TRUE(m_Src.Pack(out()).ok());
   const std::string first = ReadFile(out() / "a");
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a later file time stamp
   fs::last_write_time(m_Src.root() / "x.txt", fs::file_time_type::clock::now());
-  ASSERT_TRUE(m_Src.Pack(out()).ok);
+  ASSERT_TRUE(m_Src.Pack(out()).ok());
   EXPECT_EQ(ReadFile(out() / "a"), first);
 }
 

@@ -66,8 +66,8 @@ TEST_F(AtomicFileTest, CommitReplacesAndAbortKeepsTheOldFile) {
   EXPECT_EQ(EntryCount(m_Dir), 1u);
 
   for (Durability d : {Durability::Process, Durability::Disk}) {
-    EXPECT_EQ(WriteFileAtomically(target, "new"), "");
-    EXPECT_EQ(WriteFileAtomically(target, std::string("new\0bytes", 9), d), "");
+    EXPECT_EQ(WriteFileAtomically(target, "new").error(), "");
+    EXPECT_EQ(WriteFileAtomically(target, std::string("new\0bytes", 9), d).error(), "");
     EXPECT_EQ(ReadAll(target), std::string("new\0bytes", 9));
   }
   EXPECT_EQ(EntryCount(m_Dir), 1u);
@@ -76,19 +76,19 @@ TEST_F(AtomicFileTest, CommitReplacesAndAbortKeepsTheOldFile) {
 
 TEST_F(AtomicFileTest, FailuresNameThePathAndChangeNothing) {
   // The folder is missing: nothing is created.
-  const std::string missing = WriteFileAtomically(m_Dir / "no" / "x.txt", "x");
+  const std::string missing = WriteFileAtomically(m_Dir / "no" / "x.txt", "x").error();
   EXPECT_NE(missing.find("no/x.txt"), std::string::npos) << missing;
   EXPECT_FALSE(fs::exists(m_Dir / "no"));
 
   // The target is a folder: the rename is refused and the folder stays.
   fs::create_directories(m_Dir / "dir" / "inside");
-  EXPECT_NE(WriteFileAtomically(m_Dir / "dir", "x"), "");
+  EXPECT_NE(WriteFileAtomically(m_Dir / "dir", "x").error(), "");
   EXPECT_TRUE(fs::is_directory(m_Dir / "dir" / "inside"));
   EXPECT_EQ(EntryCount(m_Dir), 1u);
 
   // A missing source leaves the target as it was.
   WriteRaw(m_Dir / "keep.bin", "kept");
-  EXPECT_NE(CopyFileAtomically(m_Dir / "absent.bin", m_Dir / "keep.bin"), "");
+  EXPECT_NE(CopyFileAtomically(m_Dir / "absent.bin", m_Dir / "keep.bin").error(), "");
   EXPECT_EQ(ReadAll(m_Dir / "keep.bin"), "kept");
 }
 
@@ -100,12 +100,12 @@ TEST_F(AtomicFileTest, CopyReplacesWithTheWholeSource) {
   WriteRaw(m_Dir / "src.bin", big);
   WriteRaw(m_Dir / "dst.bin", "previous content that is longer than nothing");
   for (Durability d : {Durability::Process, Durability::Disk}) {
-    EXPECT_EQ(CopyFileAtomically(m_Dir / "src.bin", m_Dir / "dst.bin", d), "");
+    EXPECT_EQ(CopyFileAtomically(m_Dir / "src.bin", m_Dir / "dst.bin", d).error(), "");
     EXPECT_EQ(ReadAll(m_Dir / "dst.bin"), big);
   }
-  EXPECT_EQ(CopyFileAtomically(m_Dir / "src.bin", m_Dir / "empty-src-copy.bin"), "");
+  EXPECT_EQ(CopyFileAtomically(m_Dir / "src.bin", m_Dir / "empty-src-copy.bin").error(), "");
   EXPECT_EQ(EntryCount(m_Dir), 3u);
-  EXPECT_EQ(SyncFileSystem(m_Dir), "");
+  EXPECT_EQ(SyncFileSystem(m_Dir).error(), "");
   EXPECT_TRUE(FreeSpace(m_Dir / "not" / "yet" / "there").has_value());
 }
 

@@ -9,8 +9,7 @@ namespace {
 using ::testing::HasSubstr;
 
 TEST(SimFile, ReadsAnswersAndMessages) {
-  Simulation sim;
-  const std::string error = ParseSimulation(R"({
+  const Result<Simulation> parsed = ParseSimulation(R"({
     "com.sdk.login.LoginBridge": {
       "IsLogged": {"return": "1"},
       "Logout": {"return": null},
@@ -20,9 +19,9 @@ TEST(SimFile, ReadsAnswersAndMessages) {
         {"object": "~CVeltrixLoginSDK", "method": "ListenCallBack"}
       ]}
     }
-  })",
-                                            sim);
-  ASSERT_EQ(error, "");
+  })");
+  ASSERT_EQ(parsed.error(), "");
+  const Simulation& sim = *parsed;
   const SimAnswer* logged = sim.Find("com.sdk.login.LoginBridge", "IsLogged");
   ASSERT_NE(logged, nullptr);
   EXPECT_EQ(logged->result, "1");
@@ -69,7 +68,12 @@ TEST(SimFile, RejectsMalformedFilesNamingTheEntry) {
   for (const Case& c : cases) {
     Simulation sim;
     sim.answers["kept"]["kept"].result = "still here";
-    EXPECT_THAT(ParseSimulation(c.json, sim), HasSubstr(c.mentions)) << c.json;
+    const Result<Simulation> parsed = ParseSimulation(c.json);
+    EXPECT_FALSE(parsed) << c.json;
+    if (parsed) {
+      sim = *parsed;
+    }
+    EXPECT_THAT(parsed.error(), HasSubstr(c.mentions)) << c.json;
     EXPECT_NE(sim.Find("kept", "kept"), nullptr) << "a failed parse leaves the answers alone";
   }
 }

@@ -72,7 +72,8 @@ class SimulatorTest : public ::testing::Test {
 
 TEST_F(SimulatorTest, AnswersFromTheFileAndNullWithoutOne) {
   ASSERT_EQ(LoadSimulation(WriteSim(R"({"com.x.Bridge": {"GetId": {"return": "id-7"},
-                                                         "GetNull": {"return": null}}})")),
+                                                         "GetNull": {"return": null}}})"))
+                .error(),
             "");
   EXPECT_EQ(CallStaticString("com.x.Bridge", "GetId", std::nullopt), "id-7");
   EXPECT_EQ(CallStaticString("com.x.Bridge", "GetId", "secret-token"), "id-7");
@@ -92,7 +93,8 @@ TEST_F(SimulatorTest, MessagesReachTheNamedReceiverAfterTheirFrames) {
   ASSERT_EQ(LoadSimulation(WriteSim(R"({"com.x.Bridge": {"Login": {"messages": [
       {"object": "~Receiver", "method": "ListenCallBack", "text": "late", "after": 3},
       {"object": "~Receiver", "method": "ListenCallBack", "text": "soon"}
-  ]}}})")),
+  ]}}})"))
+                .error(),
             "");
   Receiver& receiver = SceneObject::Create("~Receiver").AddComponent<Receiver>();
   Runtime::Step(0.02);                            // frame 1: nothing asked yet
@@ -119,12 +121,12 @@ TEST_F(SimulatorTest, MessagesReachTheNamedReceiverAfterTheirFrames) {
 TEST_F(SimulatorTest, RecordFileGetsOneJsonLinePerCall) {
   const fs::path record = m_Dir / "calls.jsonl";
   std::ofstream(record) << "{\"earlier\":true}\n";
-  ASSERT_EQ(SetRecordFile(record), "");
+  ASSERT_EQ(SetRecordFile(record).error(), "");
   CallStatic("com.x.Bridge", "Login", "google");
   CallStaticString("com.x.Bridge", "IsLogged", std::nullopt);
   CallStatic("com.x.Bridge", "Event", "");
   CallStatic("com.x.Bridge", "Text", "quote \" and 中文");
-  ASSERT_EQ(SetRecordFile(""), "");  // stops recording
+  ASSERT_EQ(SetRecordFile("").error(), "");  // stops recording
   CallStatic("com.x.Bridge", "NotRecorded", std::nullopt);
 
   EXPECT_EQ(ReadText(record),
@@ -133,15 +135,16 @@ TEST_F(SimulatorTest, RecordFileGetsOneJsonLinePerCall) {
             "{\"class\":\"com.x.Bridge\",\"method\":\"IsLogged\",\"arg\":null}\n"
             "{\"class\":\"com.x.Bridge\",\"method\":\"Event\",\"arg\":\"\"}\n"
             "{\"class\":\"com.x.Bridge\",\"method\":\"Text\",\"arg\":\"quote \\\" and 中文\"}\n");
-  EXPECT_THAT(SetRecordFile(m_Dir / "no/such/folder/calls.jsonl"), HasSubstr("cannot open"));
+  EXPECT_THAT(SetRecordFile(m_Dir / "no/such/folder/calls.jsonl").error(),
+              HasSubstr("cannot open"));
 }
 
 TEST_F(SimulatorTest, LoadFailuresNameTheFileAndKeepTheAnswers) {
-  ASSERT_EQ(LoadSimulation(WriteSim(R"({"c": {"m": {"return": "first"}}})")), "");
+  ASSERT_EQ(LoadSimulation(WriteSim(R"({"c": {"m": {"return": "first"}}})")).error(), "");
   const std::string missing = (m_Dir / "missing.json").string();
-  EXPECT_THAT(LoadSimulation(missing), HasSubstr(missing));
+  EXPECT_THAT(LoadSimulation(missing).error(), HasSubstr(missing));
   const fs::path bad = WriteSim(R"({"c": {"m": {"return": 5}}})");
-  EXPECT_THAT(LoadSimulation(bad), HasSubstr(bad.string()));
+  EXPECT_THAT(LoadSimulation(bad).error(), HasSubstr(bad.string()));
   EXPECT_EQ(CallStaticString("c", "m", std::nullopt), "first");
 }
 

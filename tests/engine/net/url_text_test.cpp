@@ -37,14 +37,13 @@ TEST(UrlTextTest, LocalAddresses) {
       {"jar:file://!/assets/x", nullptr, ""},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const auto target = ParseLocalUrl(c.url, error);
+    const auto target = ParseLocalUrl(c.url);
     if (c.path == nullptr) {
       EXPECT_FALSE(target) << c.url;
-      EXPECT_FALSE(error.empty()) << c.url;
+      EXPECT_FALSE(target.error().empty()) << c.url;
       continue;
     }
-    ASSERT_TRUE(target) << c.url << ": " << error;
+    ASSERT_TRUE(target) << c.url << ": " << target.error();
     EXPECT_EQ(target->path, c.path);
     EXPECT_EQ(target->entry, c.entry);
   }

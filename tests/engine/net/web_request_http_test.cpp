@@ -209,8 +209,11 @@ TEST_F(WebRequestHttpTest, DownloadFileReplacesItsTargetOnlyOnSuccess) {
   // A check that refuses the file fails the request with its reason.
   nettest::WriteRaw(target, "old");
   auto checked = WebRequest::Get(m_Http.Url("/hello"));
-  checked->setDownloadFile(target, [](const std::filesystem::path& downloaded) {
-    return nettest::ReadAll(downloaded) == "hello world" ? "checksum mismatch" : "";
+  checked->setDownloadFile(target, [](const std::filesystem::path& downloaded) -> engine::Status {
+    if (nettest::ReadAll(downloaded) == "hello world") {
+      return engine::Fail("checksum mismatch");
+    }
+    return engine::Ok();
   });
   ASSERT_TRUE(SendAndWait(checked));
   EXPECT_EQ(checked->error(), "checksum mismatch");

@@ -155,16 +155,17 @@ TEST_F(SerialTest, WrittenFileIsCompactAndReadable) {
   const auto dir = std::filesystem::path(MORNA_BINARY_DIR) / "tests" / "serial-save";
   std::filesystem::create_directories(dir);
   const auto file = dir / "menu.json";
-  std::string error;
-  ASSERT_TRUE(engine::WriteSceneFile(file, document, &error)) << error;
+  const engine::Status written = engine::WriteSceneFile(file, document);
+  ASSERT_TRUE(written) << written.error();
   EXPECT_FALSE(std::filesystem::exists(dir / "menu.json.tmp"));
   LoadResult back = engine::LoadSceneFile(file, {layers});
   ASSERT_TRUE(back.ok);
   EXPECT_THAT(Errors(), ::testing::IsEmpty());
   EXPECT_EQ(back.root()->layer(), 3);
 
-  EXPECT_FALSE(engine::WriteSceneFile(dir / "missing" / "x.json", document, &error));
-  EXPECT_THAT(error, HasSubstr("x.json: cannot write"));
+  const engine::Status refused = engine::WriteSceneFile(dir / "missing" / "x.json", document);
+  EXPECT_FALSE(refused);
+  EXPECT_THAT(refused.error(), HasSubstr("x.json: cannot write"));
 }
 
 TEST_F(SerialTest, ReferenceOutsideTheSavedObjectsIsNullWithAWarning) {

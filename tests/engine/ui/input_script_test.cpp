@@ -79,7 +79,7 @@ TEST_F(InputScriptTest, ClicksAButtonAtAnObjectPath) {
     {"frame": 4, "type": "up", "path": "Canvas/Popup/btn_ok"},
     {"time": 0.1, "type": "click", "path": "Canvas/Popup/btn_ok"}
   ]})");
-  ASSERT_EQ(LoadInputScript(path), "");
+  ASSERT_EQ(LoadInputScript(path).error(), "");
   Frames(5);
   EXPECT_EQ(OkHandler::count(), 1);
   EXPECT_EQ(runtime, 1);
@@ -88,16 +88,16 @@ TEST_F(InputScriptTest, ClicksAButtonAtAnObjectPath) {
   EXPECT_EQ(runtime, 2);
 
   // The centre of the button on the screen: the canvas doubles (100, -50) canvas units.
-  Vector2 point;
-  std::string error;
-  ASSERT_TRUE(ScreenPointOf(button->sceneObject(), point, error));
-  ExpectNear(point, {540 + 200, 960 - 100});
+  const Result<Vector2> point = ScreenPointOf(button->sceneObject());
+  ASSERT_TRUE(point) << point.error();
+  ExpectNear(*point, {540 + 200, 960 - 100});
 }
 
 TEST_F(InputScriptTest, APathThatNamesNothingWhenDueIsReportedAndSkipped) {
   ASSERT_EQ(LoadInputScriptText(R"([{"frame": 1, "type": "click", "path": "Canvas/Nope"},
                                      {"frame": 2, "type": "keyDown", "key": "return"}])",
-                                "inline.json"),
+                                "inline.json")
+                .error(),
             "");
   Frames(1);
   EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "inline.json: event 0 (\"Canvas/Nope\")"));
@@ -129,11 +129,12 @@ TEST_F(InputScriptTest, BadScriptsAreRefusedWithTheReasonAndPlayNothing) {
       {R"([{"frame": 1, "type": "click", "x": 1, "y": 1}, 7])", "events[1]: expected an object"},
   };
   for (const Case& c : cases) {
-    const std::string error = LoadInputScriptText(c.text, "bad.json");
+    const std::string error = LoadInputScriptText(c.text, "bad.json").error();
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
     EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
   }
-  EXPECT_NE(LoadInputScript("/nonexistent/input.json").find("cannot be read"), std::string::npos);
+  EXPECT_NE(LoadInputScript("/nonexistent/input.json").error().find("cannot be read"),
+            std::string::npos);
   Frames(3);
   EXPECT_EQ(Input::touchCount(), 0);
   EXPECT_EQ(OkHandler::count(), 0);

@@ -142,7 +142,7 @@ TEST_F(ReceiverTest, SimulatedLoginAnswersThroughTheReceiver) {
       "IsLogged": {"return": "1"},
       "Login": {"messages": [{"object": "~CVeltrixLoginSDK", "method": "ListenCallBack",
                               "text": {"code": 0}, "after": 2}]}}})";
-  ASSERT_EQ(engine::native::LoadSimulation(sim), "");
+  ASSERT_EQ(engine::native::LoadSimulation(sim).error(), "");
   fs::remove(sim);
 
   std::vector<std::string> got;

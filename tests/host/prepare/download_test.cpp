@@ -147,7 +147,7 @@ TEST_F(DownloadTest, FailureOnTheThirdOfFiveResumesFromTheThird) {
   }
 
   // The completion write: every remote line with a line break, then the version.
-  ASSERT_EQ(m_Transfer->WriteCompletion("1.2.0.5"), "");
+  ASSERT_EQ(m_Transfer->WriteCompletion("1.2.0.5").error(), "");
   EXPECT_EQ(nettest::ReadAll(Root() / "files.txt"),
             nettest::ReadAll(m_Dir / "remote" / "files.txt") + "\n");
   EXPECT_EQ(nettest::ReadAll(Root() / "version.txt"), "1.2.0.5");
@@ -250,7 +250,7 @@ TEST_F(DownloadTest, CompletionWriteThatCannotReplaceAListFails) {
     std::filesystem::remove(Root() / c.blocked);
     nettest::WriteRaw(Root() / c.blocked / "inside", "a folder");
 
-    EXPECT_NE(m_Transfer->WriteCompletion("1.2.0.5"), "");
+    EXPECT_FALSE(m_Transfer->WriteCompletion("1.2.0.5").ok());
     EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "hot update: cannot write the new file list"));
     EXPECT_EQ(FilesBelow(Root()), c.filesAfter);
     if (std::string(c.blocked) == "files.txt") {

@@ -111,7 +111,7 @@ TEST_F(FormatsTest, VersionRule) {
   const struct {
     const char* local;
     const char* remote;
-    VersionOrder order;
+    std::optional<VersionOrder> order;  // nothing: the comparison fails
   } cases[] = {
       {"1.2.0.3", "1.2.0.3", VersionOrder::Same},
       {"1.2.0.3", "1.2.0.5", VersionOrder::RemoteResourceNewer},
@@ -122,17 +122,17 @@ TEST_F(FormatsTest, VersionRule) {
       {"1.2.3.4", "1.2.3.04", VersionOrder::NotNewer},              // different texts, equal values
       {"1.2.0.3\n", "1.2.0.4", VersionOrder::RemoteResourceNewer},  // a version.txt line break
       {"1.99.99.0", "2.0.0.0", VersionOrder::RemoteAppNewer},
-      {"1.2.0.3", "1.2.0", VersionOrder::Invalid},
-      {"1.2.0.3", "1.2.0.x", VersionOrder::Invalid},
-      {"1.2.0.3", "1.2.0.3.1", VersionOrder::Invalid},
-      {"", "1.2.0.3", VersionOrder::Invalid},
-      {"1.2.0.3", "99999999999.0.0.0", VersionOrder::Invalid},
+      {"1.2.0.3", "1.2.0", std::nullopt},
+      {"1.2.0.3", "1.2.0.x", std::nullopt},
+      {"1.2.0.3", "1.2.0.3.1", std::nullopt},
+      {"", "1.2.0.3", std::nullopt},
+      {"1.2.0.3", "99999999999.0.0.0", std::nullopt},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_EQ(CompareVersionCodes(c.local, c.remote, &error), c.order)
+    const engine::Result<VersionOrder> order = CompareVersionCodes(c.local, c.remote);
+    EXPECT_EQ(order ? std::optional(*order) : std::nullopt, c.order)
         << c.local << " vs " << c.remote;
-    EXPECT_EQ(error.empty(), c.order != VersionOrder::Invalid) << c.local << " vs " << c.remote;
+    EXPECT_EQ(order.error().empty(), c.order.has_value()) << c.local << " vs " << c.remote;
   }
 }
 
@@ -193,7 +193,7 @@ TEST_F(FormatsTest, LineReadingAndNames) {
                {"a/../b", false},      {"a/..", false},
                {"a\\b", false},        {std::string("a\0b", 3), false}};
   for (const auto& n : names) {
-    EXPECT_EQ(CheckFileListName(n.name).empty(), n.ok) << n.name;
+    EXPECT_EQ(CheckFileListName(n.name).ok(), n.ok) << n.name;
   }
 }
 

@@ -167,12 +167,11 @@ TEST(GameLanguageAssetTest, EveryKeyInEveryLanguage) {
       EXPECT_FALSE(table[std::to_string(key)].get<std::string>().empty()) << code << " " << key;
     }
   }
-  CUIGamePreparedPanel::languageJson parsed;
-  std::string error;
   std::ifstream again(std::string(MORNA_SOURCE_DIR) + "/game/content/builtin/language.json");
   const std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
-  ASSERT_TRUE(CUIGamePreparedPanel::languageJson::Parse(text, parsed, error)) << error;
-  EXPECT_EQ(parsed.getLanguageStr("de", "9"), doc["de"]["9"].get<std::string>());
+  const auto parsed = CUIGamePreparedPanel::languageJson::Parse(text);
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(parsed->getLanguageStr("de", "9"), doc["de"]["9"].get<std::string>());
 }
 
 }  // namespace

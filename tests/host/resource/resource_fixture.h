@@ -34,7 +34,7 @@ class ResourceTest : public ::testing::Test {
   // Packs the source into the bundle root.
   void Pack() {
     const auto result = m_Src.Pack(m_Root);
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok()) << result.error();
   }
   // Packs text-only bundles: each name with its declared dependencies.
   void PackPlain(const std::vector<std::pair<std::string, std::vector<std::string>>>& bundles) {

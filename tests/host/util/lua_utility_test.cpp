@@ -63,7 +63,7 @@ TEST_F(LuaUtilityTest, FailuresBecomeScriptErrorsWithTheirMessage) {
 TEST_F(LuaUtilityTest, NilParamIsACallWithoutArgument) {
   testing::TempDir dir;
   const std::string record = dir.str() + "/calls.jsonl";
-  ASSERT_EQ(engine::native::SetRecordFile(record), "");
+  ASSERT_EQ(engine::native::SetRecordFile(record).error(), "");
   m_Env.DoString(R"(
       CUtility.CallNativeFunc("com.a.B", "m")
       CUtility.CallNativeFunc("com.a.B", "m", nil)
