@@ -47,14 +47,7 @@ CEventMgr* CEventMgr::Instance() {
 }
 
 void CEventMgr::Init() {
-  for (auto& [id, reg] : m_EventMap) {
-    Release(std::move(reg.handler), false);
-  }
-  m_EventMap.clear();
-  for (auto& [key, set] : m_EventKeyMap) {
-    RetireSet(std::move(set));
-  }
-  m_EventKeyMap.clear();
+  ForgetAll(false);
   m_EventUniqueId = 0;
 }
 
@@ -171,8 +164,12 @@ void CEventMgr::BroadcastEvent(int eventKey, bool isRemove, const EventArgs& par
 }
 
 void CEventMgr::Clear() {
+  ForgetAll(true);
+}
+
+void CEventMgr::ForgetAll(bool recycle) {
   for (auto& [id, reg] : m_EventMap) {
-    Release(std::move(reg.handler), true);
+    Release(std::move(reg.handler), recycle);
   }
   m_EventMap.clear();
   for (auto& [key, set] : m_EventKeyMap) {

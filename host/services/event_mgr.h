@@ -97,6 +97,8 @@ class CEventMgr : public CMgrBase {
   // waits until the outermost one has ended, since a listener may be running it right now.
   void Release(std::shared_ptr<CEventHandler> handler, bool recycle);
   void RetireSet(std::unique_ptr<KeySet> set);
+  // Empties both maps; the handlers go back to their pool (recycle) or are dropped.
+  void ForgetAll(bool recycle);
   void Compact(KeySet& set);
   void EndBroadcast();
 

@@ -81,8 +81,7 @@ void CTweenAction::OnRecycle() {
 
 std::shared_ptr<CMoveAction> CMoveAction::Allocate(engine::SceneObject* go, engine::Vector3 point,
                                                    float time, ActionEase easeType) {
-  std::shared_ptr<CMoveAction> action = CDefaultPool<CMoveAction>::Instance()->Allocate();
-  action->Fill(go, time, easeType);
+  auto action = Take<CMoveAction>(go, time, easeType);
   action->m_Vector3 = point;
   return action;
 }
@@ -95,8 +94,7 @@ IActionTweener::TweenId CMoveAction::StartTween(IActionTweener& tweener,
 std::shared_ptr<CRotateAction> CRotateAction::Allocate(engine::SceneObject* go,
                                                        engine::Vector3 point, float time,
                                                        ActionEase easeType) {
-  std::shared_ptr<CRotateAction> action = CDefaultPool<CRotateAction>::Instance()->Allocate();
-  action->Fill(go, time, easeType);
+  auto action = Take<CRotateAction>(go, time, easeType);
   action->m_Vector2 = point;
   return action;
 }
@@ -108,8 +106,7 @@ IActionTweener::TweenId CRotateAction::StartTween(IActionTweener& tweener,
 
 std::shared_ptr<CScaleAction> CScaleAction::Allocate(engine::SceneObject* go, engine::Vector3 point,
                                                      float time, ActionEase easeType) {
-  std::shared_ptr<CScaleAction> action = CDefaultPool<CScaleAction>::Instance()->Allocate();
-  action->Fill(go, time, easeType);
+  auto action = Take<CScaleAction>(go, time, easeType);
   action->m_Vector3 = point;
   return action;
 }
@@ -121,8 +118,7 @@ IActionTweener::TweenId CScaleAction::StartTween(IActionTweener& tweener,
 
 std::shared_ptr<CAlphaAction> CAlphaAction::Allocate(engine::SceneObject* go, float alpha,
                                                      float time, ActionEase easeType) {
-  std::shared_ptr<CAlphaAction> action = CDefaultPool<CAlphaAction>::Instance()->Allocate();
-  action->Fill(go, time, easeType);
+  auto action = Take<CAlphaAction>(go, time, easeType);
   action->m_Alpha = alpha;
   return action;
 }

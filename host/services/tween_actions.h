@@ -37,7 +37,13 @@ class CTweenAction : public IAction,
   IActionTweener::TweenId tween() const { return m_Tween; }
 
  protected:
-  void Fill(engine::SceneObject* go, float time, ActionEase easeType);
+  // Takes a T from its pool and fills what every tween action has.
+  template <class T>
+  static std::shared_ptr<T> Take(engine::SceneObject* go, float time, ActionEase easeType) {
+    std::shared_ptr<T> action = CDefaultPool<T>::Instance()->Allocate();
+    static_cast<CTweenAction&>(*action).Fill(go, time, easeType);
+    return action;
+  }
   // Starts the tween(s) on the target; returns the one whose completion the action follows
   // (0 when nothing could start: the action then never completes).
   virtual IActionTweener::TweenId StartTween(IActionTweener& tweener,
@@ -47,6 +53,7 @@ class CTweenAction : public IAction,
   float m_Time = 0;
 
  private:
+  void Fill(engine::SceneObject* go, float time, ActionEase easeType);
   void KillTween();
 
   engine::Ref<engine::SceneObject> m_Target;

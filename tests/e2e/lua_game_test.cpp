@@ -23,6 +23,18 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The info lines of a run's log, in order; an exception line fails the test.
+std::vector<std::string> InfoLinesWithoutExceptions(const std::string& log) {
+  std::vector<std::string> info;
+  for (const auto& line : Lines(log)) {
+    if (line.starts_with("info: ")) {
+      info.push_back(line);
+    }
+    EXPECT_FALSE(line.starts_with("exception: ")) << line;
+  }
+  return info;
+}
+
 // A game folder whose first scene starts the framework at once, and a storage folder whose
 // Lua root holds the given luaMain.lua.
 class LuaGameTest : public ::testing::Test {
@@ -72,13 +84,7 @@ function luaMain:onLateUpdate() end
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   // The game has no bundles, so the resource manager's one line about the missing manifest
   // is the only other thing on the log.
-  std::vector<std::string> info;
-  for (const auto& line : Lines(result.errors)) {
-    if (line.starts_with("info: ")) {
-      info.push_back(line);
-    }
-    EXPECT_FALSE(line.starts_with("exception: ")) << line;
-  }
+  const std::vector<std::string> info = InfoLinesWithoutExceptions(result.errors);
   EXPECT_EQ(info, (std::vector<std::string>{"info: hello from init", "info: update 1",
                                             "info: update 2", "info: update 3"}));
 }
@@ -221,13 +227,7 @@ function luaMain:onLateUpdate() end
 )");
   auto result = Run("--dt 0.02 --frames 100");
   EXPECT_EQ(result.exitCode, 0) << result.errors;
-  std::vector<std::string> info;
-  for (const auto& line : Lines(result.errors)) {
-    if (line.starts_with("info: ")) {
-      info.push_back(line);
-    }
-    EXPECT_FALSE(line.starts_with("exception: ")) << line;
-  }
+  const std::vector<std::string> info = InfoLinesWithoutExceptions(result.errors);
   EXPECT_EQ(info, (std::vector<std::string>{
                       "info: update in frame 2",
                       "info: event ping in frame 2",

@@ -10,13 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/log/log.h"
-#include "engine/log/sinks.h"
-#include "engine/loop/runtime.h"
 #include "host/services/action_containers.h"
 #include "host/services/action_mgr.h"
 #include "host/services/actions.h"
 #include "host/services/tween_actions.h"
+#include "tests/host/services/services_fixture.h"
 
 namespace morna_test {
 
@@ -101,12 +99,10 @@ int Cached() {
   return host::CDefaultPool<T>::Instance()->count();
 }
 
-class ActionTest : public ::testing::Test {
+class ActionTest : public ServicesTest {
  protected:
   void SetUp() override {
-    engine::Runtime::Reset();
-    sink_ = std::make_shared<engine::MemorySink>();
-    engine::log::AddSink(sink_);
+    ServicesTest::SetUp();
     ClearActionPools();
     runner_ = host::CActionMgr::Instance();
     runner_->Init();
@@ -117,8 +113,7 @@ class ActionTest : public ::testing::Test {
     runner_->Init();
     runner_->setTweener(nullptr);
     ClearActionPools();
-    engine::Runtime::Reset();
-    engine::log::RemoveSink(sink_);
+    ServicesTest::TearDown();
   }
 
   std::size_t Errors() const { return sink_->Count(engine::LogLevel::Error); }
@@ -126,7 +121,6 @@ class ActionTest : public ::testing::Test {
 
   host::CActionMgr* runner_ = nullptr;
   std::shared_ptr<FakeTweener> tweener_;
-  std::shared_ptr<engine::MemorySink> sink_;
 };
 
 }  // namespace morna_test

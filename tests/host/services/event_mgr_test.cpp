@@ -2,17 +2,13 @@
 // may do during a broadcast, nested broadcasts and failing listeners.
 #include "host/services/event_mgr.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/log/log.h"
-#include "engine/log/sinks.h"
-#include "engine/loop/runtime.h"
 #include "host/resource/default_pool.h"
+#include "tests/host/services/services_fixture.h"
 
 namespace {
 
@@ -29,21 +25,14 @@ EventArgs Values(std::vector<std::string> texts) {
   return values;
 }
 
-class EventMgrTest : public ::testing::Test {
+class EventMgrTest : public morna_test::ServicesTest {
  protected:
   void SetUp() override {
-    engine::Runtime::Reset();
-    sink_ = std::make_shared<engine::MemorySink>();
-    engine::log::AddSink(sink_);
+    ServicesTest::SetUp();
     host::CDefaultPool<CEventHandler>::Instance()->Clear();
     mgr_ = CEventMgr::Instance();
     mgr_->Init();
   }
-  void TearDown() override {
-    engine::Runtime::Reset();
-    engine::log::RemoveSink(sink_);
-  }
-
   // A listener that appends `name` to calls_.
   host::EventCallback Record(std::string name) {
     return [this, name = std::move(name)](const EventArgs&) { calls_.push_back(name); };
@@ -53,7 +42,6 @@ class EventMgrTest : public ::testing::Test {
 
   CEventMgr* mgr_ = nullptr;
   std::vector<std::string> calls_;
-  std::shared_ptr<engine::MemorySink> sink_;
 };
 
 TEST_F(EventMgrTest, IdsCountFromOneAcrossKeysAndClearDoesNotRestartThem) {

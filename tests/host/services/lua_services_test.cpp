@@ -2,38 +2,28 @@
 // on the engine's frames (stepped directly with fixed frame times).
 #include "host/services/lua_services.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
 #include "engine/bindings/engine_types.h"
-#include "engine/log/log.h"
-#include "engine/log/sinks.h"
 #include "engine/loop/runtime.h"
 #include "engine/lua/env.h"
 #include "host/resource/default_pool.h"
 #include "host/services/delay_callback.h"
 #include "host/services/event_mgr.h"
+#include "tests/host/services/services_fixture.h"
 
 namespace {
 
-class LuaServicesTest : public ::testing::Test {
+class LuaServicesTest : public morna_test::ServicesTest {
  protected:
   void SetUp() override {
-    engine::Runtime::Reset();
-    sink_ = std::make_shared<engine::MemorySink>();
-    engine::log::AddSink(sink_);
+    ServicesTest::SetUp();
     engine::BindEngineTypes(lua_);
     host::BindServices(lua_);
     host::CEventMgr::Instance()->Init();
     lua_.DoString("log = {} function note(s) log[#log + 1] = s end");
   }
-  void TearDown() override {
-    engine::Runtime::Reset();
-    engine::log::RemoveSink(sink_);
-  }
-
   std::string Log() { return lua_.DoString<std::string>("return table.concat(log, ',')"); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -43,7 +33,6 @@ class LuaServicesTest : public ::testing::Test {
   }
 
   engine::LuaEnv lua_;
-  std::shared_ptr<engine::MemorySink> sink_;
 };
 
 TEST_F(LuaServicesTest, ScriptListenersGetArraysAsTablesAndIdsCountOn) {
