@@ -12,7 +12,9 @@ namespace host {
 struct FrameworkManager {
   std::string name;
   std::function<void()> init;  // its Init, reached through its Instance
-  std::function<void()> tick;  // called every frame once the framework has started; may be empty
+  // Called by the entry component every frame once the framework has started; empty for a
+  // manager that is a component, since the engine steps components itself.
+  std::function<void()> tick;
 };
 
 void SetFrameworkManagers(std::vector<FrameworkManager> managers);

@@ -10,6 +10,9 @@
 #include "host/prepare/game_prepared_mgr.h"
 #include "host/resource/resource_mgr.h"
 #include "host/script/script_host.h"
+#include "host/services/action_mgr.h"
+#include "host/services/delay_callback.h"
+#include "host/services/event_mgr.h"
 #include "host/util/ui_touch_query.h"
 
 namespace host {
@@ -21,6 +24,7 @@ void RegisterAllComponents() {
   RegisterCoreComponents();
   RegisterPlatformComponents();
   RegisterPrepareComponents();
+  RegisterServicesComponents();
 
   // The utilities ask the UI's event system whether the first touch is over the UI.
   SetUiTouchQuery(
@@ -39,7 +43,12 @@ std::vector<FrameworkManager> HostFrameworkManagers() {
   // In start order: the action runner, the event manager, the resource manager, the audio
   // manager, the local-notification scheduler, and the Lua host last, so that the scripts'
   // init runs once every other manager is ready. Each joins this list as it is built.
+  // Only the action runner is ticked by the entry component: the other managers are components
+  // that the engine steps itself, and a tick here would step them twice per frame.
   return {
+      {"CActionMgr", [] { CActionMgr::Instance()->Init(); },
+       [] { CActionMgr::Instance()->Update(); }},
+      {"CEventMgr", [] { CEventMgr::Instance()->Init(); }, nullptr},
       {"CResourceMgr", [] { CResourceMgr::Instance()->Init(); }, nullptr},
       {"CLuaMgr", [] { CLuaMgr::Instance()->Init(); }, nullptr},
   };

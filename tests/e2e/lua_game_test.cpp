@@ -23,6 +23,18 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The info lines of a run's log, in order; an exception line fails the test.
+std::vector<std::string> InfoLinesWithoutExceptions(const std::string& log) {
+  std::vector<std::string> info;
+  for (const auto& line : Lines(log)) {
+    if (line.starts_with("info: ")) {
+      info.push_back(line);
+    }
+    EXPECT_FALSE(line.starts_with("exception: ")) << line;
+  }
+  return info;
+}
+
 // A game folder whose first scene starts the framework at once, and a storage folder whose
 // Lua root holds the given luaMain.lua.
 class LuaGameTest : public ::testing::Test {
@@ -72,13 +84,7 @@ function luaMain:onLateUpdate() end
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   // The game has no bundles, so the resource manager's one line about the missing manifest
   // is the only other thing on the log.
-  std::vector<std::string> info;
-  for (const auto& line : Lines(result.errors)) {
-    if (line.starts_with("info: ")) {
-      info.push_back(line);
-    }
-    EXPECT_FALSE(line.starts_with("exception: ")) << line;
-  }
+  const std::vector<std::string> info = InfoLinesWithoutExceptions(result.errors);
   EXPECT_EQ(info, (std::vector<std::string>{"info: hello from init", "info: update 1",
                                             "info: update 2", "info: update 3"}));
 }
@@ -180,6 +186,58 @@ function luaMain:onLateUpdate() end
       Run("--dt 0.02 --frames 30 --input " + ShellQuote((root_ / "clicks.json").string()));
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_NE(result.errors.find("info: clicked in frame 6"), std::string::npos) << result.errors;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LuaGameTest, ADelayedCallbackAndABroadcastArriveAtTheirFrames) {
+  // The framework starts in frame 1; the managers and the callback's component take their
+  // first step in frame 2. A listener registered during the broadcast of frame 2 takes effect
+  // at the event manager's step of frame 3; 0.05 s at 0.02 s a frame runs out in frame 4.
+  WriteMain(R"(
+configMgr = {}
+luaMain = {}
+local EVENT = 7
+local function frame() return engine.Time.frameCount end
+function luaMain:init()
+  local mgr = CEventMgr.Instance
+  local added = false
+  mgr:RegisterEvent(EVENT, function(params)
+    print("event " .. params[1] .. " in frame " .. frame())
+    if not added then
+      added = true
+      mgr:RegisterEvent(EVENT, function() print("late listener in frame " .. frame()) end)
+    end
+  end)
+  local holder = engine.SceneObject.new("holder")
+  CDelayCallBack.AddDelayCallBack(holder, 0.05, "intro", function(t, name, go)
+    print("delay " .. name .. " on " .. go.name .. " " .. t.tag .. " in frame " .. frame())
+  end, {tag = "with table"})
+end
+function luaMain:onUpdate()
+  print("update in frame " .. frame())
+  if frame() <= 3 then CEventMgr.Instance:BroadcastEvent(EVENT, false, {"ping"}) end
+  if frame() == 5 then engine.Application.Quit() end
+end
+function luaMain:onCoUpdate() end
+function luaMain:onFixedUpdate() end
+function luaMain:onLateUpdate() end
+)");
+  auto result = Run("--dt 0.02 --frames 100");
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  const std::vector<std::string> info = InfoLinesWithoutExceptions(result.errors);
+  EXPECT_EQ(info, (std::vector<std::string>{
+                      "info: update in frame 2",
+                      "info: event ping in frame 2",
+                      "info: update in frame 3",
+                      "info: event ping in frame 3",
+                      "info: late listener in frame 3",
+                      "info: update in frame 4",
+                      "info: delay intro on holder with table in frame 4",
+                      "info: update in frame 5",
+                  }));
 }
 
 }  // namespace
