@@ -26,7 +26,7 @@
 #include <utility>
 
 #include "engine/lua/binding_registry.h"
-#include "engine/lua/class_tables.h"
+#include "engine/lua/class_registration.h"
 #include "engine/lua/env.h"
 #include "engine/lua/ref.h"
 #include "engine/lua/thunk.h"
@@ -47,14 +47,14 @@ class Class {
   Class(LuaEnv& env, std::string_view nameSpace, std::string_view name)
       : m_Env(env.internal()), m_Record(lua_detail::RecordOf<T>()) {
     lua_detail::PublishClass(m_Env, m_Record, nameSpace, name);
-    m_Env.bindings().AddClass(m_Record, std::string(name), std::string(nameSpace));
+    lua_detail::BindingsOf(m_Env).AddClass(m_Record, std::string(name), std::string(nameSpace));
   }
 
   // Value semantics: constructors build the object inside the Lua value, and results returned
   // by reference are copied. Call before Constructor.
   Class& Value() {
     m_Record->isValue = true;
-    m_Env.bindings().SetValueType(m_Record);
+    lua_detail::BindingsOf(m_Env).SetValueType(m_Record);
     return *this;
   }
 
@@ -71,7 +71,7 @@ class Class {
     }
     lua_detail::LinkBase(m_Env, m_Record, base);
     if (bases.front().base == base) {
-      m_Env.bindings().SetBase(m_Record, &LuaTraits<B>::Name);
+      lua_detail::BindingsOf(m_Env).SetBase(m_Record, &LuaTraits<B>::Name);
     }
     return *this;
   }
@@ -185,7 +185,7 @@ class Class {
     lua_detail::SetClassValue(m_Env, m_Record, name);
     BindingRegistry::Signature sig;
     sig.result = &LuaTraits<PushType<V>>::Name;
-    m_Env.bindings().AddMember(m_Record, std::move(m), std::move(sig));
+    lua_detail::BindingsOf(m_Env).AddMember(m_Record, std::move(m), std::move(sig));
     return *this;
   }
 
@@ -208,7 +208,7 @@ class Class {
       m.enumValues.emplace_back(std::string(key), number);
     }
     lua_detail::SetClassValue(m_Env, m_Record, name);
-    m_Env.bindings().AddMember(m_Record, std::move(m), {});
+    lua_detail::BindingsOf(m_Env).AddMember(m_Record, std::move(m), {});
     return *this;
   }
 
@@ -246,13 +246,7 @@ class Class {
   template <auto F>
   using SelfFor = std::conditional_t<lua_detail::Signature<decltype(F)>::kMember, T, void>;
 
-  lua_State* State() const {
-    lua_State* L = m_Env.state();
-    if (L == nullptr) {
-      throw ScriptError("Lua environment has been disposed");
-    }
-    return L;
-  }
+  lua_State* State() const { return lua_detail::RegistrationState(m_Env); }
 
   template <class B>
   void AddFunction(lua_detail::FunctionTable where, std::string_view name, MemberKind kind,
@@ -286,7 +280,7 @@ class Class {
     for (std::string_view n : names) {
       m.params.push_back(ParamInfo{std::string(n), {}});
     }
-    m_Env.bindings().AddMember(m_Record, std::move(m), std::move(sig));
+    lua_detail::BindingsOf(m_Env).AddMember(m_Record, std::move(m), std::move(sig));
   }
 
   lua_detail::EnvState& m_Env;
@@ -303,7 +297,7 @@ class Enum {
   Enum(LuaEnv& env, std::string_view nameSpace, std::string_view name) : m_Env(env.internal()) {
     LuaEnumName<E>::value =
         nameSpace.empty() ? std::string(name) : std::string(nameSpace) + "." + std::string(name);
-    m_Env.bindings().AddClass(Key(), std::string(name), std::string(nameSpace), true);
+    lua_detail::BindingsOf(m_Env).AddClass(Key(), std::string(name), std::string(nameSpace), true);
     m_Table = env.Namespace(LuaEnumName<E>::value);
   }
 
@@ -316,7 +310,7 @@ class Enum {
     m.value = std::to_string(static_cast<std::int64_t>(value));
     BindingRegistry::Signature sig;
     sig.result = &LuaTraits<E>::Name;
-    m_Env.bindings().AddMember(Key(), std::move(m), std::move(sig));
+    lua_detail::BindingsOf(m_Env).AddMember(Key(), std::move(m), std::move(sig));
     return *this;
   }
 

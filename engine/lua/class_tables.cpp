@@ -1,4 +1,4 @@
-#include "engine/lua/class_tables.h"
+#include "engine/lua/detail/class_tables.h"
 
 #include <fmt/format.h>
 
@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/lua/detail/boxes.h"
 #include "engine/lua/object_stack.h"
 #include "engine/lua/stack_guard.h"
 #include "engine/lua/thunk.h"
@@ -127,11 +128,7 @@ void Chain(lua_State* L, int child, int parent) {
 }
 
 lua_State* StateOf(EnvState& env) {
-  lua_State* L = env.state();
-  if (L == nullptr) {
-    throw ScriptError("Lua environment has been disposed");
-  }
-  return L;
+  return RegistrationState(env);
 }
 
 std::string OverloadKey(int table, std::string_view name) {
@@ -139,6 +136,18 @@ std::string OverloadKey(int table, std::string_view name) {
 }
 
 }  // namespace
+
+lua_State* RegistrationState(EnvState& env) {
+  lua_State* L = env.state();
+  if (L == nullptr) {
+    throw ScriptError("Lua environment has been disposed");
+  }
+  return L;
+}
+
+BindingRegistry& BindingsOf(EnvState& env) {
+  return env.bindings();
+}
 
 ClassTables& EnsureClassTables(EnvState& env, const TypeRecord* record) {
   auto [it, added] = env.classes().try_emplace(record);

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/log/log.h"
+#include "engine/lua/detail/boxes.h"
+#include "engine/lua/detail/env_state.h"
 #include "engine/lua/object_stack.h"
 #include "engine/lua/thunk.h"
 
@@ -142,21 +144,35 @@ int OpenEnvironment(lua_State* L) {
 
 LuaEnv::LuaEnv() : m_State(lua_detail::EnvState::Create()) {
   lua_State* L = m_State->state();
-  lua_setwarnf(L, &Warn, m_State.get());
+  lua_setwarnf(L, &Warn, &internal());
   lua_pushcfunction(L, &OpenEnvironment);
   if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
     std::string message = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "unknown error";
-    m_State->Dispose();
+    internal().Dispose();
     throw ScriptError("cannot open the Lua environment: " + message);
   }
 }
+
+static_assert(std::is_same_v<LuaEnv::Loader, lua_detail::ModuleLoader>);
 
 LuaEnv::~LuaEnv() {
   Dispose();
 }
 
 void LuaEnv::Dispose() {
-  m_State->Dispose();
+  internal().Dispose();
+}
+
+lua_detail::EnvState& LuaEnv::internal() {
+  return static_cast<lua_detail::EnvState&>(*m_State);
+}
+
+BindingRegistry& LuaEnv::bindings() {
+  return internal().bindings();
+}
+
+const BindingRegistry& LuaEnv::bindings() const {
+  return static_cast<const lua_detail::EnvState&>(*m_State).bindings();
 }
 
 void LuaEnv::LoadChunk(lua_State* L, std::string_view source, std::string_view chunkName) {
@@ -174,7 +190,7 @@ void LuaEnv::AddLoader(Loader loader) {
   lua_detail::CallScope scope(m_State.get());
   lua_State* L = scope.state();
   StackGuard guard(L);
-  Loader* stored = m_State->AddLoader(std::move(loader));
+  Loader* stored = internal().AddLoader(std::move(loader));
   // Position: after preload and the loaders added before this one.
   lua_rawgetp(L, LUA_REGISTRYINDEX, &kLoaderCountKey);
   lua_Integer added = lua_isinteger(L, -1) ? lua_tointeger(L, -1) : 0;

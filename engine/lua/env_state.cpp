@@ -1,4 +1,4 @@
-#include "engine/lua/env_state.h"
+#include "engine/lua/detail/env_state.h"
 
 #include <new>
 
@@ -13,7 +13,7 @@ std::shared_ptr<EnvState> EnvState::Create() {
     throw std::bad_alloc();
   }
   // Every thread of the state (coroutines too) starts with a copy of this pointer.
-  *static_cast<EnvState**>(lua_getextraspace(env->m_L)) = env.get();
+  *static_cast<EnvCore**>(lua_getextraspace(env->m_L)) = env.get();
   return env;
 }
 
@@ -76,6 +76,10 @@ ModuleLoader* EnvState::AddLoader(ModuleLoader loader) {
 
 void CallScope::ThrowDisposed() {
   throw ScriptError("Lua environment has been disposed");
+}
+
+void EnvCore::FinishDeferred() {
+  static_cast<EnvState*>(this)->FinishDeferred();
 }
 
 void EnvState::FinishDeferred() {

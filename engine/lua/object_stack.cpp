@@ -1,5 +1,7 @@
 #include "engine/lua/object_stack.h"
 
+#include "engine/lua/detail/boxes.h"
+
 #include <cxxabi.h>
 #include <fmt/format.h>
 

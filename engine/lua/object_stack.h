@@ -55,13 +55,6 @@ void PushHandleBox(lua_State* L, Handle handle, const TypeRecord* record);
 void* NewValueBox(lua_State* L, const TypeRecord* record, std::size_t size);
 void SealValueBox(lua_State* L, const TypeRecord* record);
 
-// The metamethods shared by every class metatable.
-int BoxGc(lua_State* L);
-int BoxToString(lua_State* L);
-
-// Installs the identity table in a new state.
-void InstallIdentityTable(lua_State* L);
-
 // ---- typed helpers -----------------------------------------------------------------------------
 
 // The object behind the value at `idx`; never null (throws instead).

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/lua/detail/class_tables.h"
+
 namespace engine::lua_detail {
 
 namespace {

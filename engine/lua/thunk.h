@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "engine/lua/binding_registry.h"
-#include "engine/lua/env_state.h"
 #include "engine/lua/function_traits.h"
 #include "engine/lua/out.h"
 #include "engine/lua/script_error.h"
@@ -380,8 +379,5 @@ template <class T, class... A>
 T NewValue(A... args) {
   return T(std::forward<A>(args)...);
 }
-
-// The dispatcher of an overloaded name: the first candidate whose arguments fit runs.
-int OverloadDispatch(lua_State* L);
 
 }  // namespace engine::lua_detail

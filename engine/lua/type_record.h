@@ -144,7 +144,6 @@ bool IsA(const TypeRecord* from, const TypeRecord* to) noexcept;
 void* CastTo(const TypeRecord* from, const TypeRecord* to, void* p) noexcept;
 // The record of a registered class with this exact C++ type, or nullptr.
 const TypeRecord* FindRecord(const std::type_info& type) noexcept;
-void AddKnownRecord(TypeRecord* record);
 // The script name, or the C++ name for a type nobody registered.
 std::string DisplayName(const TypeRecord* record);
 std::string QualifiedName(const TypeRecord* record);
