@@ -9,7 +9,13 @@
 
 namespace engine::lua_detail {
 
-class EnvState;  // detail/env_state.h
+class EnvState;   // detail/env_state.h
+class TypeNames;  // detail/type_names.h
+
+// The names of the environment whose C++ -> Lua call is running on this thread (nullptr
+// outside any): type names in error messages resolve against it, so an error raised inside
+// one environment names things as that environment does.
+extern constinit thread_local const TypeNames* t_ActiveNames;
 
 class EnvCore : public std::enable_shared_from_this<EnvCore> {
  public:
@@ -32,6 +38,7 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
   bool m_CloseRequested = false;
   bool m_Released = false;  // the last shared owner let go while a call was in progress
   int m_Depth = 0;
+  const TypeNames* m_Names = nullptr;
 
  private:
   friend class CallScope;
@@ -43,15 +50,18 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
 // outermost one ends. Throws ScriptError when the environment is gone or disposed.
 class CallScope {
  public:
-  explicit CallScope(EnvCore* env) : m_Env(env), m_L(env != nullptr ? env->state() : nullptr) {
+  explicit CallScope(EnvCore* env)
+      : m_Env(env), m_L(env != nullptr ? env->state() : nullptr), m_SavedNames(t_ActiveNames) {
     if (m_L == nullptr) [[unlikely]] {
       ThrowDisposed();
     }
     ++m_Env->m_Depth;
+    t_ActiveNames = m_Env->m_Names;
   }
   CallScope(const CallScope&) = delete;
   CallScope& operator=(const CallScope&) = delete;
   ~CallScope() {
+    t_ActiveNames = m_SavedNames;
     if (--m_Env->m_Depth == 0 && (m_Env->m_CloseRequested || m_Env->m_Released)) [[unlikely]] {
       m_Env->FinishDeferred();
     }
@@ -64,6 +74,7 @@ class CallScope {
 
   EnvCore* m_Env;
   lua_State* m_L;
+  const TypeNames* m_SavedNames;
 };
 
 }  // namespace engine::lua_detail

@@ -45,7 +45,11 @@ class Class {
   Class(LuaEnv& env, std::string_view name) : Class(env, std::string_view(), name) {}
   // A class table inside the global table at `nameSpace` ("engine").
   Class(LuaEnv& env, std::string_view nameSpace, std::string_view name)
-      : m_Env(env.internal()), m_Record(lua_detail::RecordOf<T>()) {
+      : m_Env(env.internal()),
+        m_Record(lua_detail::RecordOf<T>()),
+        m_Name(name),
+        m_QualifiedName(nameSpace.empty() ? std::string(name)
+                                          : std::string(nameSpace) + "." + std::string(name)) {
     lua_detail::PublishClass(m_Env, m_Record, nameSpace, name);
     lua_detail::BindingsOf(m_Env).AddClass(m_Record, std::string(name), std::string(nameSpace));
   }
@@ -102,7 +106,7 @@ class Class {
   template <auto F>
   Class& Factory(ParamNames names = {}) {
     using B = lua_detail::Binding<F, lua_detail::CallKind::Static>;
-    lua_detail::g_BindingName<F, lua_detail::CallKind::Static> = m_Record->name + ".new";
+    lua_detail::NameBinding(m_Env, B::kFunction, m_Name + ".new");
     AddFunction<B>(lua_detail::FunctionTable::ClassTable, "new", MemberKind::Constructor, names);
     return *this;
   }
@@ -112,7 +116,7 @@ class Class {
   template <auto F>
   Class& Method(std::string_view name, ParamNames names = {}) {
     using B = lua_detail::Binding<F, lua_detail::CallKind::Method, SelfFor<F>>;
-    lua_detail::g_BindingName<F, lua_detail::CallKind::Method> = std::string(name);
+    lua_detail::NameBinding(m_Env, B::kFunction, name);
     AddFunction<B>(lua_detail::FunctionTable::Members, name, MemberKind::Method, names);
     return *this;
   }
@@ -142,7 +146,7 @@ class Class {
   template <auto F>
   Class& Static(std::string_view name, ParamNames names = {}) {
     using B = lua_detail::Binding<F, lua_detail::CallKind::Static>;
-    lua_detail::g_BindingName<F, lua_detail::CallKind::Static> = std::string(name);
+    lua_detail::NameBinding(m_Env, B::kFunction, name);
     AddFunction<B>(lua_detail::FunctionTable::ClassTable, name, MemberKind::Static, names);
     return *this;
   }
@@ -150,11 +154,11 @@ class Class {
   template <auto Get, auto Set = nullptr>
   Class& StaticProperty(std::string_view name) {
     using G = lua_detail::Binding<Get, lua_detail::CallKind::StaticGetter>;
-    lua_detail::g_BindingName<Get, lua_detail::CallKind::StaticGetter> = std::string(name);
+    lua_detail::NameBinding(m_Env, G::kFunction, name);
     lua_CFunction setter = nullptr;
     if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>) {
-      lua_detail::g_BindingName<Set, lua_detail::CallKind::StaticSetter> = std::string(name);
       setter = lua_detail::Binding<Set, lua_detail::CallKind::StaticSetter>::kFunction;
+      lua_detail::NameBinding(m_Env, setter, name);
     }
     lua_detail::AddStaticProperty(m_Env, m_Record, name, G::kFunction, setter);
     AddDoc(name, MemberKind::StaticProperty, {}, G::Types(), setter == nullptr);
@@ -195,7 +199,7 @@ class Class {
     static_assert(std::is_enum_v<E>, "Enum<E> needs an enumeration");
     lua_State* L = State();
     StackGuard guard(L);
-    LuaEnumName<E>::value = m_Record->qualifiedName + "." + std::string(name);
+    lua_detail::NameType(m_Env, lua_detail::RecordOf<E>(), m_QualifiedName, name);
     MemberInfo m;
     m.name = std::string(name);
     m.kind = MemberKind::Enum;
@@ -222,7 +226,7 @@ class Class {
                              " belongs to the binding layer");
     }
     using B = lua_detail::Binding<F, lua_detail::CallKind::Static, SelfFor<F>>;
-    lua_detail::g_BindingName<F, lua_detail::CallKind::Static> = std::string(event);
+    lua_detail::NameBinding(m_Env, B::kFunction, event);
     AddFunction<B>(lua_detail::FunctionTable::Metatable, event, MemberKind::Metamethod, {});
     return *this;
   }
@@ -260,11 +264,11 @@ class Class {
   template <auto Get, auto Set>
   Class& AddProperty(std::string_view name, MemberKind kind) {
     using G = lua_detail::Binding<Get, lua_detail::CallKind::Getter, SelfFor<Get>>;
-    lua_detail::g_BindingName<Get, lua_detail::CallKind::Getter> = std::string(name);
+    lua_detail::NameBinding(m_Env, G::kFunction, name);
     lua_CFunction setter = nullptr;
     if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>) {
-      lua_detail::g_BindingName<Set, lua_detail::CallKind::Setter> = std::string(name);
       setter = lua_detail::Binding<Set, lua_detail::CallKind::Setter, SelfFor<Set>>::kFunction;
+      lua_detail::NameBinding(m_Env, setter, name);
     }
     lua_detail::AddProperty(m_Env, m_Record, name, G::kFunction, setter);
     AddDoc(name, kind, {}, G::Types(), setter == nullptr);
@@ -285,6 +289,8 @@ class Class {
 
   lua_detail::EnvState& m_Env;
   lua_detail::TypeRecord* m_Record;
+  std::string m_Name;           // as scripts see it: "Vector3"
+  std::string m_QualifiedName;  // with its namespace table: "engine.Vector3"
 };
 
 // A standalone enumeration: a table of integers under its own name (EResType.Texture).
@@ -295,10 +301,10 @@ class Enum {
  public:
   Enum(LuaEnv& env, std::string_view name) : Enum(env, std::string_view(), name) {}
   Enum(LuaEnv& env, std::string_view nameSpace, std::string_view name) : m_Env(env.internal()) {
-    LuaEnumName<E>::value =
-        nameSpace.empty() ? std::string(name) : std::string(nameSpace) + "." + std::string(name);
+    lua_detail::NameType(m_Env, Key(), nameSpace, name);
     lua_detail::BindingsOf(m_Env).AddClass(Key(), std::string(name), std::string(nameSpace), true);
-    m_Table = env.Namespace(LuaEnumName<E>::value);
+    m_Table = env.Namespace(nameSpace.empty() ? std::string(name)
+                                              : std::string(nameSpace) + "." + std::string(name));
   }
 
   Enum& Value(std::string_view name, E value) {
@@ -315,7 +321,7 @@ class Enum {
   }
 
  private:
-  static const void* Key() { return &LuaEnumName<E>::value; }
+  static const lua_detail::TypeRecord* Key() { return lua_detail::RecordOf<E>(); }
 
   lua_detail::EnvState& m_Env;
   LuaTable m_Table;

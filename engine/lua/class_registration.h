@@ -19,12 +19,19 @@ class EnvState;  // detail/env_state.h
 struct OverloadCandidate {
   bool (*matches)(lua_State*);
   lua_CFunction call;
-  std::string (*describe)();  // "PlaySound3D(string, engine.Vector3)", for the no-match error
+  // "PlaySound3D(string, engine.Vector3)" for the name given, for the no-match error
+  std::string (*describe)(std::string_view name);
 };
 
 // The main thread of `env`; throws ScriptError once it is disposed.
 lua_State* RegistrationState(EnvState& env);
 BindingRegistry& BindingsOf(EnvState& env);
+
+// Names a type (an enumeration) in `env` as nameSpace.name.
+void NameType(EnvState& env, const TypeRecord* record, std::string_view nameSpace,
+              std::string_view name);
+// The name error messages give the bound function `binding` in `env`.
+void NameBinding(EnvState& env, lua_CFunction binding, std::string_view name);
 
 // Names the class and puts its class table into the global table at `nameSpace` (or the
 // globals when empty).

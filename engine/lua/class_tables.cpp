@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -15,19 +14,6 @@ namespace engine::lua_detail {
 
 namespace {
 
-// Property getters of every class, by id: a members table maps a property name to its id, so
-// one table lookup tells a method (a function) from a property (an integer).
-std::vector<lua_CFunction> g_Getters;
-
-lua_Integer GetterId(lua_CFunction getter) {
-  static std::map<lua_CFunction, lua_Integer> ids;
-  auto [it, added] = ids.emplace(getter, static_cast<lua_Integer>(g_Getters.size()));
-  if (added) {
-    g_Getters.push_back(getter);
-  }
-  return it->second;
-}
-
 // obj.key: methods come straight from the members table, properties through their getter.
 // Upvalue 1: the members table (its metatable chains to the base class's).
 int ObjIndex(lua_State* L) {
@@ -36,7 +22,7 @@ int ObjIndex(lua_State* L) {
     case LUA_TFUNCTION:
       return 1;
     case LUA_TNUMBER: {
-      lua_CFunction getter = g_Getters[static_cast<std::size_t>(lua_tointeger(L, -1))];
+      lua_CFunction getter = EnvState::From(L)->Getter(lua_tointeger(L, -1));
       lua_settop(L, 1);
       return getter(L);
     }
@@ -57,7 +43,7 @@ int ObjNewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   int existing = lua_gettable(L, lua_upvalueindex(2));
   Box* box = ToBox(L, 1);
-  const char* cls = box != nullptr ? box->type->name.c_str() : luaL_typename(L, 1);
+  const char* cls = box != nullptr ? NameIn(L, box->type) : luaL_typename(L, 1);
   const char* key = luaL_tolstring(L, 2, nullptr);
   if (existing == LUA_TNUMBER) {
     return luaL_error(L, "property '%s' of %s is read-only", key, cls);
@@ -131,6 +117,12 @@ lua_State* StateOf(EnvState& env) {
   return RegistrationState(env);
 }
 
+// The name `env` gives the class (its C++ name before it is published).
+std::string NameOf(EnvState& env, const TypeRecord* record) {
+  NamingScope naming(&env.names());
+  return DisplayName(record);
+}
+
 std::string OverloadKey(int table, std::string_view name) {
   return fmt::format("{}:{}", table, name);
 }
@@ -147,6 +139,15 @@ lua_State* RegistrationState(EnvState& env) {
 
 BindingRegistry& BindingsOf(EnvState& env) {
   return env.bindings();
+}
+
+void NameType(EnvState& env, const TypeRecord* record, std::string_view nameSpace,
+              std::string_view name) {
+  env.names().NameType(record, nameSpace, name);
+}
+
+void NameBinding(EnvState& env, lua_CFunction binding, std::string_view name) {
+  env.names().NameBinding(binding, name);
 }
 
 ClassTables& EnsureClassTables(EnvState& env, const TypeRecord* record) {
@@ -200,10 +201,8 @@ void PublishClass(EnvState& env, TypeRecord* record, std::string_view nameSpace,
   ClassTables& t = EnsureClassTables(env, record);
   lua_State* L = StateOf(env);
   StackGuard guard(L);
-  record->name = std::string(name);
-  record->qualifiedName =
-      nameSpace.empty() ? std::string(name) : fmt::format("{}.{}", nameSpace, name);
-  AddKnownRecord(record);
+  env.names().NameType(record, nameSpace, name);
+  env.AddKnownRecord(record);
 
   PushRef(L, t.metatable);
   lua_pushlstring(L, name.data(), name.size());
@@ -281,7 +280,7 @@ bool AddFunction(EnvState& env, const TypeRecord* record, FunctionTable where,
   if (existing == LUA_TNUMBER) {
     lua_pop(L, 1);
     throw std::logic_error(
-        fmt::format("'{}' is already a property of {}", name, DisplayName(record)));
+        fmt::format("'{}' is already a property of {}", name, NameOf(env, record)));
   }
   OverloadSet& set = env.Overloads(OverloadKey(table, name));
   for (const OverloadCandidate& c : set.candidates) {
@@ -290,7 +289,7 @@ bool AddFunction(EnvState& env, const TypeRecord* record, FunctionTable where,
       return false;
     }
   }
-  set.name = where == FunctionTable::ClassTable && name == "new" ? DisplayName(record) + ".new"
+  set.name = where == FunctionTable::ClassTable && name == "new" ? NameOf(env, record) + ".new"
                                                                  : std::string(name);
   set.candidates.push_back(candidate);
   lua_pushlstring(L, name.data(), name.size());
@@ -315,11 +314,11 @@ void AddProperty(EnvState& env, const TypeRecord* record, std::string_view name,
   if (lua_rawget(L, -2) == LUA_TFUNCTION) {
     lua_pop(L, 2);
     throw std::logic_error(
-        fmt::format("'{}' is already a method of {}", name, DisplayName(record)));
+        fmt::format("'{}' is already a method of {}", name, NameOf(env, record)));
   }
   lua_pop(L, 1);
   lua_pushlstring(L, name.data(), name.size());
-  lua_pushinteger(L, GetterId(getter));
+  lua_pushinteger(L, env.GetterId(getter));
   lua_rawset(L, -3);
   lua_pop(L, 1);
 

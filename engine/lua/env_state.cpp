@@ -17,7 +17,27 @@ std::shared_ptr<EnvState> EnvState::Create() {
   return env;
 }
 
-EnvState::EnvState() = default;
+EnvState::EnvState() {
+  m_Names = &m_TypeNames;
+  m_Bindings.AttachNames(&m_TypeNames);
+}
+
+lua_Integer EnvState::GetterId(lua_CFunction getter) {
+  auto [it, added] = m_GetterIds.emplace(getter, static_cast<lua_Integer>(m_Getters.size()));
+  if (added) {
+    m_Getters.push_back(getter);
+  }
+  return it->second;
+}
+
+void EnvState::AddKnownRecord(const TypeRecord* record) {
+  m_KnownRecords[std::type_index(*record->cppType)] = record;
+}
+
+const TypeRecord* EnvState::FindRecord(const std::type_info& type) const {
+  auto it = m_KnownRecords.find(std::type_index(type));
+  return it == m_KnownRecords.end() ? nullptr : it->second;
+}
 
 EnvState::~EnvState() {
   Close();

@@ -28,6 +28,9 @@ inline Box* ToBox(lua_State* L, int idx) noexcept {
   return box->magic == kBoxMagic ? box : nullptr;
 }
 
+// The record of a class registered in L's environment with this exact C++ type, or nullptr.
+const TypeRecord* FindRecord(lua_State* L, const std::type_info& type) noexcept;
+
 // "number", "nil", "no value", or the class name of a box.
 std::string TypeNameAt(lua_State* L, int idx);
 // Throws ConversionError("<expected> expected, got <what is there>").
@@ -92,7 +95,7 @@ const TypeRecord* SpecificRecord(lua_State* L, T*& p, void*& object) {
   if constexpr (std::is_polymorphic_v<T>) {
     const std::type_info& dynamic = typeid(*p);
     if (dynamic != typeid(T)) {
-      const TypeRecord* d = FindRecord(dynamic);
+      const TypeRecord* d = FindRecord(L, dynamic);
       if (d != nullptr && HasMetatable(L, d)) {
         object = const_cast<void*>(dynamic_cast<const void*>(p));
         return d;

@@ -215,20 +215,13 @@ struct LuaTraits<bool> {
 
 // Enumerations travel as their integer values; out-of-range integers are refused.
 template <class E>
-struct LuaEnumName {
-  static inline std::string value;  // set when the enum is registered
-};
-
-template <class E>
   requires std::is_enum_v<E>
 struct LuaTraits<E> {
   using Under = std::underlying_type_t<E>;
   static bool Is(lua_State* L, int idx) noexcept { return LuaTraits<Under>::Is(L, idx); }
   static E Get(lua_State* L, int idx) { return static_cast<E>(LuaTraits<Under>::Get(L, idx)); }
   static void Push(lua_State* L, E value) { LuaTraits<Under>::Push(L, static_cast<Under>(value)); }
-  static std::string Name() {
-    return LuaEnumName<E>::value.empty() ? "integer" : LuaEnumName<E>::value;
-  }
+  static std::string Name() { return lua_detail::EnumName(lua_detail::RecordOf<E>()); }
 };
 
 template <>

@@ -15,6 +15,8 @@ int BoxToString(lua_State* L);
 // Installs the identity table in a new state.
 void InstallIdentityTable(lua_State* L);
 
-void AddKnownRecord(TypeRecord* record);
+// The name L's environment gives `record` ("object" when it gives none); the text lives as
+// long as the environment, so Lua-raising code may use it with nothing to destroy.
+const char* NameIn(lua_State* L, const TypeRecord* record) noexcept;
 
 }  // namespace engine::lua_detail

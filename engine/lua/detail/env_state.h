@@ -9,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/lua/binding_registry.h"
 #include "engine/lua/call_scope.h"
 #include "engine/lua/class_registration.h"
+#include "engine/lua/detail/type_names.h"
 #include "engine/lua/type_record.h"
 
 namespace engine::lua_detail {
@@ -54,6 +56,16 @@ class EnvState final : public EnvCore {
   OverloadSet& Overloads(const std::string& key);
   ModuleLoader* AddLoader(ModuleLoader loader);
 
+  TypeNames& names() { return m_TypeNames; }
+  const TypeNames& names() const { return m_TypeNames; }
+  // The id of a property getter in this environment's getter table (added when new).
+  lua_Integer GetterId(lua_CFunction getter);
+  lua_CFunction Getter(lua_Integer id) const { return m_Getters[static_cast<std::size_t>(id)]; }
+  // The classes registered here, by their exact C++ type, for pushing an object as its
+  // most-derived bound class.
+  void AddKnownRecord(const TypeRecord* record);
+  const TypeRecord* FindRecord(const std::type_info& type) const;
+
   // A Lua warning being assembled from its pieces, and whether warnings are logged.
   std::string warning;
   bool warningsOn = true;
@@ -66,7 +78,13 @@ class EnvState final : public EnvCore {
   void FinishDeferred();
   static void Release(EnvState* state);
 
+  TypeNames m_TypeNames;
   BindingRegistry m_Bindings;
+  // Property getters by id: a members table maps a property name to its getter's id, so one
+  // table lookup tells a method (a function) from a property (an integer).
+  std::vector<lua_CFunction> m_Getters;
+  std::unordered_map<lua_CFunction, lua_Integer> m_GetterIds;
+  std::unordered_map<std::type_index, const TypeRecord*> m_KnownRecords;
   std::unordered_map<const TypeRecord*, ClassTables> m_Classes;
   std::unordered_map<std::string, std::unique_ptr<OverloadSet>> m_Overloads;
   std::vector<std::unique_ptr<ModuleLoader>> m_Loaders;
