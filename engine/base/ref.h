@@ -9,8 +9,8 @@
 #include <functional>
 #include <type_traits>
 
-#include "engine/base/handle.h"
 #include "engine/base/object.h"
+#include "engine/handle/handle.h"
 
 namespace engine {
 

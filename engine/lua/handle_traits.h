@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "engine/base/handle.h"
+#include "engine/handle/handle.h"
 #include "engine/lua/object_stack.h"
 #include "engine/lua/traits.h"
 

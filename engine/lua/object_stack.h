@@ -13,7 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/base/handle.h"
+#include "engine/handle/handle.h"
 #include "engine/lua/script_error.h"
 #include "engine/lua/type_record.h"
 

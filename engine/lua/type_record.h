@@ -15,7 +15,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/base/handle.h"
+#include "engine/handle/handle.h"
 
 namespace engine::lua_detail {
 
