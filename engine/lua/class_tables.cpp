@@ -214,28 +214,51 @@ void PublishClass(EnvState& env, TypeRecord* record, std::string_view nameSpace,
   t.classTablePublished = true;
 }
 
-void PublishTable(EnvState& env, std::string_view nameSpace, std::string_view name) {
-  lua_State* L = StateOf(env);
-  // Stack: value. Walk (and create) the namespace path from the globals.
+void PushNamespace(lua_State* L, std::string_view path) {
+  const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  if (path.empty()) {
+    return;
+  }
   std::size_t start = 0;
-  while (!nameSpace.empty() && start <= nameSpace.size()) {
-    std::size_t dot = nameSpace.find('.', start);
-    std::string_view part =
-        nameSpace.substr(start, dot == std::string_view::npos ? dot : dot - start);
+  while (true) {
+    const std::size_t dot = path.find('.', start);
+    const std::size_t end = dot == std::string_view::npos ? path.size() : dot;
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty()) {
+      lua_settop(L, top);
+      throw ScriptError(fmt::format("bad namespace '{}': empty name", path));
+    }
     lua_pushlstring(L, part.data(), part.size());
-    if (lua_rawget(L, -2) != LUA_TTABLE) {
+    const int type = lua_rawget(L, -2);
+    if (type == LUA_TNIL) {
       lua_pop(L, 1);
       lua_newtable(L);
       lua_pushlstring(L, part.data(), part.size());
       lua_pushvalue(L, -2);
       lua_rawset(L, -4);
+    } else if (type != LUA_TTABLE) {
+      const char* what = lua_typename(L, type);
+      lua_settop(L, top);
+      throw ScriptError(fmt::format("namespace '{}': '{}' is a {}, not a table", path,
+                                    path.substr(0, end), what));
     }
     lua_remove(L, -2);
     if (dot == std::string_view::npos) {
-      break;
+      return;
     }
     start = dot + 1;
+  }
+}
+
+void PublishTable(EnvState& env, std::string_view nameSpace, std::string_view name) {
+  lua_State* L = StateOf(env);
+  // Stack: value.
+  try {
+    PushNamespace(L, nameSpace);
+  } catch (...) {
+    lua_pop(L, 1);
+    throw;
   }
   lua_pushlstring(L, name.data(), name.size());
   lua_pushvalue(L, -3);

@@ -4,6 +4,7 @@
 
 #include "engine/log/log.h"
 #include "engine/lua/detail/boxes.h"
+#include "engine/lua/detail/class_tables.h"
 #include "engine/lua/detail/env_state.h"
 #include "engine/lua/object_stack.h"
 #include "engine/lua/thunk.h"
@@ -217,32 +218,10 @@ LuaTable LuaEnv::Namespace(std::string_view path) {
   lua_detail::CallScope scope(m_State.get());
   lua_State* L = scope.state();
   StackRestore restore(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t dot = path.find('.', start);
-    std::string_view part = path.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    if (part.empty()) {
-      throw ScriptError(fmt::format("bad namespace '{}'", path));
-    }
-    lua_pushlstring(L, part.data(), part.size());
-    lua_rawget(L, -2);
-    if (lua_isnil(L, -1)) {
-      lua_pop(L, 1);
-      lua_newtable(L);
-      lua_pushlstring(L, part.data(), part.size());
-      lua_pushvalue(L, -2);
-      lua_rawset(L, -4);
-    } else if (!lua_istable(L, -1)) {
-      throw ScriptError(fmt::format("namespace '{}': '{}' is a {}, not a table", path, part,
-                                    luaL_typename(L, -1)));
-    }
-    lua_remove(L, -2);
-    if (dot == std::string_view::npos) {
-      break;
-    }
-    start = dot + 1;
+  if (path.empty()) {
+    throw ScriptError("bad namespace '': empty name");
   }
+  lua_detail::PushNamespace(L, path);
   return LuaTable::FromStack(L, -1);
 }
 

@@ -78,7 +78,9 @@ class LuaEnv {
     lua_detail::ProtectedSet(L);
   }
 
-  // The global table at a dotted path ("engine", "engine.ui"), created when missing.
+  // The global table at a dotted path ("engine", "engine.ui"), created when missing. An empty
+  // name anywhere ("", "a..b") or a value in the way that is not a table throws ScriptError
+  // naming the part.
   LuaTable Namespace(std::string_view path);
   LuaTable NewTable();
   void CollectGarbage();

@@ -14,6 +14,12 @@ namespace engine::lua_detail {
 // The tables of `record` in `env`, created (empty, unnamed) when missing.
 ClassTables& EnsureClassTables(EnvState& env, const TypeRecord* record);
 
+// Pushes the table at the dotted `path` below the globals, creating the missing ones on the
+// way; "" is the globals themselves. An empty name ("a..b", ".a", "a.") and a value in the way
+// that is not a table are errors: ScriptError naming the path and the part, with the stack
+// left as it was.
+void PushNamespace(lua_State* L, std::string_view path);
+
 // Publishes a standalone table (an enumeration) at `nameSpace`.`name`; pops it.
 void PublishTable(EnvState& env, std::string_view nameSpace, std::string_view name);
 
