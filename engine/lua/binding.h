@@ -6,7 +6,6 @@
 #include "engine/lua/callback.h"
 #include "engine/lua/class.h"
 #include "engine/lua/env.h"
-#include "engine/lua/handle_traits.h"
 #include "engine/lua/ordered_string_map.h"
 #include "engine/lua/out.h"
 #include "engine/lua/ref.h"
