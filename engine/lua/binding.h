@@ -2,6 +2,7 @@
 // registration, handles, callbacks and out parameters.
 #pragma once
 
+#include "engine/lua/bind_enum_names.h"
 #include "engine/lua/binding_registry.h"
 #include "engine/lua/callback.h"
 #include "engine/lua/class.h"

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -193,9 +194,10 @@ class Class {
     return *this;
   }
 
-  // Name.Kind: a table of the enumeration's integer values.
+  // Name.Kind: a table of the enumeration's integer values under their names, in the form
+  // MORNA_ENUM_NAMES declares them; BindEnumNames (bind_enum_names.h) passes those.
   template <class E>
-  Class& Enum(std::string_view name, std::initializer_list<std::pair<std::string_view, E>> values) {
+  Class& Enum(std::string_view name, std::span<const std::pair<E, std::string_view>> values) {
     static_assert(std::is_enum_v<E>, "Enum<E> needs an enumeration");
     lua_State* L = State();
     StackGuard guard(L);
@@ -205,7 +207,7 @@ class Class {
     m.kind = MemberKind::Enum;
     m.readOnly = true;
     lua_createtable(L, 0, static_cast<int>(values.size()));
-    for (const auto& [key, value] : values) {
+    for (const auto& [value, key] : values) {
       auto number = static_cast<std::int64_t>(value);
       lua_pushinteger(L, static_cast<lua_Integer>(number));
       lua_setfield(L, -2, std::string(key).c_str());
