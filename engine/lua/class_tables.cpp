@@ -113,10 +113,6 @@ void Chain(lua_State* L, int child, int parent) {
   lua_pop(L, 1);
 }
 
-lua_State* StateOf(EnvState& env) {
-  return RegistrationState(env);
-}
-
 // The name `env` gives the class (its C++ name before it is published).
 std::string NameOf(EnvState& env, const TypeRecord* record) {
   NamingScope naming(&env.names());
@@ -156,7 +152,7 @@ ClassTables& EnsureClassTables(EnvState& env, const TypeRecord* record) {
   if (!added) {
     return t;
   }
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   StackGuard guard(L);
   t.members = NewRef(L);
   t.setters = NewRef(L);
@@ -199,7 +195,7 @@ ClassTables& EnsureClassTables(EnvState& env, const TypeRecord* record) {
 void PublishClass(EnvState& env, TypeRecord* record, std::string_view nameSpace,
                   std::string_view name) {
   ClassTables& t = EnsureClassTables(env, record);
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   StackGuard guard(L);
   env.names().NameType(record, nameSpace, name);
   env.AddKnownRecord(record);
@@ -252,7 +248,7 @@ void PushNamespace(lua_State* L, std::string_view path) {
 }
 
 void PublishTable(EnvState& env, std::string_view nameSpace, std::string_view name) {
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   // Stack: value.
   try {
     PushNamespace(L, nameSpace);
@@ -269,7 +265,7 @@ void PublishTable(EnvState& env, std::string_view nameSpace, std::string_view na
 void LinkBase(EnvState& env, const TypeRecord* derived, const TypeRecord* base) {
   ClassTables& b = EnsureClassTables(env, base);
   ClassTables& d = EnsureClassTables(env, derived);
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   StackGuard guard(L);
   Chain(L, d.members, b.members);
   Chain(L, d.setters, b.setters);
@@ -291,7 +287,7 @@ void LinkBase(EnvState& env, const TypeRecord* derived, const TypeRecord* base) 
 bool AddFunction(EnvState& env, const TypeRecord* record, FunctionTable where,
                  std::string_view name, const OverloadCandidate& candidate) {
   ClassTables& t = EnsureClassTables(env, record);
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   StackGuard guard(L);
   int table = where == FunctionTable::Members      ? t.members
               : where == FunctionTable::ClassTable ? t.classTable
@@ -330,7 +326,7 @@ bool AddFunction(EnvState& env, const TypeRecord* record, FunctionTable where,
 void AddProperty(EnvState& env, const TypeRecord* record, std::string_view name,
                  lua_CFunction getter, lua_CFunction setter) {
   ClassTables& t = EnsureClassTables(env, record);
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   StackGuard guard(L);
   PushRef(L, t.members);
   lua_pushlstring(L, name.data(), name.size());
@@ -359,7 +355,7 @@ void AddProperty(EnvState& env, const TypeRecord* record, std::string_view name,
 void AddStaticProperty(EnvState& env, const TypeRecord* record, std::string_view name,
                        lua_CFunction getter, lua_CFunction setter) {
   ClassTables& t = EnsureClassTables(env, record);
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   StackGuard guard(L);
   PushRef(L, t.staticGetters);
   lua_pushlstring(L, name.data(), name.size());
@@ -379,7 +375,7 @@ void AddStaticProperty(EnvState& env, const TypeRecord* record, std::string_view
 
 void SetClassValue(EnvState& env, const TypeRecord* record, std::string_view name) {
   ClassTables& t = EnsureClassTables(env, record);
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   PushRef(L, t.classTable);
   lua_pushlstring(L, name.data(), name.size());
   lua_pushvalue(L, -3);
@@ -389,7 +385,7 @@ void SetClassValue(EnvState& env, const TypeRecord* record, std::string_view nam
 
 void PushClassTable(EnvState& env, const TypeRecord* record) {
   ClassTables& t = EnsureClassTables(env, record);
-  PushRef(StateOf(env), t.classTable);
+  PushRef(RegistrationState(env), t.classTable);
 }
 
 std::string LuaLiteral(lua_State* L, int idx) {
