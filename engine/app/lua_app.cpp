@@ -22,21 +22,10 @@ std::string PlatformNameOf() {
 }
 
 void BindEnums(LuaEnv& env) {
-  Enum<Platform>(env, "engine", "RuntimePlatform")
-      .Value("Android", Platform::Android)
-      .Value("IOS", Platform::IOS)
-      .Value("Editor", Platform::Editor)
-      .Value("Desktop", Platform::Desktop);
-  Enum<NetworkReachability>(env, "engine", "NetworkReachability")
-      .Value("NotReachable", NetworkReachability::NotReachable)
-      .Value("ViaCarrierData", NetworkReachability::ViaCarrierData)
-      .Value("ViaLocalArea", NetworkReachability::ViaLocalArea);
+  BindEnumNames<Platform>(env, "engine", "RuntimePlatform");
+  BindEnumNames<NetworkReachability>(env, "engine", "NetworkReachability");
   // Every language the enumeration knows, under the names SystemLanguageName gives them.
-  Enum<SystemLanguage> languages(env, "engine", "SystemLanguage");
-  for (int i = 0; i <= static_cast<int>(SystemLanguage::Unknown); ++i) {
-    const auto language = static_cast<SystemLanguage>(i);
-    languages.Value(SystemLanguageName(language), language);
-  }
+  BindEnumNames<SystemLanguage>(env, "engine", "SystemLanguage");
 }
 
 }  // namespace

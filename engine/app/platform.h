@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/common/enum_names.h"
+
 namespace engine {
 
 enum class Platform { Android, IOS, Editor, Desktop };
@@ -16,3 +18,11 @@ std::string_view PlatformName(Platform platform);
 enum class NetworkReachability { NotReachable, ViaCarrierData, ViaLocalArea };
 
 }  // namespace engine
+
+MORNA_ENUM_NAMES(engine::Platform, {engine::Platform::Android, "Android"},
+                 {engine::Platform::IOS, "IOS"}, {engine::Platform::Editor, "Editor"},
+                 {engine::Platform::Desktop, "Desktop"});
+MORNA_ENUM_NAMES(engine::NetworkReachability,
+                 {engine::NetworkReachability::NotReachable, "NotReachable"},
+                 {engine::NetworkReachability::ViaCarrierData, "ViaCarrierData"},
+                 {engine::NetworkReachability::ViaLocalArea, "ViaLocalArea"});

@@ -14,49 +14,17 @@ namespace {
 using L = SystemLanguage;
 
 // Names in enumeration order, indexed by the enumerator's value.
-constexpr std::array<std::string_view, 43> kNames = {"Afrikaans",
-                                                     "Arabic",
-                                                     "Basque",
-                                                     "Belarusian",
-                                                     "Bulgarian",
-                                                     "Catalan",
-                                                     "Chinese",
-                                                     "Czech",
-                                                     "Danish",
-                                                     "Dutch",
-                                                     "English",
-                                                     "Estonian",
-                                                     "Faroese",
-                                                     "Finnish",
-                                                     "French",
-                                                     "German",
-                                                     "Greek",
-                                                     "Hebrew",
-                                                     "Hungarian",
-                                                     "Icelandic",
-                                                     "Indonesian",
-                                                     "Italian",
-                                                     "Japanese",
-                                                     "Korean",
-                                                     "Latvian",
-                                                     "Lithuanian",
-                                                     "Norwegian",
-                                                     "Polish",
-                                                     "Portuguese",
-                                                     "Romanian",
-                                                     "Russian",
-                                                     "SerboCroatian",
-                                                     "Slovak",
-                                                     "Slovenian",
-                                                     "Spanish",
-                                                     "Swedish",
-                                                     "Thai",
-                                                     "Turkish",
-                                                     "Ukrainian",
-                                                     "Vietnamese",
-                                                     "ChineseSimplified",
-                                                     "ChineseTraditional",
-                                                     "Unknown"};
+// Indexed by value: the enumeration runs from 0 without gaps.
+constexpr auto& kNames = EnumNames<SystemLanguage>::values;
+static_assert(std::size(kNames) == static_cast<std::size_t>(SystemLanguage::Unknown) + 1);
+static_assert([] {
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (static_cast<std::size_t>(kNames[i].first) != i) {
+      return false;
+    }
+  }
+  return true;
+}());
 
 struct Code {
   std::string_view iso;
@@ -96,16 +64,16 @@ bool HasPart(std::string_view rest, std::string_view part) {
 
 std::string_view SystemLanguageName(SystemLanguage language) {
   int index = static_cast<int>(language);
-  if (index < 0 || index >= static_cast<int>(kNames.size())) {
+  if (index < 0 || index >= static_cast<int>(std::size(kNames))) {
     return "Unknown";
   }
-  return kNames[static_cast<std::size_t>(index)];
+  return kNames[static_cast<std::size_t>(index)].second;
 }
 
 std::optional<SystemLanguage> ParseSystemLanguage(std::string_view englishName) {
-  for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (text::EqualsIgnoreCase(englishName, kNames[i])) {
-      return static_cast<SystemLanguage>(i);
+  for (const auto& [language, name] : kNames) {
+    if (text::EqualsIgnoreCase(englishName, name)) {
+      return language;
     }
   }
   return std::nullopt;

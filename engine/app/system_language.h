@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/common/enum_names.h"
+
 namespace engine {
 
 enum class SystemLanguage : int {
@@ -69,3 +71,34 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale);
 SystemLanguage DetectSystemLanguage();
 
 }  // namespace engine
+
+// The enumerators' own spellings, which SystemLanguageName gives and scripts see.
+MORNA_ENUM_NAMES(
+    engine::SystemLanguage, {engine::SystemLanguage::Afrikaans, "Afrikaans"},
+    {engine::SystemLanguage::Arabic, "Arabic"}, {engine::SystemLanguage::Basque, "Basque"},
+    {engine::SystemLanguage::Belarusian, "Belarusian"},
+    {engine::SystemLanguage::Bulgarian, "Bulgarian"}, {engine::SystemLanguage::Catalan, "Catalan"},
+    {engine::SystemLanguage::Chinese, "Chinese"}, {engine::SystemLanguage::Czech, "Czech"},
+    {engine::SystemLanguage::Danish, "Danish"}, {engine::SystemLanguage::Dutch, "Dutch"},
+    {engine::SystemLanguage::English, "English"}, {engine::SystemLanguage::Estonian, "Estonian"},
+    {engine::SystemLanguage::Faroese, "Faroese"}, {engine::SystemLanguage::Finnish, "Finnish"},
+    {engine::SystemLanguage::French, "French"}, {engine::SystemLanguage::German, "German"},
+    {engine::SystemLanguage::Greek, "Greek"}, {engine::SystemLanguage::Hebrew, "Hebrew"},
+    {engine::SystemLanguage::Hungarian, "Hungarian"},
+    {engine::SystemLanguage::Icelandic, "Icelandic"},
+    {engine::SystemLanguage::Indonesian, "Indonesian"},
+    {engine::SystemLanguage::Italian, "Italian"}, {engine::SystemLanguage::Japanese, "Japanese"},
+    {engine::SystemLanguage::Korean, "Korean"}, {engine::SystemLanguage::Latvian, "Latvian"},
+    {engine::SystemLanguage::Lithuanian, "Lithuanian"},
+    {engine::SystemLanguage::Norwegian, "Norwegian"}, {engine::SystemLanguage::Polish, "Polish"},
+    {engine::SystemLanguage::Portuguese, "Portuguese"},
+    {engine::SystemLanguage::Romanian, "Romanian"}, {engine::SystemLanguage::Russian, "Russian"},
+    {engine::SystemLanguage::SerboCroatian, "SerboCroatian"},
+    {engine::SystemLanguage::Slovak, "Slovak"}, {engine::SystemLanguage::Slovenian, "Slovenian"},
+    {engine::SystemLanguage::Spanish, "Spanish"}, {engine::SystemLanguage::Swedish, "Swedish"},
+    {engine::SystemLanguage::Thai, "Thai"}, {engine::SystemLanguage::Turkish, "Turkish"},
+    {engine::SystemLanguage::Ukrainian, "Ukrainian"},
+    {engine::SystemLanguage::Vietnamese, "Vietnamese"},
+    {engine::SystemLanguage::ChineseSimplified, "ChineseSimplified"},
+    {engine::SystemLanguage::ChineseTraditional, "ChineseTraditional"},
+    {engine::SystemLanguage::Unknown, "Unknown"});

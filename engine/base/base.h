@@ -5,7 +5,6 @@
 #include "engine/base/component.h"
 #include "engine/base/component_registry.h"
 #include "engine/base/field_value.h"
-#include "engine/base/handle.h"
 #include "engine/base/object.h"
 #include "engine/base/ref.h"
 #include "engine/base/reflector.h"
@@ -13,3 +12,4 @@
 #include "engine/base/scene_object.h"
 #include "engine/base/transform.h"
 #include "engine/base/world.h"
+#include "engine/handle/handle.h"

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/base/handle.h"
+#include "engine/handle/handle.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/rect.h"

@@ -275,9 +275,7 @@ void BindBase(LuaEnv& env) {
 
   BindTransform(env);
 
-  Enum<LoadSceneMode>(env, "engine", "LoadSceneMode")
-      .Value("Single", LoadSceneMode::Single)
-      .Value("Additive", LoadSceneMode::Additive);
+  BindEnumNames<LoadSceneMode>(env, "engine", "LoadSceneMode");
   Class<SceneManager>(env, "engine", "SceneManager")
       .Static<&LoadSceneNamed>("LoadScene", {"name", "mode"})
       .Static<&UnloadSceneNamed>("UnloadScene", {"name"})

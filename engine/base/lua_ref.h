@@ -1,7 +1,6 @@
 // Engine objects in scripts: Ref<T> and T* of any Object type cross into Lua as the same
-// handle value, and ObjectClass<T, Base> registers such a class so that this works (held by
-// handle, found as its most-derived bound class). Include this header in every binding file
-// that passes Ref<T> so that all of them see the same conversion.
+// handle value (Ref's HandleTraits are declared with Ref), and ObjectClass<T, Base> registers
+// such a class so that this works (held by handle, found as its most-derived bound class).
 #pragma once
 
 #include <string_view>
@@ -10,18 +9,8 @@
 #include "engine/base/object.h"
 #include "engine/base/ref.h"
 #include "engine/lua/class.h"
-#include "engine/lua/handle_traits.h"
 
 namespace engine {
-
-template <class T>
-  requires std::is_base_of_v<::engine::Object, T>
-struct HandleTraits<Ref<T>> {
-  using Object = T;
-  static Handle ToHandle(const Ref<T>& ref) { return ref.handle(); }
-  // A stale handle (a destroyed object handed back by a script) reads as an empty Ref.
-  static Ref<T> FromHandle(Handle h) { return RefFromHandle<T>(h); }
-};
 
 namespace lua_detail {
 

@@ -45,7 +45,7 @@ void LookAtTransform(Transform& t, const Transform& target, std::optional<Vector
 }  // namespace
 
 void BindTransform(LuaEnv& env) {
-  Enum<Space>(env, "engine", "Space").Value("Self", Space::Self).Value("World", Space::World);
+  BindEnumNames<Space>(env, "engine", "Space");
 
   ObjectClass<Transform, Component>(env, "Transform")
       // placement

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/handle.h"
+#include "engine/handle/handle.h"
 
 namespace engine {
 

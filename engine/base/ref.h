@@ -9,8 +9,8 @@
 #include <functional>
 #include <type_traits>
 
-#include "engine/base/handle.h"
 #include "engine/base/object.h"
+#include "engine/handle/handle.h"
 
 namespace engine {
 
@@ -73,6 +73,16 @@ Ref<T> RefFromHandle(Handle h) {
   }
   return r;
 }
+
+// A Ref is its handle wherever handles travel (scripts see the object); declared here, beside
+// Ref, so no translation unit can convert a Ref any other way.
+template <class T>
+struct HandleTraits<Ref<T>> {
+  using Object = T;
+  static Handle ToHandle(const Ref<T>& ref) { return ref.handle(); }
+  // A stale handle (a destroyed object handed back by a script) reads as an empty Ref.
+  static Ref<T> FromHandle(Handle h) { return RefFromHandle<T>(h); }
+};
 
 // The same target seen as a To, or an empty Ref when it is gone or not a To.
 template <class To, class From>

@@ -25,6 +25,7 @@
 
 #include "engine/base/field_value.h"
 #include "engine/base/ref.h"
+#include "engine/common/enum_names.h"
 
 namespace engine {
 
@@ -63,19 +64,8 @@ inline FieldType::FieldType(FieldKind k) : kind(k) {}
 template <class T, class Enable = void>
 struct FieldTraits;
 
-// Declares the names of an enum's values so that fields of that enum also accept them by name:
-//   MORNA_ENUM_NAMES(game::Mode, {game::Mode::Idle, "Idle"}, {game::Mode::Run, "Run"});
-// Use it at global namespace scope, next to the enum.
-template <class E>
-struct EnumNames {
-  static constexpr bool declared = false;
-};
-#define MORNA_ENUM_NAMES(E, ...)                                              \
-  template <>                                                                 \
-  struct engine::EnumNames<E> {                                               \
-    static constexpr bool declared = true;                                    \
-    static constexpr std::pair<E, std::string_view> values[] = {__VA_ARGS__}; \
-  }
+// Fields of an enum whose names are declared (MORNA_ENUM_NAMES, engine/common/enum_names.h)
+// also accept them by name.
 
 enum class ReflectMode { Read, Write, Describe };
 

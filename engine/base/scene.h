@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/common/enum_names.h"
+
 namespace engine {
 
 class SceneObject;
@@ -110,3 +112,6 @@ class SceneManager {
 void KeepAcrossScenes(SceneObject& object);
 
 }  // namespace engine
+
+MORNA_ENUM_NAMES(engine::LoadSceneMode, {engine::LoadSceneMode::Single, "Single"},
+                 {engine::LoadSceneMode::Additive, "Additive"});

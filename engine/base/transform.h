@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/base/component.h"
+#include "engine/common/enum_names.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
@@ -123,3 +124,5 @@ class Transform : public Component {
 };
 
 }  // namespace engine
+
+MORNA_ENUM_NAMES(engine::Space, {engine::Space::Self, "Self"}, {engine::Space::World, "World"});

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/common/enum_names.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 
@@ -100,3 +101,8 @@ class Input {
 };
 
 }  // namespace engine
+
+MORNA_ENUM_NAMES(engine::TouchPhase, {engine::TouchPhase::Began, "Began"},
+                 {engine::TouchPhase::Moved, "Moved"},
+                 {engine::TouchPhase::Stationary, "Stationary"},
+                 {engine::TouchPhase::Ended, "Ended"}, {engine::TouchPhase::Canceled, "Canceled"});

@@ -19,12 +19,7 @@ bool GetKeyUp(std::string_view key) {
 }  // namespace
 
 void BindInput(LuaEnv& env) {
-  Enum<TouchPhase>(env, "engine", "TouchPhase")
-      .Value("Began", TouchPhase::Began)
-      .Value("Moved", TouchPhase::Moved)
-      .Value("Stationary", TouchPhase::Stationary)
-      .Value("Ended", TouchPhase::Ended)
-      .Value("Canceled", TouchPhase::Canceled);
+  BindEnumNames<TouchPhase>(env, "engine", "TouchPhase");
   Class<Touch>(env, "engine", "Touch")
       .Value()
       .Field<&Touch::fingerId>("fingerId")

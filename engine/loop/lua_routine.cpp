@@ -114,7 +114,7 @@ class CoroutineBody final : public ScriptBody {
     if (!m_Thread.alive()) {
       return RoutineFinished{};  // the environment is gone
     }
-    lua_detail::CallScope scope(lua_detail::EnvState::From(m_Co));
+    lua_detail::CallScope scope(lua_detail::EnvCore::From(m_Co));
     int results = 0;
     const int status =
         lua_resume(m_Co, std::exchange(m_From, nullptr), std::exchange(m_Args, 0), &results);

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/lua/detail/type_names.h"
+
 namespace engine {
 
 std::string_view MemberKindName(MemberKind kind) {
@@ -42,6 +44,7 @@ const std::vector<ClassInfo>& BindingRegistry::classes() const {
   if (!m_Dirty) {
     return m_Resolved;
   }
+  lua_detail::NamingScope naming(m_Names);
   m_Resolved.clear();
   m_Resolved.reserve(m_Entries.size());
   for (const Entry& e : m_Entries) {

@@ -12,6 +12,10 @@
 
 namespace engine {
 
+namespace lua_detail {
+class TypeNames;
+}  // namespace lua_detail
+
 enum class MemberKind {
   Constructor,     // Name.new(...)
   Method,          // obj:Name(...)
@@ -77,6 +81,8 @@ class BindingRegistry {
   void SetValueType(const void* key);
   // `member.params` may carry names; their types come from `signature`.
   void AddMember(const void* key, MemberInfo member, Signature signature);
+  // The environment's names, which type names resolve against when the registry is read.
+  void AttachNames(const lua_detail::TypeNames* names) { m_Names = names; }
 
  private:
   struct Entry {
@@ -90,6 +96,7 @@ class BindingRegistry {
   std::unordered_map<const void*, std::size_t> m_Index;
   mutable std::vector<ClassInfo> m_Resolved;
   mutable bool m_Dirty = true;
+  const lua_detail::TypeNames* m_Names = nullptr;
 };
 
 }  // namespace engine

@@ -20,13 +20,14 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "engine/lua/binding_registry.h"
-#include "engine/lua/class_tables.h"
+#include "engine/lua/class_registration.h"
 #include "engine/lua/env.h"
 #include "engine/lua/ref.h"
 #include "engine/lua/thunk.h"
@@ -45,16 +46,20 @@ class Class {
   Class(LuaEnv& env, std::string_view name) : Class(env, std::string_view(), name) {}
   // A class table inside the global table at `nameSpace` ("engine").
   Class(LuaEnv& env, std::string_view nameSpace, std::string_view name)
-      : m_Env(env.internal()), m_Record(lua_detail::RecordOf<T>()) {
+      : m_Env(env.internal()),
+        m_Record(lua_detail::RecordOf<T>()),
+        m_Name(name),
+        m_QualifiedName(nameSpace.empty() ? std::string(name)
+                                          : std::string(nameSpace) + "." + std::string(name)) {
     lua_detail::PublishClass(m_Env, m_Record, nameSpace, name);
-    m_Env.bindings().AddClass(m_Record, std::string(name), std::string(nameSpace));
+    lua_detail::BindingsOf(m_Env).AddClass(m_Record, std::string(name), std::string(nameSpace));
   }
 
   // Value semantics: constructors build the object inside the Lua value, and results returned
   // by reference are copied. Call before Constructor.
   Class& Value() {
     m_Record->isValue = true;
-    m_Env.bindings().SetValueType(m_Record);
+    lua_detail::BindingsOf(m_Env).SetValueType(m_Record);
     return *this;
   }
 
@@ -71,7 +76,7 @@ class Class {
     }
     lua_detail::LinkBase(m_Env, m_Record, base);
     if (bases.front().base == base) {
-      m_Env.bindings().SetBase(m_Record, &LuaTraits<B>::Name);
+      lua_detail::BindingsOf(m_Env).SetBase(m_Record, &LuaTraits<B>::Name);
     }
     return *this;
   }
@@ -102,7 +107,7 @@ class Class {
   template <auto F>
   Class& Factory(ParamNames names = {}) {
     using B = lua_detail::Binding<F, lua_detail::CallKind::Static>;
-    lua_detail::g_BindingName<F, lua_detail::CallKind::Static> = m_Record->name + ".new";
+    lua_detail::NameBinding(m_Env, B::kFunction, m_Name + ".new");
     AddFunction<B>(lua_detail::FunctionTable::ClassTable, "new", MemberKind::Constructor, names);
     return *this;
   }
@@ -112,7 +117,7 @@ class Class {
   template <auto F>
   Class& Method(std::string_view name, ParamNames names = {}) {
     using B = lua_detail::Binding<F, lua_detail::CallKind::Method, SelfFor<F>>;
-    lua_detail::g_BindingName<F, lua_detail::CallKind::Method> = std::string(name);
+    lua_detail::NameBinding(m_Env, B::kFunction, name);
     AddFunction<B>(lua_detail::FunctionTable::Members, name, MemberKind::Method, names);
     return *this;
   }
@@ -142,7 +147,7 @@ class Class {
   template <auto F>
   Class& Static(std::string_view name, ParamNames names = {}) {
     using B = lua_detail::Binding<F, lua_detail::CallKind::Static>;
-    lua_detail::g_BindingName<F, lua_detail::CallKind::Static> = std::string(name);
+    lua_detail::NameBinding(m_Env, B::kFunction, name);
     AddFunction<B>(lua_detail::FunctionTable::ClassTable, name, MemberKind::Static, names);
     return *this;
   }
@@ -150,11 +155,11 @@ class Class {
   template <auto Get, auto Set = nullptr>
   Class& StaticProperty(std::string_view name) {
     using G = lua_detail::Binding<Get, lua_detail::CallKind::StaticGetter>;
-    lua_detail::g_BindingName<Get, lua_detail::CallKind::StaticGetter> = std::string(name);
+    lua_detail::NameBinding(m_Env, G::kFunction, name);
     lua_CFunction setter = nullptr;
     if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>) {
-      lua_detail::g_BindingName<Set, lua_detail::CallKind::StaticSetter> = std::string(name);
       setter = lua_detail::Binding<Set, lua_detail::CallKind::StaticSetter>::kFunction;
+      lua_detail::NameBinding(m_Env, setter, name);
     }
     lua_detail::AddStaticProperty(m_Env, m_Record, name, G::kFunction, setter);
     AddDoc(name, MemberKind::StaticProperty, {}, G::Types(), setter == nullptr);
@@ -185,30 +190,31 @@ class Class {
     lua_detail::SetClassValue(m_Env, m_Record, name);
     BindingRegistry::Signature sig;
     sig.result = &LuaTraits<PushType<V>>::Name;
-    m_Env.bindings().AddMember(m_Record, std::move(m), std::move(sig));
+    lua_detail::BindingsOf(m_Env).AddMember(m_Record, std::move(m), std::move(sig));
     return *this;
   }
 
-  // Name.Kind: a table of the enumeration's integer values.
+  // Name.Kind: a table of the enumeration's integer values under their names, in the form
+  // MORNA_ENUM_NAMES declares them; BindEnumNames (bind_enum_names.h) passes those.
   template <class E>
-  Class& Enum(std::string_view name, std::initializer_list<std::pair<std::string_view, E>> values) {
+  Class& Enum(std::string_view name, std::span<const std::pair<E, std::string_view>> values) {
     static_assert(std::is_enum_v<E>, "Enum<E> needs an enumeration");
     lua_State* L = State();
     StackGuard guard(L);
-    LuaEnumName<E>::value = m_Record->qualifiedName + "." + std::string(name);
+    lua_detail::NameType(m_Env, lua_detail::RecordOf<E>(), m_QualifiedName, name);
     MemberInfo m;
     m.name = std::string(name);
     m.kind = MemberKind::Enum;
     m.readOnly = true;
     lua_createtable(L, 0, static_cast<int>(values.size()));
-    for (const auto& [key, value] : values) {
+    for (const auto& [value, key] : values) {
       auto number = static_cast<std::int64_t>(value);
       lua_pushinteger(L, static_cast<lua_Integer>(number));
       lua_setfield(L, -2, std::string(key).c_str());
       m.enumValues.emplace_back(std::string(key), number);
     }
     lua_detail::SetClassValue(m_Env, m_Record, name);
-    m_Env.bindings().AddMember(m_Record, std::move(m), {});
+    lua_detail::BindingsOf(m_Env).AddMember(m_Record, std::move(m), {});
     return *this;
   }
 
@@ -222,7 +228,7 @@ class Class {
                              " belongs to the binding layer");
     }
     using B = lua_detail::Binding<F, lua_detail::CallKind::Static, SelfFor<F>>;
-    lua_detail::g_BindingName<F, lua_detail::CallKind::Static> = std::string(event);
+    lua_detail::NameBinding(m_Env, B::kFunction, event);
     AddFunction<B>(lua_detail::FunctionTable::Metatable, event, MemberKind::Metamethod, {});
     return *this;
   }
@@ -246,13 +252,7 @@ class Class {
   template <auto F>
   using SelfFor = std::conditional_t<lua_detail::Signature<decltype(F)>::kMember, T, void>;
 
-  lua_State* State() const {
-    lua_State* L = m_Env.state();
-    if (L == nullptr) {
-      throw ScriptError("Lua environment has been disposed");
-    }
-    return L;
-  }
+  lua_State* State() const { return lua_detail::RegistrationState(m_Env); }
 
   template <class B>
   void AddFunction(lua_detail::FunctionTable where, std::string_view name, MemberKind kind,
@@ -266,11 +266,11 @@ class Class {
   template <auto Get, auto Set>
   Class& AddProperty(std::string_view name, MemberKind kind) {
     using G = lua_detail::Binding<Get, lua_detail::CallKind::Getter, SelfFor<Get>>;
-    lua_detail::g_BindingName<Get, lua_detail::CallKind::Getter> = std::string(name);
+    lua_detail::NameBinding(m_Env, G::kFunction, name);
     lua_CFunction setter = nullptr;
     if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>) {
-      lua_detail::g_BindingName<Set, lua_detail::CallKind::Setter> = std::string(name);
       setter = lua_detail::Binding<Set, lua_detail::CallKind::Setter, SelfFor<Set>>::kFunction;
+      lua_detail::NameBinding(m_Env, setter, name);
     }
     lua_detail::AddProperty(m_Env, m_Record, name, G::kFunction, setter);
     AddDoc(name, kind, {}, G::Types(), setter == nullptr);
@@ -286,11 +286,13 @@ class Class {
     for (std::string_view n : names) {
       m.params.push_back(ParamInfo{std::string(n), {}});
     }
-    m_Env.bindings().AddMember(m_Record, std::move(m), std::move(sig));
+    lua_detail::BindingsOf(m_Env).AddMember(m_Record, std::move(m), std::move(sig));
   }
 
   lua_detail::EnvState& m_Env;
   lua_detail::TypeRecord* m_Record;
+  std::string m_Name;           // as scripts see it: "Vector3"
+  std::string m_QualifiedName;  // with its namespace table: "engine.Vector3"
 };
 
 // A standalone enumeration: a table of integers under its own name (EResType.Texture).
@@ -301,10 +303,10 @@ class Enum {
  public:
   Enum(LuaEnv& env, std::string_view name) : Enum(env, std::string_view(), name) {}
   Enum(LuaEnv& env, std::string_view nameSpace, std::string_view name) : m_Env(env.internal()) {
-    LuaEnumName<E>::value =
-        nameSpace.empty() ? std::string(name) : std::string(nameSpace) + "." + std::string(name);
-    m_Env.bindings().AddClass(Key(), std::string(name), std::string(nameSpace), true);
-    m_Table = env.Namespace(LuaEnumName<E>::value);
+    lua_detail::NameType(m_Env, Key(), nameSpace, name);
+    lua_detail::BindingsOf(m_Env).AddClass(Key(), std::string(name), std::string(nameSpace), true);
+    m_Table = env.Namespace(nameSpace.empty() ? std::string(name)
+                                              : std::string(nameSpace) + "." + std::string(name));
   }
 
   Enum& Value(std::string_view name, E value) {
@@ -316,12 +318,12 @@ class Enum {
     m.value = std::to_string(static_cast<std::int64_t>(value));
     BindingRegistry::Signature sig;
     sig.result = &LuaTraits<E>::Name;
-    m_Env.bindings().AddMember(Key(), std::move(m), std::move(sig));
+    lua_detail::BindingsOf(m_Env).AddMember(Key(), std::move(m), std::move(sig));
     return *this;
   }
 
  private:
-  static const void* Key() { return &LuaEnumName<E>::value; }
+  static const lua_detail::TypeRecord* Key() { return lua_detail::RecordOf<E>(); }
 
   lua_detail::EnvState& m_Env;
   LuaTable m_Table;

@@ -1,11 +1,11 @@
-#include "engine/lua/class_tables.h"
+#include "engine/lua/detail/class_tables.h"
 
 #include <fmt/format.h>
 
-#include <map>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/lua/detail/boxes.h"
 #include "engine/lua/object_stack.h"
 #include "engine/lua/stack_guard.h"
 #include "engine/lua/thunk.h"
@@ -13,19 +13,6 @@
 namespace engine::lua_detail {
 
 namespace {
-
-// Property getters of every class, by id: a members table maps a property name to its id, so
-// one table lookup tells a method (a function) from a property (an integer).
-std::vector<lua_CFunction> g_Getters;
-
-lua_Integer GetterId(lua_CFunction getter) {
-  static std::map<lua_CFunction, lua_Integer> ids;
-  auto [it, added] = ids.emplace(getter, static_cast<lua_Integer>(g_Getters.size()));
-  if (added) {
-    g_Getters.push_back(getter);
-  }
-  return it->second;
-}
 
 // obj.key: methods come straight from the members table, properties through their getter.
 // Upvalue 1: the members table (its metatable chains to the base class's).
@@ -35,7 +22,7 @@ int ObjIndex(lua_State* L) {
     case LUA_TFUNCTION:
       return 1;
     case LUA_TNUMBER: {
-      lua_CFunction getter = g_Getters[static_cast<std::size_t>(lua_tointeger(L, -1))];
+      lua_CFunction getter = EnvState::From(L)->Getter(lua_tointeger(L, -1));
       lua_settop(L, 1);
       return getter(L);
     }
@@ -56,7 +43,7 @@ int ObjNewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   int existing = lua_gettable(L, lua_upvalueindex(2));
   Box* box = ToBox(L, 1);
-  const char* cls = box != nullptr ? box->type->name.c_str() : luaL_typename(L, 1);
+  const char* cls = box != nullptr ? NameIn(L, box->type) : luaL_typename(L, 1);
   const char* key = luaL_tolstring(L, 2, nullptr);
   if (existing == LUA_TNUMBER) {
     return luaL_error(L, "property '%s' of %s is read-only", key, cls);
@@ -126,12 +113,10 @@ void Chain(lua_State* L, int child, int parent) {
   lua_pop(L, 1);
 }
 
-lua_State* StateOf(EnvState& env) {
-  lua_State* L = env.state();
-  if (L == nullptr) {
-    throw ScriptError("Lua environment has been disposed");
-  }
-  return L;
+// The name `env` gives the class (its C++ name before it is published).
+std::string NameOf(EnvState& env, const TypeRecord* record) {
+  NamingScope naming(&env.names());
+  return DisplayName(record);
 }
 
 std::string OverloadKey(int table, std::string_view name) {
@@ -140,13 +125,34 @@ std::string OverloadKey(int table, std::string_view name) {
 
 }  // namespace
 
+lua_State* RegistrationState(EnvState& env) {
+  lua_State* L = env.state();
+  if (L == nullptr) {
+    throw ScriptError("Lua environment has been disposed");
+  }
+  return L;
+}
+
+BindingRegistry& BindingsOf(EnvState& env) {
+  return env.bindings();
+}
+
+void NameType(EnvState& env, const TypeRecord* record, std::string_view nameSpace,
+              std::string_view name) {
+  env.names().NameType(record, nameSpace, name);
+}
+
+void NameBinding(EnvState& env, lua_CFunction binding, std::string_view name) {
+  env.names().NameBinding(binding, name);
+}
+
 ClassTables& EnsureClassTables(EnvState& env, const TypeRecord* record) {
   auto [it, added] = env.classes().try_emplace(record);
   ClassTables& t = it->second;
   if (!added) {
     return t;
   }
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   StackGuard guard(L);
   t.members = NewRef(L);
   t.setters = NewRef(L);
@@ -189,12 +195,10 @@ ClassTables& EnsureClassTables(EnvState& env, const TypeRecord* record) {
 void PublishClass(EnvState& env, TypeRecord* record, std::string_view nameSpace,
                   std::string_view name) {
   ClassTables& t = EnsureClassTables(env, record);
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   StackGuard guard(L);
-  record->name = std::string(name);
-  record->qualifiedName =
-      nameSpace.empty() ? std::string(name) : fmt::format("{}.{}", nameSpace, name);
-  AddKnownRecord(record);
+  env.names().NameType(record, nameSpace, name);
+  env.AddKnownRecord(record);
 
   PushRef(L, t.metatable);
   lua_pushlstring(L, name.data(), name.size());
@@ -206,28 +210,51 @@ void PublishClass(EnvState& env, TypeRecord* record, std::string_view nameSpace,
   t.classTablePublished = true;
 }
 
-void PublishTable(EnvState& env, std::string_view nameSpace, std::string_view name) {
-  lua_State* L = StateOf(env);
-  // Stack: value. Walk (and create) the namespace path from the globals.
+void PushNamespace(lua_State* L, std::string_view path) {
+  const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  if (path.empty()) {
+    return;
+  }
   std::size_t start = 0;
-  while (!nameSpace.empty() && start <= nameSpace.size()) {
-    std::size_t dot = nameSpace.find('.', start);
-    std::string_view part =
-        nameSpace.substr(start, dot == std::string_view::npos ? dot : dot - start);
+  while (true) {
+    const std::size_t dot = path.find('.', start);
+    const std::size_t end = dot == std::string_view::npos ? path.size() : dot;
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty()) {
+      lua_settop(L, top);
+      throw ScriptError(fmt::format("bad namespace '{}': empty name", path));
+    }
     lua_pushlstring(L, part.data(), part.size());
-    if (lua_rawget(L, -2) != LUA_TTABLE) {
+    const int type = lua_rawget(L, -2);
+    if (type == LUA_TNIL) {
       lua_pop(L, 1);
       lua_newtable(L);
       lua_pushlstring(L, part.data(), part.size());
       lua_pushvalue(L, -2);
       lua_rawset(L, -4);
+    } else if (type != LUA_TTABLE) {
+      const char* what = lua_typename(L, type);
+      lua_settop(L, top);
+      throw ScriptError(fmt::format("namespace '{}': '{}' is a {}, not a table", path,
+                                    path.substr(0, end), what));
     }
     lua_remove(L, -2);
     if (dot == std::string_view::npos) {
-      break;
+      return;
     }
     start = dot + 1;
+  }
+}
+
+void PublishTable(EnvState& env, std::string_view nameSpace, std::string_view name) {
+  lua_State* L = RegistrationState(env);
+  // Stack: value.
+  try {
+    PushNamespace(L, nameSpace);
+  } catch (...) {
+    lua_pop(L, 1);
+    throw;
   }
   lua_pushlstring(L, name.data(), name.size());
   lua_pushvalue(L, -3);
@@ -238,7 +265,7 @@ void PublishTable(EnvState& env, std::string_view nameSpace, std::string_view na
 void LinkBase(EnvState& env, const TypeRecord* derived, const TypeRecord* base) {
   ClassTables& b = EnsureClassTables(env, base);
   ClassTables& d = EnsureClassTables(env, derived);
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   StackGuard guard(L);
   Chain(L, d.members, b.members);
   Chain(L, d.setters, b.setters);
@@ -260,7 +287,7 @@ void LinkBase(EnvState& env, const TypeRecord* derived, const TypeRecord* base) 
 bool AddFunction(EnvState& env, const TypeRecord* record, FunctionTable where,
                  std::string_view name, const OverloadCandidate& candidate) {
   ClassTables& t = EnsureClassTables(env, record);
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   StackGuard guard(L);
   int table = where == FunctionTable::Members      ? t.members
               : where == FunctionTable::ClassTable ? t.classTable
@@ -272,7 +299,7 @@ bool AddFunction(EnvState& env, const TypeRecord* record, FunctionTable where,
   if (existing == LUA_TNUMBER) {
     lua_pop(L, 1);
     throw std::logic_error(
-        fmt::format("'{}' is already a property of {}", name, DisplayName(record)));
+        fmt::format("'{}' is already a property of {}", name, NameOf(env, record)));
   }
   OverloadSet& set = env.Overloads(OverloadKey(table, name));
   for (const OverloadCandidate& c : set.candidates) {
@@ -281,7 +308,7 @@ bool AddFunction(EnvState& env, const TypeRecord* record, FunctionTable where,
       return false;
     }
   }
-  set.name = where == FunctionTable::ClassTable && name == "new" ? DisplayName(record) + ".new"
+  set.name = where == FunctionTable::ClassTable && name == "new" ? NameOf(env, record) + ".new"
                                                                  : std::string(name);
   set.candidates.push_back(candidate);
   lua_pushlstring(L, name.data(), name.size());
@@ -299,18 +326,18 @@ bool AddFunction(EnvState& env, const TypeRecord* record, FunctionTable where,
 void AddProperty(EnvState& env, const TypeRecord* record, std::string_view name,
                  lua_CFunction getter, lua_CFunction setter) {
   ClassTables& t = EnsureClassTables(env, record);
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   StackGuard guard(L);
   PushRef(L, t.members);
   lua_pushlstring(L, name.data(), name.size());
   if (lua_rawget(L, -2) == LUA_TFUNCTION) {
     lua_pop(L, 2);
     throw std::logic_error(
-        fmt::format("'{}' is already a method of {}", name, DisplayName(record)));
+        fmt::format("'{}' is already a method of {}", name, NameOf(env, record)));
   }
   lua_pop(L, 1);
   lua_pushlstring(L, name.data(), name.size());
-  lua_pushinteger(L, GetterId(getter));
+  lua_pushinteger(L, env.GetterId(getter));
   lua_rawset(L, -3);
   lua_pop(L, 1);
 
@@ -328,7 +355,7 @@ void AddProperty(EnvState& env, const TypeRecord* record, std::string_view name,
 void AddStaticProperty(EnvState& env, const TypeRecord* record, std::string_view name,
                        lua_CFunction getter, lua_CFunction setter) {
   ClassTables& t = EnsureClassTables(env, record);
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   StackGuard guard(L);
   PushRef(L, t.staticGetters);
   lua_pushlstring(L, name.data(), name.size());
@@ -348,7 +375,7 @@ void AddStaticProperty(EnvState& env, const TypeRecord* record, std::string_view
 
 void SetClassValue(EnvState& env, const TypeRecord* record, std::string_view name) {
   ClassTables& t = EnsureClassTables(env, record);
-  lua_State* L = StateOf(env);
+  lua_State* L = RegistrationState(env);
   PushRef(L, t.classTable);
   lua_pushlstring(L, name.data(), name.size());
   lua_pushvalue(L, -3);
@@ -358,7 +385,7 @@ void SetClassValue(EnvState& env, const TypeRecord* record, std::string_view nam
 
 void PushClassTable(EnvState& env, const TypeRecord* record) {
   ClassTables& t = EnsureClassTables(env, record);
-  PushRef(StateOf(env), t.classTable);
+  PushRef(RegistrationState(env), t.classTable);
 }
 
 std::string LuaLiteral(lua_State* L, int idx) {

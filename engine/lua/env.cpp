@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include "engine/log/log.h"
+#include "engine/lua/detail/boxes.h"
+#include "engine/lua/detail/class_tables.h"
+#include "engine/lua/detail/env_state.h"
 #include "engine/lua/object_stack.h"
 #include "engine/lua/thunk.h"
 
@@ -142,21 +145,35 @@ int OpenEnvironment(lua_State* L) {
 
 LuaEnv::LuaEnv() : m_State(lua_detail::EnvState::Create()) {
   lua_State* L = m_State->state();
-  lua_setwarnf(L, &Warn, m_State.get());
+  lua_setwarnf(L, &Warn, &internal());
   lua_pushcfunction(L, &OpenEnvironment);
   if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
     std::string message = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "unknown error";
-    m_State->Dispose();
+    internal().Dispose();
     throw ScriptError("cannot open the Lua environment: " + message);
   }
 }
+
+static_assert(std::is_same_v<LuaEnv::Loader, lua_detail::ModuleLoader>);
 
 LuaEnv::~LuaEnv() {
   Dispose();
 }
 
 void LuaEnv::Dispose() {
-  m_State->Dispose();
+  internal().Dispose();
+}
+
+lua_detail::EnvState& LuaEnv::internal() {
+  return static_cast<lua_detail::EnvState&>(*m_State);
+}
+
+BindingRegistry& LuaEnv::bindings() {
+  return internal().bindings();
+}
+
+const BindingRegistry& LuaEnv::bindings() const {
+  return static_cast<const lua_detail::EnvState&>(*m_State).bindings();
 }
 
 void LuaEnv::LoadChunk(lua_State* L, std::string_view source, std::string_view chunkName) {
@@ -174,7 +191,7 @@ void LuaEnv::AddLoader(Loader loader) {
   lua_detail::CallScope scope(m_State.get());
   lua_State* L = scope.state();
   StackGuard guard(L);
-  Loader* stored = m_State->AddLoader(std::move(loader));
+  Loader* stored = internal().AddLoader(std::move(loader));
   // Position: after preload and the loaders added before this one.
   lua_rawgetp(L, LUA_REGISTRYINDEX, &kLoaderCountKey);
   lua_Integer added = lua_isinteger(L, -1) ? lua_tointeger(L, -1) : 0;
@@ -201,32 +218,10 @@ LuaTable LuaEnv::Namespace(std::string_view path) {
   lua_detail::CallScope scope(m_State.get());
   lua_State* L = scope.state();
   StackRestore restore(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t dot = path.find('.', start);
-    std::string_view part = path.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    if (part.empty()) {
-      throw ScriptError(fmt::format("bad namespace '{}'", path));
-    }
-    lua_pushlstring(L, part.data(), part.size());
-    lua_rawget(L, -2);
-    if (lua_isnil(L, -1)) {
-      lua_pop(L, 1);
-      lua_newtable(L);
-      lua_pushlstring(L, part.data(), part.size());
-      lua_pushvalue(L, -2);
-      lua_rawset(L, -4);
-    } else if (!lua_istable(L, -1)) {
-      throw ScriptError(fmt::format("namespace '{}': '{}' is a {}, not a table", path, part,
-                                    luaL_typename(L, -1)));
-    }
-    lua_remove(L, -2);
-    if (dot == std::string_view::npos) {
-      break;
-    }
-    start = dot + 1;
+  if (path.empty()) {
+    throw ScriptError("bad namespace '': empty name");
   }
+  lua_detail::PushNamespace(L, path);
   return LuaTable::FromStack(L, -1);
 }
 

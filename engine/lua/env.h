@@ -9,13 +9,14 @@
 
 #include <lua.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/lua/binding_registry.h"
-#include "engine/lua/env_state.h"
+#include "engine/lua/call_scope.h"
 #include "engine/lua/ref.h"
 #include "engine/lua/script_error.h"
 
@@ -26,7 +27,7 @@ class LuaEnv {
   // Receives the name `require` was given and may replace it; the replaced name becomes the
   // chunk name used in error messages and tracebacks. Returns the module's source, or nothing
   // when this loader does not provide the module.
-  using Loader = lua_detail::ModuleLoader;
+  using Loader = std::function<std::optional<std::string>(std::string& moduleName)>;
 
   LuaEnv();
   ~LuaEnv();
@@ -77,7 +78,9 @@ class LuaEnv {
     lua_detail::ProtectedSet(L);
   }
 
-  // The global table at a dotted path ("engine", "engine.ui"), created when missing.
+  // The global table at a dotted path ("engine", "engine.ui"), created when missing. An empty
+  // name anywhere ("", "a..b") or a value in the way that is not a table throws ScriptError
+  // naming the part.
   LuaTable Namespace(std::string_view path);
   LuaTable NewTable();
   void CollectGarbage();
@@ -86,17 +89,17 @@ class LuaEnv {
   bool disposed() const { return m_State->disposed(); }
   // The main thread, for bindings; nullptr once disposed.
   lua_State* state() const { return m_State->state(); }
-  BindingRegistry& bindings() { return m_State->bindings(); }
-  const BindingRegistry& bindings() const { return m_State->bindings(); }
+  BindingRegistry& bindings();
+  const BindingRegistry& bindings() const;
 
   // The shared state, for the registration builders.
-  lua_detail::EnvState& internal() { return *m_State; }
+  lua_detail::EnvState& internal();
 
  private:
   // Pushes the compiled chunk; throws ScriptError on a syntax error.
   static void LoadChunk(lua_State* L, std::string_view source, std::string_view chunkName);
 
-  std::shared_ptr<lua_detail::EnvState> m_State;
+  std::shared_ptr<lua_detail::EnvCore> m_State;
 };
 
 }  // namespace engine

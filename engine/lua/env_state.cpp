@@ -1,4 +1,4 @@
-#include "engine/lua/env_state.h"
+#include "engine/lua/detail/env_state.h"
 
 #include <new>
 
@@ -13,11 +13,31 @@ std::shared_ptr<EnvState> EnvState::Create() {
     throw std::bad_alloc();
   }
   // Every thread of the state (coroutines too) starts with a copy of this pointer.
-  *static_cast<EnvState**>(lua_getextraspace(env->m_L)) = env.get();
+  *static_cast<EnvCore**>(lua_getextraspace(env->m_L)) = env.get();
   return env;
 }
 
-EnvState::EnvState() = default;
+EnvState::EnvState() {
+  m_Names = &m_TypeNames;
+  m_Bindings.AttachNames(&m_TypeNames);
+}
+
+lua_Integer EnvState::GetterId(lua_CFunction getter) {
+  auto [it, added] = m_GetterIds.emplace(getter, static_cast<lua_Integer>(m_Getters.size()));
+  if (added) {
+    m_Getters.push_back(getter);
+  }
+  return it->second;
+}
+
+void EnvState::AddKnownRecord(const TypeRecord* record) {
+  m_KnownRecords[std::type_index(*record->cppType)] = record;
+}
+
+const TypeRecord* EnvState::FindRecord(const std::type_info& type) const {
+  auto it = m_KnownRecords.find(std::type_index(type));
+  return it == m_KnownRecords.end() ? nullptr : it->second;
+}
 
 EnvState::~EnvState() {
   Close();
@@ -76,6 +96,10 @@ ModuleLoader* EnvState::AddLoader(ModuleLoader loader) {
 
 void CallScope::ThrowDisposed() {
   throw ScriptError("Lua environment has been disposed");
+}
+
+void EnvCore::FinishDeferred() {
+  static_cast<EnvState*>(this)->FinishDeferred();
 }
 
 void EnvState::FinishDeferred() {

@@ -1,5 +1,9 @@
 #include "engine/lua/object_stack.h"
 
+#include "engine/lua/detail/boxes.h"
+#include "engine/lua/detail/env_state.h"
+#include "engine/lua/detail/type_names.h"
+
 #include <cxxabi.h>
 #include <fmt/format.h>
 
@@ -14,11 +18,6 @@ namespace {
 
 // Registry key of the identity table.
 const char kIdentityKey = 0;
-
-std::unordered_map<std::type_index, TypeRecord*>& KnownRecords() {
-  static std::unordered_map<std::type_index, TypeRecord*> records;
-  return records;
-}
 
 std::string Demangle(const std::type_info& type) {
   int status = 0;
@@ -76,27 +75,35 @@ void* CastTo(const TypeRecord* from, const TypeRecord* to, void* p) noexcept {
   return nullptr;
 }
 
-const TypeRecord* FindRecord(const std::type_info& type) noexcept {
-  auto& records = KnownRecords();
-  auto it = records.find(std::type_index(type));
-  return it == records.end() ? nullptr : it->second;
-}
-
-void AddKnownRecord(TypeRecord* record) {
-  KnownRecords()[std::type_index(*record->cppType)] = record;
+const TypeRecord* FindRecord(lua_State* L, const std::type_info& type) noexcept {
+  const EnvState* env = EnvState::From(L);
+  return env != nullptr ? env->FindRecord(type) : nullptr;
 }
 
 std::string DisplayName(const TypeRecord* record) {
-  return record->name.empty() ? Demangle(*record->cppType) : record->name;
+  const TypeNames::Names* n = t_ActiveNames != nullptr ? t_ActiveNames->Find(record) : nullptr;
+  return n != nullptr ? n->name : Demangle(*record->cppType);
 }
 
 std::string QualifiedName(const TypeRecord* record) {
-  return record->qualifiedName.empty() ? DisplayName(record) : record->qualifiedName;
+  const TypeNames::Names* n = t_ActiveNames != nullptr ? t_ActiveNames->Find(record) : nullptr;
+  return n != nullptr ? n->qualified : Demangle(*record->cppType);
+}
+
+std::string EnumName(const TypeRecord* record) {
+  const TypeNames::Names* n = t_ActiveNames != nullptr ? t_ActiveNames->Find(record) : nullptr;
+  return n != nullptr ? n->qualified : "integer";
+}
+
+const char* NameIn(lua_State* L, const TypeRecord* record) noexcept {
+  EnvState* env = EnvState::From(L);
+  const TypeNames::Names* n = env != nullptr ? env->names().Find(record) : nullptr;
+  return n != nullptr ? n->name.c_str() : "object";
 }
 
 std::string TypeNameAt(lua_State* L, int idx) {
   if (Box* box = ToBox(L, idx)) {
-    return DisplayName(box->type);
+    return NameIn(L, box->type);
   }
   int type = lua_type(L, idx);
   return type == LUA_TNONE ? "no value" : lua_typename(L, type);
@@ -241,15 +248,15 @@ int BoxToString(lua_State* L) {
     lua_pushstring(L, luaL_typename(L, 1));
     return 1;
   }
-  const std::string& name = box->type->name;
+  const char* name = NameIn(L, box->type);
   if (box->kind == BoxKind::Handle) {
     if (box->type->resolve(box->handleValue()) == nullptr) {
-      lua_pushfstring(L, "%s (destroyed)", name.c_str());
+      lua_pushfstring(L, "%s (destroyed)", name);
     } else {
-      lua_pushfstring(L, "%s: #%d", name.c_str(), static_cast<int>(box->handle.slot));
+      lua_pushfstring(L, "%s: #%d", name, static_cast<int>(box->handle.slot));
     }
   } else {
-    lua_pushfstring(L, "%s: %p", name.c_str(), box->ptr);
+    lua_pushfstring(L, "%s: %p", name, box->ptr);
   }
   return 1;
 }

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/base/handle.h"
+#include "engine/handle/handle.h"
 #include "engine/lua/script_error.h"
 #include "engine/lua/type_record.h"
 
@@ -27,6 +27,9 @@ inline Box* ToBox(lua_State* L, int idx) noexcept {
   Box* box = static_cast<Box*>(lua_touserdata(L, idx));
   return box->magic == kBoxMagic ? box : nullptr;
 }
+
+// The record of a class registered in L's environment with this exact C++ type, or nullptr.
+const TypeRecord* FindRecord(lua_State* L, const std::type_info& type) noexcept;
 
 // "number", "nil", "no value", or the class name of a box.
 std::string TypeNameAt(lua_State* L, int idx);
@@ -54,13 +57,6 @@ void PushHandleBox(lua_State* L, Handle handle, const TypeRecord* record);
 // there and then calls SealValueBox (which sets the metatable). Throws for unregistered types.
 void* NewValueBox(lua_State* L, const TypeRecord* record, std::size_t size);
 void SealValueBox(lua_State* L, const TypeRecord* record);
-
-// The metamethods shared by every class metatable.
-int BoxGc(lua_State* L);
-int BoxToString(lua_State* L);
-
-// Installs the identity table in a new state.
-void InstallIdentityTable(lua_State* L);
 
 // ---- typed helpers -----------------------------------------------------------------------------
 
@@ -99,7 +95,7 @@ const TypeRecord* SpecificRecord(lua_State* L, T*& p, void*& object) {
   if constexpr (std::is_polymorphic_v<T>) {
     const std::type_info& dynamic = typeid(*p);
     if (dynamic != typeid(T)) {
-      const TypeRecord* d = FindRecord(dynamic);
+      const TypeRecord* d = FindRecord(L, dynamic);
       if (d != nullptr && HasMetatable(L, d)) {
         object = const_cast<void*>(dynamic_cast<const void*>(p));
         return d;

@@ -133,7 +133,7 @@ void LuaRef::Release() noexcept {
 }
 
 LuaRef LuaRef::FromStack(lua_State* L, int idx) {
-  lua_detail::EnvState* env = lua_detail::EnvState::From(L);
+  lua_detail::EnvCore* env = lua_detail::EnvCore::From(L);
   if (env == nullptr) {
     throw std::logic_error("LuaRef: this lua_State does not belong to a LuaEnv");
   }
@@ -156,7 +156,7 @@ void LuaRef::Push(lua_State* L) const {
   if (m_Env == nullptr || m_Env->state() == nullptr) {
     throw ScriptError("Lua environment has been disposed");
   }
-  if (lua_detail::EnvState::From(L) != m_Env.get()) {
+  if (lua_detail::EnvCore::From(L) != m_Env.get()) {
     throw ScriptError("Lua reference used with another environment");
   }
   lua_rawgeti(L, LUA_REGISTRYINDEX, m_Ref);

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/lua/env_state.h"
+#include "engine/lua/call_scope.h"
 #include "engine/lua/script_error.h"
 #include "engine/lua/stack_guard.h"
 #include "engine/lua/traits.h"
@@ -139,7 +139,7 @@ class LuaRef {
 
  protected:
   // The environment for an operation; throws ScriptError when it is gone.
-  lua_detail::EnvState* envForUse() const {
+  lua_detail::EnvCore* envForUse() const {
     if (m_Env == nullptr) [[unlikely]] {
       ThrowUnbound();
     }
@@ -156,7 +156,7 @@ class LuaRef {
   [[noreturn]] static void ThrowUnbound();
   void Release() noexcept;
 
-  std::shared_ptr<lua_detail::EnvState> m_Env;
+  std::shared_ptr<lua_detail::EnvCore> m_Env;
   int m_Ref = LUA_NOREF;
 };
 

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/lua/detail/class_tables.h"
+#include "engine/lua/detail/env_state.h"
+
 namespace engine::lua_detail {
 
 namespace {
@@ -27,7 +30,13 @@ void RaisePendingError(lua_State* L) {
   __builtin_unreachable();  // lua_error does not return
 }
 
-void ThrowBadArgument(CallKind kind, int position, const std::string& name,
+void ThrowBadArgument(lua_State* L, CallKind kind, int position, lua_CFunction binding,
+                      const ConversionError& error) {
+  const EnvState* env = EnvState::From(L);
+  ThrowBadArgument(kind, position, env != nullptr ? env->names().BindingName(binding) : "?", error);
+}
+
+void ThrowBadArgument(CallKind kind, int position, std::string_view name,
                       const ConversionError& error) {
   const bool destroyed = dynamic_cast<const ObjectDestroyedError*>(&error) != nullptr;
   switch (kind) {
@@ -65,7 +74,7 @@ void SetNoOverloadError(lua_State* L, const OverloadSet& set) noexcept {
     }
     std::string expected;
     for (const OverloadCandidate& c : set.candidates) {
-      expected += "\n\t" + c.describe();
+      expected += "\n\t" + c.describe(set.name);
     }
     std::string message =
         fmt::format("no overload of '{}' takes ({}); candidates:{}", set.name, given, expected);

@@ -12,12 +12,12 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include "engine/lua/binding_registry.h"
-#include "engine/lua/env_state.h"
 #include "engine/lua/function_traits.h"
 #include "engine/lua/out.h"
 #include "engine/lua/script_error.h"
@@ -35,10 +35,6 @@ enum class CallKind {
   StaticSetter,  // Class.name = v: the value at 3
 };
 
-// The script-visible name of each binding, for error messages; set at registration.
-template <auto Fn, CallKind K>
-inline std::string g_BindingName = "?";
-
 // ---- the pending error -------------------------------------------------------------------------
 
 // Remembers `message` for RaisePendingError; never throws.
@@ -46,7 +42,10 @@ void SetPendingError(const char* message) noexcept;
 // Raises the remembered message as a Lua error, prefixed with the script position.
 [[noreturn]] void RaisePendingError(lua_State* L);
 
-[[noreturn]] void ThrowBadArgument(CallKind kind, int position, const std::string& name,
+[[noreturn]] void ThrowBadArgument(CallKind kind, int position, std::string_view name,
+                                   const ConversionError& error);
+// The same for the bound function `binding`, named as L's environment names it.
+[[noreturn]] void ThrowBadArgument(lua_State* L, CallKind kind, int position, lua_CFunction binding,
                                    const ConversionError& error);
 
 // Runs `Body` with every C++ exception turned into a pending error (result -1).
@@ -241,7 +240,7 @@ struct Binding {
 
   static int Body(lua_State* L) { return Expand(L, Params{}); }
   static bool Matches(lua_State* L) noexcept { return MatchAll(L, Params{}); }
-  static std::string Describe() { return DescribeAll(Params{}); }
+  static std::string Describe(std::string_view name) { return DescribeAll(name, Params{}); }
   static BindingRegistry::Signature Types() { return TypesOf(Params{}); }
 
   static constexpr lua_CFunction kFunction = &Trampoline<&Body>;
@@ -268,8 +267,7 @@ struct Binding {
     try {
       return Param<P>::Read(L, StackIndex<All...>(i));
     } catch (const ConversionError& e) {
-      ThrowBadArgument(K, (kHasSelf<K> && i == 0) ? 0 : Position<All...>(i), g_BindingName<Fn, K>,
-                       e);
+      ThrowBadArgument(L, K, (kHasSelf<K> && i == 0) ? 0 : Position<All...>(i), kFunction, e);
     }
   }
 
@@ -317,9 +315,9 @@ struct Binding {
   }
 
   template <class... P>
-  static std::string DescribeAll(TypeList<P...>) {
+  static std::string DescribeAll(std::string_view name, TypeList<P...>) {
     constexpr std::size_t skip = kHasSelf<K> ? 1 : 0;
-    std::string s = g_BindingName<Fn, K> + "(";
+    std::string s = std::string(name) + "(";
     [[maybe_unused]] bool first = true;
     [[maybe_unused]] std::size_t i = 0;
     ((i++ >= skip && Param<P>::kLuaArgs > 0
@@ -380,8 +378,5 @@ template <class T, class... A>
 T NewValue(A... args) {
   return T(std::forward<A>(args)...);
 }
-
-// The dispatcher of an overloaded name: the first candidate whose arguments fit runs.
-int OverloadDispatch(lua_State* L);
 
 }  // namespace engine::lua_detail

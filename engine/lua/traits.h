@@ -24,17 +24,28 @@
 #include <utility>
 #include <vector>
 
+#include "engine/handle/handle.h"
 #include "engine/lua/object_stack.h"
 #include "engine/lua/ordered_string_map.h"
 #include "engine/lua/script_error.h"
 
 namespace engine {
 
+template <class H>
+concept LuaHandleType = requires(const H& h, Handle raw) {
+  typename HandleTraits<H>::Object;
+  { HandleTraits<H>::ToHandle(h) } -> std::same_as<Handle>;
+  { HandleTraits<H>::FromHandle(raw) } -> std::same_as<H>;
+};
+
 // Bound classes (the default for class types).
 template <class T>
 struct LuaTraits {
   static_assert(std::is_class_v<T>,
                 "no Lua conversion for this type: specialise engine::LuaTraits for it");
+  static_assert(
+      !requires { typename HandleTraits<T>::Object; },
+      "HandleTraits<T> is declared but lacks ToHandle/FromHandle as handle.h describes");
   static constexpr bool kIsObject = true;
 
   static bool Is(lua_State* L, int idx) noexcept {
@@ -93,6 +104,40 @@ struct LuaTraits<T*> {
   }
   static void Push(lua_State* L, T* p) { lua_detail::PushObjectPointer<T>(L, p); }
   static std::string Name() { return LuaTraits<U>::Name() + "?"; }
+};
+
+// ---- handle types: weak references whose Lua value is the object they refer to ------------------
+//
+// Any H with HandleTraits<H> (engine/handle/handle.h) whose Object is a bound class held by
+// handle (Class<T>::Handles). Pushing one gives the object's one Lua value (nil when empty or
+// stale); reading one accepts nil (an empty handle) or any object of Object or a derived class,
+// stale ones included, so scripts can hand a destroyed object back to be tested. Calling a
+// member through a stale handle raises the script error "object destroyed". These live here,
+// with the other conversions, so no translation unit converts a handle type as a plain object.
+
+namespace lua_detail {
+// The handle behind the value at `idx` for an object of `want`: nil gives an empty handle;
+// pointer boxes of handle classes give their object's handle.
+Handle HandleAt(lua_State* L, int idx, const TypeRecord* want);
+}  // namespace lua_detail
+
+template <class H>
+  requires LuaHandleType<H>
+struct LuaTraits<H> {
+  using Object = typename HandleTraits<H>::Object;
+  static constexpr bool kOptional = true;
+
+  static bool Is(lua_State* L, int idx) noexcept {
+    return lua_isnoneornil(L, idx) || LuaTraits<Object>::Is(L, idx);
+  }
+  static H Get(lua_State* L, int idx) {
+    return HandleTraits<H>::FromHandle(
+        lua_detail::HandleAt(L, idx, lua_detail::RecordOf<Object>()));
+  }
+  static void Push(lua_State* L, const H& value) {
+    lua_detail::PushHandleObject<Object>(L, HandleTraits<H>::ToHandle(value));
+  }
+  static std::string Name() { return LuaTraits<Object>::Name() + "?"; }
 };
 
 // ---- shared objects ----------------------------------------------------------------------------
@@ -215,20 +260,13 @@ struct LuaTraits<bool> {
 
 // Enumerations travel as their integer values; out-of-range integers are refused.
 template <class E>
-struct LuaEnumName {
-  static inline std::string value;  // set when the enum is registered
-};
-
-template <class E>
   requires std::is_enum_v<E>
 struct LuaTraits<E> {
   using Under = std::underlying_type_t<E>;
   static bool Is(lua_State* L, int idx) noexcept { return LuaTraits<Under>::Is(L, idx); }
   static E Get(lua_State* L, int idx) { return static_cast<E>(LuaTraits<Under>::Get(L, idx)); }
   static void Push(lua_State* L, E value) { LuaTraits<Under>::Push(L, static_cast<Under>(value)); }
-  static std::string Name() {
-    return LuaEnumName<E>::value.empty() ? "integer" : LuaEnumName<E>::value;
-  }
+  static std::string Name() { return lua_detail::EnumName(lua_detail::RecordOf<E>()); }
 };
 
 template <>

@@ -1,9 +1,10 @@
 // The per-C++-type record behind every bound class, and the layout of the Lua value (a "box")
 // that carries an object into scripts.
 //
-// A TypeRecord holds what is true of a C++ type in every environment: its script name, its
-// bases with their pointer casts, how to destroy a copy held by value, and how to resolve a
-// handle. Per-environment things (the metatable, the member tables) live in that environment.
+// A TypeRecord holds what is true of a C++ type in every environment: its bases with their
+// pointer casts, whether it has value semantics, how to destroy a copy held by value, and how
+// to resolve a handle. Per-environment things (the names scripts see, the metatable, the member
+// tables) live in that environment.
 // A type check is a compare of record pointers, or a walk over the few base links.
 #pragma once
 
@@ -14,7 +15,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/base/handle.h"
+#include "engine/handle/handle.h"
 
 namespace engine::lua_detail {
 
@@ -50,8 +51,6 @@ struct TypeRecord {
   TypeRecord& operator=(const TypeRecord&) = delete;
 
   const std::type_info* cppType = nullptr;
-  std::string name;           // as scripts see it: "Vector3"
-  std::string qualifiedName;  // with its namespace table: "engine.Vector3"
   std::vector<BaseLink> bases;
   bool isValue = false;  // results by reference are copied; constructors build the value in place
   // Runs the destructor of a copy held inside a box.
@@ -142,11 +141,11 @@ Handle HandleOfThunk(const void* p) {
 bool IsA(const TypeRecord* from, const TypeRecord* to) noexcept;
 // `p`, an object of type `from`, seen as a `to`; nullptr when the types are unrelated.
 void* CastTo(const TypeRecord* from, const TypeRecord* to, void* p) noexcept;
-// The record of a registered class with this exact C++ type, or nullptr.
-const TypeRecord* FindRecord(const std::type_info& type) noexcept;
-void AddKnownRecord(TypeRecord* record);
-// The script name, or the C++ name for a type nobody registered.
+// Names as the environment whose call is running names them (see t_ActiveNames): the script
+// name, or the C++ name for a type it has not registered.
 std::string DisplayName(const TypeRecord* record);
 std::string QualifiedName(const TypeRecord* record);
+// An enumeration's qualified name, or "integer" when it has not been registered.
+std::string EnumName(const TypeRecord* record);
 
 }  // namespace engine::lua_detail

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/lua_enum.h"
 #include "engine/base/lua_ref.h"
 #include "engine/lua/binding.h"
 #include "engine/render/camera.h"
@@ -107,13 +106,9 @@ void BindUi(LuaEnv& env) {
   BindEvent<FloatUIEvent, &InvokeFloatEvent>(env, "FloatUIEvent");
   BindEvent<Vector2UIEvent, &InvokeVector2Event>(env, "Vector2UIEvent");
 
-  ObjectClass<UIRect, Transform>(env, "UIRect")
-      .Enum<UIRect::Axis>(
-          "Axis", {{"Horizontal", UIRect::Axis::Horizontal}, {"Vertical", UIRect::Axis::Vertical}})
-      .Enum<UIRect::Edge>("Edge", {{"Left", UIRect::Edge::Left},
-                                   {"Right", UIRect::Edge::Right},
-                                   {"Top", UIRect::Edge::Top},
-                                   {"Bottom", UIRect::Edge::Bottom}})
+  auto rect = ObjectClass<UIRect, Transform>(env, "UIRect");
+  BindEnumNames<UIRect::Axis>(rect, "Axis");
+  BindEnumNames<UIRect::Edge>(rect, "Edge")
       .Property<&UIRect::anchorMin, &UIRect::setAnchorMin>("anchorMin")
       .Property<&UIRect::anchorMax, &UIRect::setAnchorMax>("anchorMax")
       .Property<&UIRect::pivot, &UIRect::setPivot>("pivot")

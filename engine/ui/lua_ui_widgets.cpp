@@ -2,7 +2,6 @@
 #include <memory>
 #include <optional>
 
-#include "engine/base/lua_enum.h"
 #include "engine/base/lua_ref.h"
 #include "engine/lua/binding.h"
 #include "engine/render/camera.h"
@@ -144,12 +143,7 @@ void BindUiWidgets(LuaEnv& env) {
       .Field<&ColorBlock::colorMultiplier>("colorMultiplier")
       .Field<&ColorBlock::fadeDuration>("fadeDuration");
   BindEnumNames<Transition>(env, "engine", "Transition");
-  Enum<SelectionState>(env, "engine", "SelectionState")
-      .Value("Normal", SelectionState::Normal)
-      .Value("Highlighted", SelectionState::Highlighted)
-      .Value("Pressed", SelectionState::Pressed)
-      .Value("Selected", SelectionState::Selected)
-      .Value("Disabled", SelectionState::Disabled);
+  BindEnumNames<SelectionState>(env, "engine", "SelectionState");
   ObjectClass<Selectable, Component>(env, "Selectable")
       .Property<&Selectable::interactable, &Selectable::setInteractable>("interactable")
       .Property<&Selectable::transition, &Selectable::setTransition>("transition")

@@ -141,3 +141,9 @@ MORNA_ENUM_NAMES(engine::Transition, {engine::Transition::None, "None"},
                  {engine::Transition::ColorTint, "ColorTint"},
                  {engine::Transition::SpriteSwap, "SpriteSwap"},
                  {engine::Transition::Animation, "Animation"});
+
+MORNA_ENUM_NAMES(engine::SelectionState, {engine::SelectionState::Normal, "Normal"},
+                 {engine::SelectionState::Highlighted, "Highlighted"},
+                 {engine::SelectionState::Pressed, "Pressed"},
+                 {engine::SelectionState::Selected, "Selected"},
+                 {engine::SelectionState::Disabled, "Disabled"});

@@ -18,6 +18,7 @@
 #include <array>
 
 #include "engine/base/transform.h"
+#include "engine/common/enum_names.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
@@ -103,3 +104,9 @@ class UIRect : public Transform {
 };
 
 }  // namespace engine
+
+MORNA_ENUM_NAMES(engine::UIRect::Axis, {engine::UIRect::Axis::Horizontal, "Horizontal"},
+                 {engine::UIRect::Axis::Vertical, "Vertical"});
+MORNA_ENUM_NAMES(engine::UIRect::Edge, {engine::UIRect::Edge::Left, "Left"},
+                 {engine::UIRect::Edge::Right, "Right"}, {engine::UIRect::Edge::Top, "Top"},
+                 {engine::UIRect::Edge::Bottom, "Bottom"});

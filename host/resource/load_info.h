@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/assets/bundle.h"
+#include "engine/common/enum_names.h"
 
 namespace host {
 
@@ -52,3 +53,8 @@ class CLoadInfo {
 };
 
 }  // namespace host
+
+MORNA_ENUM_NAMES(host::EResType, {host::EResType::None, "None"}, {host::EResType::UI, "UI"},
+                 {host::EResType::Font, "Font"}, {host::EResType::GameObject, "GameObject"},
+                 {host::EResType::Atlas, "Atlas"}, {host::EResType::Texture, "Texture"},
+                 {host::EResType::Sprite, "Sprite"}, {host::EResType::Scene, "Scene"});

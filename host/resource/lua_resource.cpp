@@ -133,15 +133,7 @@ SceneObject* CreatePoolRoot(CSceneObjectPoolMgr& mgr, const std::string& poolNam
 }  // namespace
 
 void BindResource(engine::LuaEnv& env) {
-  engine::Enum<EResType>(env, "EResType")
-      .Value("None", EResType::None)
-      .Value("UI", EResType::UI)
-      .Value("Font", EResType::Font)
-      .Value("GameObject", EResType::GameObject)
-      .Value("Atlas", EResType::Atlas)
-      .Value("Texture", EResType::Texture)
-      .Value("Sprite", EResType::Sprite)
-      .Value("Scene", EResType::Scene);
+  engine::BindEnumNames<EResType>(env, "", "EResType");
 
   engine::Class<CLoadInfo>(env, "CLoadInfo")
       .Constructor<>()

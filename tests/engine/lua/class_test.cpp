@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/lua/binding.h"
 #include "tests/engine/lua/lua_test_util.h"
@@ -34,6 +36,14 @@ bool VecEq(const Vec& a, const Vec& b) {
 }
 
 enum class Shape { Round = 1, Square = 2 };
+
+}  // namespace
+}  // namespace engine
+
+MORNA_ENUM_NAMES(engine::Shape, {engine::Shape::Round, "Round"}, {engine::Shape::Square, "Square"});
+
+namespace engine {
+namespace {
 
 class Counter {
  public:
@@ -117,8 +127,8 @@ class ClassTest : public ::testing::Test {
         .Method<&Scale>("Scale", {"k"})
         .Meta<&Add>("__add")
         .Meta<&VecEq>("__eq");
-    Class<Counter>(env, "Counter")
-        .Constructor<int>({"start"})
+    auto counter = Class<Counter>(env, "Counter");
+    counter.Constructor<int>({"start"})
         .Method<&Counter::Add>("Add", {"n"})
         .Property<&Counter::value, &Counter::setValue>("value")
         .Property<&Counter::doubled>("doubled")
@@ -131,8 +141,8 @@ class ClassTest : public ::testing::Test {
         .StaticProperty<&Counter::Created>("created")
         .StaticField<&Counter::s_Limit>("LIMIT_FIELD")
         .Constant("MAX", 99)
-        .Constant("TITLE", std::string("counter \"one\""))
-        .Enum<Shape>("Shape", {{"Round", Shape::Round}, {"Square", Shape::Square}});
+        .Constant("TITLE", std::string("counter \"one\""));
+    BindEnumNames<Shape>(counter, "Shape");
   }
 
   LuaEnv env;

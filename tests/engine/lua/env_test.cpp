@@ -147,6 +147,39 @@ TEST(EnvTest, GlobalsAndNamespaces) {
   ExpectBalanced(env);
 }
 
+// One walk serves LuaEnv::Namespace and the class tables registration publishes: empty names
+// and non-table values in the way are errors naming the part.
+TEST(EnvTest, NamespacePathsFollowOneRule) {
+  struct Kind {};
+  struct Case {
+    const char* path;
+    const char* error;  // empty: the path is fine
+  };
+  const Case cases[] = {
+      {"fresh", ""},
+      {"deep.er.still", ""},
+      {"t.inner", ""},  // an existing table is used as it is
+      {"a..b", "bad namespace 'a..b': empty name"},
+      {".a", "bad namespace '.a': empty name"},
+      {"a.", "bad namespace 'a.': empty name"},
+      {"num.x", "namespace 'num.x': 'num' is a number, not a table"},
+      {"t.s.x", "namespace 't.s.x': 't.s' is a string, not a table"},
+      {"t.inner.f", "namespace 't.inner.f': 't.inner.f' is a function, not a table"},
+  };
+  for (const Case& c : cases) {
+    LuaEnv env;
+    env.DoString("num = 5; t = {s = 'text', inner = {f = print}}");
+    EXPECT_EQ(ErrorOf([&] { env.Namespace(c.path); }), *c.error ? c.error : "<no error>") << c.path;
+    EXPECT_EQ(ErrorOf([&] { Class<Kind>(env, c.path, "Kind"); }), *c.error ? c.error : "<no error>")
+        << c.path;
+    if (!*c.error) {
+      EXPECT_TRUE(env.DoString<bool>(std::string("return ") + c.path + ".Kind ~= nil")) << c.path;
+    }
+    EXPECT_EQ(env.DoString<std::string>("return t.s .. num"), "text5") << "left as it was";
+    ExpectBalanced(env);
+  }
+}
+
 TEST(EnvTest, ReferencesFailCleanlyAfterDispose) {
   auto env = std::make_unique<LuaEnv>();
   env->DoString("t = {x = 1}; function f() return 1 end");

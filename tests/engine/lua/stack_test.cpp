@@ -70,7 +70,7 @@ TEST(StackTest, BoundFunctionsWorkInsideCoroutines) {
   testing::ExpectBalanced(env);
 }
 
-#ifndef NDEBUG
+#if MORNA_LUA_STACK_CHECKS
 TEST(StackTestDeathTest, GuardCatchesAnUnbalancedBinding) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(

@@ -1,4 +1,4 @@
-#include "engine/lua/handle_traits.h"
+#include "engine/lua/traits.h"
 
 namespace engine::lua_detail {
 

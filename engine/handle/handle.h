@@ -15,4 +15,13 @@ struct Handle {
   friend constexpr bool operator==(Handle, Handle) = default;
 };
 
+// How a weak reference type H maps to and from a Handle, for everything that carries handles
+// (scripts among them). Specialise it beside H's own definition, so that every translation
+// unit that can name an H sees the same mapping:
+//   using Object = ...;                  // the type H refers to
+//   static Handle ToHandle(const H&);
+//   static H FromHandle(Handle);        // a stale handle gives an empty H
+template <class H>
+struct HandleTraits;
+
 }  // namespace engine

@@ -1,5 +1,6 @@
-// The non-template half of class registration: building a class's tables in one environment
-// and adding members to them. Class<T> and Enum<E> are thin typed layers over these.
+// What the registration templates (Class<T>, Enum<E>) call to build a class's tables in one
+// environment. The tables themselves are internal (detail/class_tables.h); this is the
+// non-template surface the templates instantiate against.
 #pragma once
 
 #include <lua.hpp>
@@ -8,13 +9,30 @@
 #include <string_view>
 
 #include "engine/lua/binding_registry.h"
-#include "engine/lua/env_state.h"
 #include "engine/lua/type_record.h"
 
 namespace engine::lua_detail {
 
-// The tables of `record` in `env`, created (empty, unnamed) when missing.
-ClassTables& EnsureClassTables(EnvState& env, const TypeRecord* record);
+class EnvState;  // detail/env_state.h
+
+// One function of an overloaded name: a cheap argument test and the trampoline to run.
+struct OverloadCandidate {
+  bool (*matches)(lua_State*);
+  lua_CFunction call;
+  // "PlaySound3D(string, engine.Vector3)" for the name given, for the no-match error
+  std::string (*describe)(std::string_view name);
+};
+
+// The main thread of `env`; throws ScriptError once it is disposed.
+lua_State* RegistrationState(EnvState& env);
+BindingRegistry& BindingsOf(EnvState& env);
+
+// Names a type (an enumeration) in `env` as nameSpace.name.
+void NameType(EnvState& env, const TypeRecord* record, std::string_view nameSpace,
+              std::string_view name);
+// The name error messages give the bound function `binding` in `env`.
+void NameBinding(EnvState& env, lua_CFunction binding, std::string_view name);
+
 // Names the class and puts its class table into the global table at `nameSpace` (or the
 // globals when empty).
 void PublishClass(EnvState& env, TypeRecord* record, std::string_view nameSpace,
@@ -36,9 +54,6 @@ void AddStaticProperty(EnvState& env, const TypeRecord* record, std::string_view
 void SetClassValue(EnvState& env, const TypeRecord* record, std::string_view name);
 // Pushes the class table.
 void PushClassTable(EnvState& env, const TypeRecord* record);
-
-// Publishes a standalone table (an enumeration) at `nameSpace`.`name`; pops it.
-void PublishTable(EnvState& env, std::string_view nameSpace, std::string_view name);
 
 // A constant's value written as Lua source, for the docs.
 std::string LuaLiteral(lua_State* L, int idx);
