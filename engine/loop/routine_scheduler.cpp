@@ -9,7 +9,9 @@
 #include "engine/base/component_registry.h"
 #include "engine/base/ref.h"
 #include "engine/base/reflector.h"
+#include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/time.h"
 
@@ -47,11 +49,14 @@ struct SchedulerState {
   bool endOfFrameWaits = false;  // some routine may wait for the end of the frame
   int depth = 0;                 // passes and steps in progress: no compaction meanwhile
   std::size_t live = 0;
+
+  // The scenes are made first, so that their objects are still there when the routines go.
+  SchedulerState() { SceneManager::activeScene(); }
+  void Shutdown();
 };
 
 SchedulerState& State() {
-  static SchedulerState* state = new SchedulerState();
-  return *state;
+  return CurrentState<SchedulerState>();
 }
 
 bool OwnerOk(const Record& r) {
@@ -365,6 +370,10 @@ void RoutineScheduler::Clear() {
   }
   --s.depth;
   Compact();
+}
+
+void SchedulerState::Shutdown() {
+  RoutineScheduler::Clear();
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/assets/texture.h"
 #include "engine/assets/zip_archive.h"
 #include "engine/base/scene.h"
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
 #include "tests/engine/assets/fixture/bundle_fixture.h"
 
@@ -26,12 +27,6 @@ using nlohmann::json;
 
 class BundleTest : public ::testing::Test {
  protected:
-  void SetUp() override { engine::Runtime::Reset(); }
-  void TearDown() override {
-    Bundle::UnloadAll(true);
-    engine::Runtime::Reset();
-  }
-
   // One bundle "things" holding an asset of every kind.
   std::shared_ptr<Bundle> PackThings() {
     BundleSource src(m_Dir.path() / "src");
@@ -76,6 +71,7 @@ class BundleTest : public ::testing::Test {
   }
 
   TempDir m_Dir;
+  engine::Context m_Context;
 };
 
 TEST_F(BundleTest, EveryKindComesOutDecoded) {

@@ -6,6 +6,7 @@
 #include "engine/assets/bundle.h"
 #include "engine/assets/bundle_manifest.h"
 #include "engine/assets/texture.h"
+#include "engine/context/context.h"
 #include "tests/engine/assets/fixture/bundle_fixture.h"
 
 namespace {
@@ -48,16 +49,9 @@ TEST(BundleManifestTest, PackedManifestBundleHoldsIt) {
 
 class BuiltinResourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Application::Reset();
-    engine::Application::setDataPath(m_Dir.path().string());
-    engine::BuiltinResources::ClearCache();
-  }
-  void TearDown() override {
-    engine::BuiltinResources::ClearCache();
-    engine::Application::Reset();
-  }
+  void SetUp() override { engine::Application::setDataPath(m_Dir.path().string()); }
   TempDir m_Dir;
+  engine::Context m_Context;
 };
 
 TEST_F(BuiltinResourcesTest, FindsFilesByPathWithoutExtension) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/base.h"
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
 
 namespace engine {
@@ -14,15 +15,9 @@ namespace {
 
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Runtime::Reset();
-    Input::Reset();
-  }
-  void TearDown() override {
-    Runtime::Reset();
-    Input::Reset();
-  }
   static void Frame() { Runtime::Step(1.0 / 60.0); }
+
+  Context m_Context;
 };
 
 // Plays a fixed list of events, one list per frame.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/loop/loop.h"
 #include "engine/net/web_request.h"
 #include "tests/engine/net/local_http_server.h"
@@ -30,9 +31,6 @@ class Fetcher : public Component {
 
 class WebRequestFrameTest : public ::testing::Test {
  protected:
-  void SetUp() override { Runtime::Reset(); }
-  void TearDown() override { Runtime::Reset(); }
-
   // Steps frames until `done` or 10 s of wall time.
   template <class Pred>
   bool StepUntil(Pred done) {
@@ -41,6 +39,8 @@ class WebRequestFrameTest : public ::testing::Test {
       return done();
     });
   }
+
+  Context m_Context;
 };
 
 TEST_F(WebRequestFrameTest, RoutinesWaitForRequestsPolledByTheFrame) {

@@ -4,6 +4,7 @@
 
 #include "engine/app/application.h"
 #include "engine/base/base.h"
+#include "engine/context/context.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_registration.h"
 #include "engine/render/renderer.h"
@@ -14,22 +15,18 @@ namespace {
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SceneManager::Reset();
-    Application::Reset();
     Application::setScreenSize(1000, 500);
     ComponentRegistry::Clear();
     RegisterBaseComponents();
     RegisterRenderComponents();
-  }
-  void TearDown() override {
-    SceneManager::Reset();
-    Application::Reset();
   }
   static Camera& MakeCamera(const char* name, Vector3 position) {
     SceneObject& o = SceneObject::Create(name);
     o.transform().setPosition(position);
     return o.AddComponent<Camera>();
   }
+
+  Context m_Context;
 };
 
 void ExpectNear(Vector3 a, Vector3 b) {
