@@ -9,25 +9,19 @@
 #include <thread>
 
 #include "engine/app/application.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
+#include "host/core/host_context.h"
+#include "tests/support/log_capture.h"
 
 namespace host {
 namespace {
 
 class AppConstTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Application::Reset();
-    CAppConst::ResetSettings();
-    sink_ = std::make_shared<engine::MemorySink>();
-    engine::log::AddSink(sink_);
-  }
-  void TearDown() override {
-    engine::log::RemoveSink(sink_);
-    engine::Application::Reset();
-    CAppConst::ResetSettings();
-  }
-  std::shared_ptr<engine::MemorySink> sink_;
+  morna_test::LogCapture sink_;
+  engine::Context m_Context;
+  HostContext m_HostContext;
 };
 
 TEST_F(AppConstTest, StoragePathsFollowTheWritableFolder) {
@@ -108,7 +102,7 @@ TEST_F(AppConstTest, ApplySettingValidatesEachKind) {
       {"NO_SUCH", "x", false},
   };
   for (const auto& c : cases) {
-    CAppConst::ResetSettings();
+    HostContext perCase;
     EXPECT_EQ(CAppConst::ApplySetting(c.name, c.value).empty(), c.accepted)
         << c.name << "=" << c.value;
   }
@@ -141,7 +135,7 @@ TEST_F(AppConstTest, SettingsFileAppliesGoodEntriesAndReportsBadOnes) {
     std::ofstream out(file);
     out << "[1, 2";
   }
-  CAppConst::ResetSettings();
+  HostContext fresh;
   const std::string before = CAppConst::UPDATE_URL;
   EXPECT_FALSE(CAppConst::ApplySettingsFile(file));
   EXPECT_EQ(CAppConst::UPDATE_URL, before);

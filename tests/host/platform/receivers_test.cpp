@@ -8,12 +8,15 @@
 
 #include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
 #include "engine/native/java_bridge.h"
 #include "engine/native/java_simulator.h"
 #include "fake_java.h"
+#include "host/core/host_context.h"
 #include "host/platform/platform_sdks.h"
+#include "tests/support/log_capture.h"
 
 namespace host {
 namespace {
@@ -42,25 +45,16 @@ void ChangeScene() {
 
 class ReceiverTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::native::SetJavaBackend(std::make_shared<testing::FakeJava>());
-    engine::log::ClearSinks();
-    engine::log::AddSink(m_Log);
-  }
-  void TearDown() override {
-    engine::native::SetJavaBackend(nullptr);
-    ResetPlatformSdks();
-    engine::Runtime::Reset();
-    engine::native::ResetSimulation();
-    engine::log::ResetSinks();
-  }
+  void SetUp() override { engine::native::SetJavaBackend(std::make_shared<testing::FakeJava>()); }
   // A message from the Java side, delivered by the next frame.
   static void FromJava(const char* object, const char* method, const char* text) {
     engine::native::SendFromJava(object, method, text);
     engine::Runtime::Step(0.02);
   }
 
-  std::shared_ptr<engine::MemorySink> m_Log = std::make_shared<engine::MemorySink>();
+  morna_test::LogCapture m_Log;  // first: it also hears the teardown
+  engine::Context m_Context;
+  HostContext m_HostContext;
 };
 
 TEST_F(ReceiverTest, SecondLoginInitChangesNothingAndTheReceiverSurvivesSceneChanges) {

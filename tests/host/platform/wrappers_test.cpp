@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "engine/base/scene.h"
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
 #include "engine/native/java_bridge.h"
 #include "fake_java.h"
+#include "host/core/host_context.h"
 #include "host/platform/platform_sdks.h"
 #include "host/util/utility.h"
 
@@ -23,12 +25,9 @@ constexpr const char* kMain = "com.morna.player.MornaActivity";
 class WrapperTest : public ::testing::Test {
  protected:
   void SetUp() override { engine::native::SetJavaBackend(m_Java); }
-  void TearDown() override {
-    engine::native::SetJavaBackend(nullptr);
-    ResetPlatformSdks();
-    engine::Runtime::Reset();
-  }
   std::shared_ptr<FakeJava> m_Java = std::make_shared<FakeJava>();
+  engine::Context m_Context;
+  HostContext m_HostContext;
 };
 
 TEST_F(WrapperTest, NullMeansNoArgumentAndEmptyIsOneEmptyString) {

@@ -10,6 +10,7 @@
 #include "host/prepare/file_list.h"
 #include "host/prepare/version_code.h"
 #include "tests/engine/net/net_test_util.h"
+#include "tests/support/log_capture.h"
 
 namespace host {
 namespace {
@@ -19,12 +20,7 @@ using engine::Platform;
 
 class FormatsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::log::ClearSinks();
-    engine::log::AddSink(m_Log);
-  }
-  void TearDown() override { engine::log::ResetSinks(); }
-  std::shared_ptr<engine::MemorySink> m_Log = std::make_shared<engine::MemorySink>();
+  morna_test::LogCapture m_Log;
 };
 
 TEST_F(FormatsTest, ControlFileByPlatform) {

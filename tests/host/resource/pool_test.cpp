@@ -3,6 +3,7 @@
 
 #include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
 #include "host/resource/default_pool.h"
 #include "host/resource/scene_object_pool.h"
@@ -100,18 +101,15 @@ TEST_F(DefaultPoolTest, LoweringTheMaximumDropsTheMostRecentlyRecycled) {
 class SceneObjectPoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Runtime::Reset();
     host::CSingletonProperty<host::CSceneObjectPoolMgr>::Dispose();
     m_Template = &engine::SceneObject::CreateIn(engine::SceneManager::storageScene(), "Bullet");
   }
-  void TearDown() override {
-    host::CSingletonProperty<host::CSceneObjectPoolMgr>::Dispose();
-    engine::Runtime::Reset();
-  }
+  void TearDown() override { host::CSingletonProperty<host::CSceneObjectPoolMgr>::Dispose(); }
   static host::CSceneObjectPoolMgr& Mgr() { return *host::CSceneObjectPoolMgr::Instance(); }
   // Runs the end-of-frame destroys.
   static void Frame() { engine::Runtime::Step(0.02); }
 
+  engine::Context m_Context;
   engine::SceneObject* m_Template = nullptr;
 };
 

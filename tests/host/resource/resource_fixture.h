@@ -1,5 +1,5 @@
 // Shared set-up of the resource-manager tests: a writable storage folder whose bundle root
-// holds bundles packed for the test, a fresh engine, and frame stepping.
+// holds bundles packed for the test, a fresh engine context, and frame stepping.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "engine/app/application.h"
 #include "engine/assets/bundle.h"
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
 #include "host/resource/resource_mgr.h"
 #include "tests/engine/assets/fixture/bundle_fixture.h"
@@ -19,15 +20,8 @@ namespace morna_test {
 class ResourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Runtime::Reset();
-    engine::Application::Reset();
     engine::Application::setPersistentDataPath(m_Dir.path() / "storage");
     m_Root = m_Dir.path() / "storage" / "morna";
-  }
-  void TearDown() override {
-    engine::Runtime::Reset();
-    engine::Bundle::UnloadAll(true);
-    engine::Application::Reset();
   }
 
   // Packs the source into the bundle root.
@@ -87,6 +81,8 @@ class ResourceTest : public ::testing::Test {
   TempDir m_Dir;
   fs::path m_Root;
   BundleSource m_Src{m_Dir.path() / "src"};
+  // Its teardown destroys every object and unloads every bundle still loaded.
+  engine::Context m_Context;
 };
 
 }  // namespace morna_test

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/app/application.h"
+#include "engine/context/context.h"
 #include "host/util/utility.h"
 #include "temp_dir.h"
 
@@ -88,12 +89,12 @@ TEST(UtilityFiles, LengthOfFile) {
 }
 
 TEST(UtilityFiles, LocalVersionFromTheBundleRoot) {
+  engine::Context context;
   testing::TempDir dir;
   engine::Application::setPersistentDataPath(dir.str());
   EXPECT_THROW(CUtility::GetLocalVersion(), UtilityError);
   dir.Write("morna/version.txt", "1.2.0.3\n");
   EXPECT_EQ(CUtility::GetLocalVersion(), "1.2.0.3\n");
-  engine::Application::Reset();
 }
 
 }  // namespace

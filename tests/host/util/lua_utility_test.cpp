@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/app/application.h"
+#include "engine/context/context.h"
 #include "engine/lua/binding.h"
 #include "engine/native/java_simulator.h"
 #include "temp_dir.h"
@@ -18,8 +19,8 @@ using ::testing::HasSubstr;
 class LuaUtilityTest : public ::testing::Test {
  protected:
   void SetUp() override { BindUtility(m_Env); }
-  void TearDown() override { engine::Application::Reset(); }
   engine::LuaEnv m_Env;
+  engine::Context m_Context;
 };
 
 TEST_F(LuaUtilityTest, ScriptsSeeEveryOperationWithLuaShapes) {

@@ -3,6 +3,7 @@
 #include "engine/app/application.h"
 #include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/prefs/prefs.h"
 #include "host/util/ui_touch_query.h"
 #include "host/util/utility.h"
@@ -47,7 +48,7 @@ TEST(UtilityGeometry, SegmentIntersectionTable) {
 
 class UtilitySceneTest : public ::testing::Test {
  protected:
-  void TearDown() override { engine::SceneManager::Reset(); }
+  engine::Context m_Context;
 };
 
 TEST_F(UtilitySceneTest, FindTestsEachLevelsChildrenBeforeAnySubtree) {
@@ -85,11 +86,7 @@ TEST(UtilityLayers, BitsAndMasks) {
 
 class UtilityLanguageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Application::Reset();
-    engine::Prefs::DeleteAll();
-  }
-  void TearDown() override { SetUp(); }
+  engine::Context m_Context;
 };
 
 TEST_F(UtilityLanguageTest, StoredLanguageWinsOverTheSystemDefault) {
