@@ -4,13 +4,20 @@
 
 namespace morna_test {
 
-LogCapture::LogCapture() {
+LogCapture::LogCapture() : m_Outer(s_Innermost) {
+  s_Innermost = this;
   engine::log::ClearSinks();
   engine::log::AddSink(m_Sink);
 }
 
 LogCapture::~LogCapture() {
-  engine::log::ResetSinks();
+  s_Innermost = m_Outer;
+  if (m_Outer != nullptr) {
+    engine::log::ClearSinks();
+    engine::log::AddSink(m_Outer->m_Sink);
+  } else {
+    engine::log::ResetSinks();
+  }
 }
 
 std::size_t LogCapture::Count(std::string_view text) const {

@@ -1,6 +1,7 @@
-// LogCapture: while it lives, the engine log goes to memory only (the default sinks come back
-// when it ends). Use it as a fixture member declared before the contexts, so that it also
-// hears what their teardown logs:  m_Log->Contains(LogLevel::Error, "...").
+// LogCapture: while it lives, the engine log goes to memory only; when it ends, the capture
+// around it (if any) gets the log again, else the default sinks come back. Use it as a fixture
+// member declared before the contexts, so that it also hears what their teardown logs:
+// m_Log->Contains(LogLevel::Error, "...").
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,8 @@ class LogCapture {
 
  private:
   std::shared_ptr<engine::MemorySink> m_Sink = std::make_shared<engine::MemorySink>();
+  LogCapture* m_Outer;
+  static inline LogCapture* s_Innermost = nullptr;
 };
 
 }  // namespace morna_test

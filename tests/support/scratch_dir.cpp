@@ -7,6 +7,7 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace morna_test {
@@ -57,8 +58,11 @@ void WriteRaw(const std::filesystem::path& path, std::string_view text) {
   if (path.has_parent_path()) {
     std::filesystem::create_directories(path.parent_path());
   }
-  std::ofstream(path, std::ios::binary)
-      .write(text.data(), static_cast<std::streamsize>(text.size()));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
 }
 
 std::string Listing(const std::filesystem::path& folder) {
@@ -71,6 +75,21 @@ std::string Listing(const std::filesystem::path& folder) {
   for (const auto& n : names) {
     out += (out.empty() ? "" : ",") + n;
   }
+  return out;
+}
+
+std::vector<std::string> ListFiles(const std::filesystem::path& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  if (!std::filesystem::exists(folder, ec)) {
+    return out;
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      out.push_back(std::filesystem::relative(entry.path(), folder).string());
+    }
+  }
+  std::sort(out.begin(), out.end());
   return out;
 }
 

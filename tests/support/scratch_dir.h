@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morna_test {
 
@@ -27,11 +28,13 @@ class ScratchDir {
   std::filesystem::path m_Path;
 };
 
-// Whole-file helpers for test data (no error handling: a test checks what it reads).
+// Whole-file helpers for test data. ReadAll gives "" for a missing file (the test checks what
+// it reads); WriteRaw makes the folders and throws if the file cannot be written.
 std::string ReadAll(const std::filesystem::path& path);
-// Writes `text` to `path`, making its folders.
 void WriteRaw(const std::filesystem::path& path, std::string_view text);
 // The names directly in a folder, sorted, joined by ",".
 std::string Listing(const std::filesystem::path& folder);
+// Every regular file below `folder` (none if it is missing), relative to it, sorted.
+std::vector<std::string> ListFiles(const std::filesystem::path& folder);
 
 }  // namespace morna_test

@@ -11,7 +11,7 @@
 #include "engine/base/scene_object.h"
 #include "engine/context/context.h"
 #include "engine/loop/runtime.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "tests/support/bundle_fixture.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class IconHolder : public engine::Component {
 class AssetReferenceTest : public ::testing::Test {
  protected:
   void SetUp() override { engine::ComponentRegistry::Register<IconHolder>("IconHolder"); }
-  TempDir m_Dir;
+  ScratchDir m_Dir;
   engine::Context m_Context;
 };
 

@@ -16,7 +16,7 @@
 #include "engine/base/scene.h"
 #include "engine/context/context.h"
 #include "engine/loop/runtime.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "tests/support/bundle_fixture.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ class BundleTest : public ::testing::Test {
     return bundle;
   }
 
-  TempDir m_Dir;
+  ScratchDir m_Dir;
   engine::Context m_Context;
 };
 
@@ -195,7 +195,7 @@ TEST_F(BundleTest, UnloadWithoutAssetsLeavesHeldAssetsUsable) {
 
 TEST_F(BundleTest, BrokenFilesFailToOpenWithAReason) {
   const auto& d = m_Dir.path();
-  WriteFile(d / "not-a-zip", "plain text");
+  WriteRaw(d / "not-a-zip", "plain text");
   {
     std::string error;
     auto zip = engine::ZipWriter::Create(d / "no-description", error);

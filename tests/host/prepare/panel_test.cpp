@@ -27,7 +27,7 @@ class PanelTest : public ::testing::Test {
     m_Root = &engine::SceneObject::Create("panel");
   }
 
-  nettest::TempDir m_Dir;
+  morna_test::ScratchDir m_Dir;
   morna_test::LogCapture m_Log;  // before the contexts: it also hears the teardown
   engine::SceneObject* m_Root = nullptr;
   CUIGamePreparedPanel m_Panel;

@@ -25,9 +25,10 @@
 #include "host/core/main.h"
 #include "host/prepare/game_prepared_mgr.h"
 #include "host/util/utility.h"
-#include "tests/engine/net/local_http_server.h"
 #include "tests/host/prepare/panel_fixture.h"
+#include "tests/support/local_http_server.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/request_pump.h"
 
 namespace host::testing {
 
@@ -99,11 +100,11 @@ class SequenceTest : public ::testing::Test {
             const std::string& version) {
     std::string list;
     for (const auto& [name, content] : files) {
-      nettest::WriteRaw(m_Dir / "D" / "StreamingAssets" / name, content);
+      morna_test::WriteRaw(m_Dir / "D" / "StreamingAssets" / name, content);
       list += name + "|" + CUtility::Md5(content) + "|" + std::to_string(content.size()) + "\n";
     }
-    nettest::WriteRaw(m_Dir / "D" / "StreamingAssets" / "files.txt", list);
-    nettest::WriteRaw(m_Dir / "D" / "StreamingAssets" / "version.txt", version);
+    morna_test::WriteRaw(m_Dir / "D" / "StreamingAssets" / "files.txt", list);
+    morna_test::WriteRaw(m_Dir / "D" / "StreamingAssets" / "version.txt", version);
   }
 
   // What the hot-update storage holds: the control file for `version` and the remote list.
@@ -140,7 +141,7 @@ class SequenceTest : public ::testing::Test {
   // Steps frames of 1/60 s (paced, so that the server's answers arrive) until `done`.
   template <class Pred>
   bool StepUntil(Pred done, double seconds = 10.0) {
-    return nettest::PumpUntil(
+    return morna_test::PumpUntil(
         [&] {
           engine::Runtime::Step(1.0 / 60.0);
           return done();
@@ -152,7 +153,7 @@ class SequenceTest : public ::testing::Test {
   }
 
   std::string LocalVersion() const {
-    return nettest::ReadAll(m_Dir / "W" / "morna" / "version.txt");
+    return morna_test::ReadAll(m_Dir / "W" / "morna" / "version.txt");
   }
   std::vector<std::string> Fetched() {
     std::lock_guard lock(m_Mutex);
@@ -161,10 +162,10 @@ class SequenceTest : public ::testing::Test {
   // The analytics calls in order, without the Java class names of other bridges.
   const std::vector<std::string>& Calls() const { return m_Java->calls; }
 
-  nettest::TempDir m_Dir;
+  morna_test::ScratchDir m_Dir;
   morna_test::LogCapture m_Log;  // before the contexts: it also hears the teardown
   std::shared_ptr<RecordingJava> m_Java = std::make_shared<RecordingJava>();
-  nettest::LocalHttpServer m_Http;
+  morna_test::LocalHttpServer m_Http;
   std::mutex m_Mutex;
   std::string m_AdLink;
   std::string m_Control;

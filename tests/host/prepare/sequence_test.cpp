@@ -41,7 +41,7 @@ TEST_F(SequenceTest, FirstStartWithoutNetworkExtractsAndLaunches) {
   EXPECT_TRUE(m_Log->Contains(LogLevel::Info, "本地版本号: 1.2.0.3"));
   EXPECT_TRUE(m_Log->Contains(LogLevel::Info, "服务器版本: 1.2.0.3"));
   EXPECT_EQ(LocalVersion(), "1.2.0.3");
-  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "lua" / "luaMain.lua"), "luaMain = {}");
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "lua" / "luaMain.lua"), "luaMain = {}");
   EXPECT_EQ(engine::Prefs::GetString("shouldCopyPersistent"), "1.2.0");
   EXPECT_FALSE(CAppConst::REVIEW_STATE);
 
@@ -89,8 +89,8 @@ TEST_F(SequenceTest, HotUpdateOfOneChangedFile) {
     EXPECT_TRUE(fill < 1.0f || done == 1);  // full only when done
   }
   EXPECT_EQ(LocalVersion(), "1.2.0.5");
-  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "a.bundle"), big);
-  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "files.txt"), m_Remote["files.txt"] + "\n");
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "a.bundle"), big);
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "files.txt"), m_Remote["files.txt"] + "\n");
   const std::vector<std::string>& calls = Calls();
   const std::vector<std::string> tail(calls.end() - 5, calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{
@@ -193,7 +193,7 @@ TEST_F(SequenceTest, FailedDownloadResumesAfterOk) {
   EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt", "f1.bundle", "f2.bundle", "f3.bundle",
                                                  "f3.bundle", "f4.bundle", "f5.bundle"}));
   EXPECT_EQ(LocalVersion(), "1.2.0.5");
-  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "f5.bundle"), "new 5");
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "f5.bundle"), "new 5");
 }
 
 TEST_F(SequenceTest, ParametersDeliveredTwiceContinueOnce) {

@@ -20,8 +20,8 @@
 #include "engine/prefs/prefs.h"
 #include "host/core/host_context.h"
 #include "host/prepare/hot_update_transfer.h"
-#include "tests/engine/net/net_test_util.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host::testing {
 
@@ -69,7 +69,7 @@ class TransferTest : public ::testing::Test {
     return true;
   }
 
-  nettest::TempDir m_Dir;
+  morna_test::ScratchDir m_Dir;
   morna_test::LogCapture m_Log;  // before the contexts: it also hears the teardown
   RecordingSteps m_Steps;
   RoutineOwner* m_Owner = nullptr;

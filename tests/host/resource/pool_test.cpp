@@ -7,7 +7,7 @@
 #include "engine/loop/runtime.h"
 #include "host/resource/default_pool.h"
 #include "host/resource/scene_object_pool.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "tests/support/bundle_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/context/context.h"
 #include "engine/loop/runtime.h"
 #include "host/resource/resource_mgr.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "tests/support/bundle_fixture.h"
 
 namespace morna_test {
 
@@ -78,7 +78,7 @@ class ResourceTest : public ::testing::Test {
     return info;
   }
 
-  TempDir m_Dir;
+  ScratchDir m_Dir;
   fs::path m_Root;
   BundleSource m_Src{m_Dir.path() / "src"};
   // Its teardown destroys every object and unloads every bundle still loaded.
