@@ -13,6 +13,7 @@
 #include "engine/log/log.h"
 #include "host/core/host_context.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host {
 namespace {
@@ -116,8 +117,8 @@ TEST_F(AppConstTest, AdLinkPartsRebuildTheDynamicAddressUnlessItIsGiven) {
 }
 
 TEST_F(AppConstTest, SettingsFileAppliesGoodEntriesAndReportsBadOnes) {
-  const auto dir = std::filesystem::temp_directory_path() / "morna_settings_test";
-  std::filesystem::create_directories(dir);
+  const morna_test::ScratchDir scratch;
+  const std::filesystem::path dir = scratch.path();
   const auto file = dir / "settings.json";
   {
     std::ofstream out(file);
@@ -141,7 +142,6 @@ TEST_F(AppConstTest, SettingsFileAppliesGoodEntriesAndReportsBadOnes) {
   EXPECT_EQ(CAppConst::UPDATE_URL, before);
 
   EXPECT_TRUE(CAppConst::ApplySettingsFile(dir / "missing.json"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

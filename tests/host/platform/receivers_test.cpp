@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "host/core/host_context.h"
 #include "host/platform/platform_sdks.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host {
 namespace {
@@ -131,7 +131,8 @@ TEST_F(ReceiverTest, BackKeyRunsTheInstalledHandler) {
 TEST_F(ReceiverTest, SimulatedLoginAnswersThroughTheReceiver) {
   namespace fs = std::filesystem;
   engine::native::SetJavaBackend(nullptr);
-  const fs::path sim = fs::temp_directory_path() / ("morna-login-" + std::to_string(::getpid()));
+  const morna_test::ScratchDir scratch;
+  const fs::path sim = scratch / "login-sim.json";
   std::ofstream(sim) << R"({"com.sdk.login.LoginBridge": {
       "IsLogged": {"return": "1"},
       "Login": {"messages": [{"object": "~CVeltrixLoginSDK", "method": "ListenCallBack",

@@ -16,6 +16,7 @@
 #include "host/core/app_const.h"
 #include "host/core/host_context.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host {
 namespace {
@@ -37,10 +38,6 @@ function configMgr:getLanguage(id) return "text" .. id end
 class ScriptHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    storage_ = std::filesystem::temp_directory_path() /
-               ("morna_script_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(storage_);
     std::filesystem::create_directories(storage_ / "morna" / "lua");
     engine::Application::setPersistentDataPath(storage_.string());
   }
@@ -48,7 +45,6 @@ class ScriptHostTest : public ::testing::Test {
     if (CLuaMgr* mgr = CLuaMgr::Instance()) {
       mgr->Dispose();
     }
-    std::filesystem::remove_all(storage_);
   }
 
   void WriteModule(const std::string& file, const std::string& source) {
@@ -62,7 +58,8 @@ class ScriptHostTest : public ::testing::Test {
         "return table.concat(calls, ',')", "probe");
   }
 
-  std::filesystem::path storage_;
+  morna_test::ScratchDir scratch_;
+  std::filesystem::path storage_ = scratch_.path();
   morna_test::LogCapture sink_;  // first: it also hears the teardown
   engine::Context m_Context;
   HostContext m_HostContext;

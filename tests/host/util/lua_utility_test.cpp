@@ -9,7 +9,7 @@
 #include "engine/context/context.h"
 #include "engine/lua/binding.h"
 #include "engine/native/java_simulator.h"
-#include "temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host {
 namespace {
@@ -45,7 +45,7 @@ TEST_F(LuaUtilityTest, ScriptsSeeEveryOperationWithLuaShapes) {
 }
 
 TEST_F(LuaUtilityTest, FailuresBecomeScriptErrorsWithTheirMessage) {
-  testing::TempDir dir;
+  morna_test::ScratchDir dir;
   m_Env.SetGlobal("missing", dir.str() + "/none.bin");
   EXPECT_THAT(
       m_Env.DoString<std::string>("local ok, err = pcall(CUtility.Md5file, missing); return err"),
@@ -62,7 +62,7 @@ TEST_F(LuaUtilityTest, FailuresBecomeScriptErrorsWithTheirMessage) {
 }
 
 TEST_F(LuaUtilityTest, NilParamIsACallWithoutArgument) {
-  testing::TempDir dir;
+  morna_test::ScratchDir dir;
   const std::string record = dir.str() + "/calls.jsonl";
   ASSERT_EQ(engine::native::SetRecordFile(record), "");
   m_Env.DoString(R"(
