@@ -1,5 +1,5 @@
-// World: the process-wide bookkeeping of the live scene graph that the frame driver
-// (engine/loop) walks: every component in creation order, the components waiting for their
+// World: the bookkeeping of the live scene graph (one per engine::Context) that the frame
+// driver (engine/loop) walks: every component in creation order, the components waiting for their
 // Start, and the destroy queue. CreationBatch holds back lifecycle calls while a group of
 // objects is being built (clone, scene and template files), so that OnCreate sees a complete
 // hierarchy with its fields set.
@@ -85,8 +85,8 @@ class World {
     }
   }
 
-  // This context's bookkeeping (one pointer read and one slot load).
-  static WorldState& State() { return CurrentState<WorldState>(); }
+  // This context's bookkeeping (one pointer read).
+  static WorldState& State() { return HotState<WorldState>::Get(); }
 };
 
 // While one is alive (outermost one counts), components added anywhere get no OnCreate or

@@ -20,12 +20,15 @@ class ContextOf final : public StateSlots {
  public:
   ContextOf() : m_Previous(s_Current.load(std::memory_order_acquire)) {
     s_Current.store(this, std::memory_order_release);
+    DropHotStateCaches();
   }
   // Contexts end in the reverse order they were made (a fixture member, a scope in main).
   ~ContextOf() {
     s_Current.store(this, std::memory_order_release);  // its states tear down against itself
+    DropHotStateCaches();
     TearDown();
     s_Current.store(m_Previous, std::memory_order_release);
+    DropHotStateCaches();
   }
   ContextOf(const ContextOf&) = delete;
   ContextOf& operator=(const ContextOf&) = delete;
@@ -57,5 +60,30 @@ template <class T>
 T& CurrentState() {
   return Context::current().Get<T>();
 }
+
+// The same for a state read on every frame's hot path (main thread only): reading it is one
+// pointer load, because the pointer is cached until the current context changes.
+template <class T>
+class HotState {
+ public:
+  static T& Get() {
+    T* state = s_Cached;
+    return state != nullptr ? *state : Bind();
+  }
+
+ private:
+  static T& Bind() {
+    static const bool registered = (RegisterHotStateCache([] { s_Cached = nullptr; }), true);
+    (void)registered;
+    Context& context = Context::current();
+    T& state = context.Get<T>();
+    if (!context.tearingDown()) {
+      s_Cached = &state;
+    }
+    return state;
+  }
+
+  static inline T* s_Cached = nullptr;
+};
 
 }  // namespace engine

@@ -2,17 +2,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace engine {
 
-std::size_t StateSlots::NextIndex() {
-  static std::atomic<std::size_t> next{0};
-  const std::size_t index = next.fetch_add(1);
-  if (index >= kMaxSlots) {
+std::size_t StateSlots::AssignIndex(std::atomic<std::size_t>& index) {
+  static std::mutex mutex;
+  static std::size_t next = 0;
+  std::lock_guard lock(mutex);
+  if (const std::size_t given = index.load(std::memory_order_acquire); given != kNoSlot) {
+    return given;  // another thread gave it meanwhile
+  }
+  if (next >= kMaxSlots) {
     std::fputs("StateSlots: more state types than kMaxSlots\n", stderr);
     std::abort();
   }
-  return index;
+  index.store(next, std::memory_order_release);
+  return next++;
 }
 
 void* StateSlots::Make(std::size_t index, NewFn make, StateFn shutdown, StateFn destroy) {
@@ -27,6 +33,7 @@ void* StateSlots::Make(std::size_t index, NewFn make, StateFn shutdown, StateFn 
 }
 
 void StateSlots::TearDown() {
+  m_TearingDown = true;
   std::size_t shutDown = m_MadeCount;
   for (std::size_t i = shutDown; i-- > 0;) {
     const Entry& e = m_Made[i];
@@ -51,6 +58,23 @@ void StateSlots::TearDown() {
 
 StateSlots::~StateSlots() {
   TearDown();
+}
+
+namespace {
+std::vector<void (*)()>& HotCaches() {
+  static auto* caches = new std::vector<void (*)()>();  // never freed: read until the end
+  return *caches;
+}
+}  // namespace
+
+void RegisterHotStateCache(void (*drop)()) {
+  HotCaches().push_back(drop);
+}
+
+void DropHotStateCaches() {
+  for (void (*drop)() : HotCaches()) {
+    drop();
+  }
 }
 
 }  // namespace engine

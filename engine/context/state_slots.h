@@ -32,6 +32,9 @@ class StateSlots {
     return *static_cast<T*>(Make(index, &New<T>, &ShutdownOf<T>, &Delete<T>));
   }
 
+  // True while the store tears down (its states must not be cached then).
+  bool tearingDown() const { return m_TearingDown; }
+
  protected:
   ~StateSlots();
   // Shuts every state down and frees it, the youngest first, so a state that needs another
@@ -43,11 +46,16 @@ class StateSlots {
   using NewFn = void* (*)();
   using StateFn = void (*)(void*);
 
-  static std::size_t NextIndex();
+  static constexpr std::size_t kNoSlot = kMaxSlots;
+  // Each state type's slot index, given out on first use (constant-initialised, so reading it
+  // is one load at any time, static initialisation included).
+  template <class T>
+  static inline std::atomic<std::size_t> s_Index{kNoSlot};
+  static std::size_t AssignIndex(std::atomic<std::size_t>& index);
   template <class T>
   static std::size_t IndexOf() {
-    static const std::size_t index = NextIndex();
-    return index;
+    const std::size_t index = s_Index<T>.load(std::memory_order_acquire);
+    return index != kNoSlot ? index : AssignIndex(s_Index<T>);
   }
   template <class T>
   static void* New() {
@@ -76,6 +84,12 @@ class StateSlots {
   std::recursive_mutex m_MakeMutex;       // a state's constructor may Get another
   std::array<Entry, kMaxSlots> m_Made{};  // in the order made
   std::size_t m_MadeCount = 0;
+  bool m_TearingDown = false;
 };
+
+// The caches of HotState: each registers how to drop its cached pointer, and every switch of
+// the current context drops them all (they bind again on their next read).
+void RegisterHotStateCache(void (*drop)());
+void DropHotStateCaches();
 
 }  // namespace engine

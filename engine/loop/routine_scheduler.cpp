@@ -56,7 +56,7 @@ struct SchedulerState {
 };
 
 SchedulerState& State() {
-  return CurrentState<SchedulerState>();
+  return HotState<SchedulerState>::Get();
 }
 
 bool OwnerOk(const Record& r) {
@@ -84,7 +84,18 @@ void Compact() {
   std::erase_if(s.order, [](const auto& r) { return r->dead; });
 }
 
-void Step(Record& r);
+// The frame's clock, read once per pass: time does not move while routines resume.
+struct Now {
+  std::int64_t frame;
+  double time;
+  double unscaledTime;
+};
+
+Now ReadNow() {
+  return {Time::frameCount(), Time::time(), Time::unscaledTime()};
+}
+
+void Step(SchedulerState& s, const Now& now, Record& r);
 
 // Ends a routine: its handle stops reporting it, its body (and coroutine frame) is destroyed,
 // and routines waiting for it resume at once.
@@ -114,21 +125,20 @@ void Finish(Record& r) {
       if (other.stopped || !OwnerOk(other)) {
         Finish(other);
       } else {
-        Step(other);
+        Step(s, ReadNow(), other);
       }
     }
   }
   --s.depth;
 }
 
-void SetWait(Record& r, RoutineWait&& wait) {
-  SchedulerState& s = State();
-  r.frame = Time::frameCount();
+void SetWait(SchedulerState& s, const Now& now, Record& r, RoutineWait&& wait) {
+  r.frame = now.frame;
   r.endPass = s.endPasses;
   if (const auto* w = std::get_if<WaitSeconds>(&wait)) {
-    r.deadline = Time::time() + w->seconds;
+    r.deadline = now.time + w->seconds;
   } else if (const auto* w = std::get_if<WaitUnscaledSeconds>(&wait)) {
-    r.deadline = Time::unscaledTime() + w->seconds;
+    r.deadline = now.unscaledTime + w->seconds;
   } else if (std::holds_alternative<EndOfFrame>(wait)) {
     s.endOfFrameWaits = true;
   }
@@ -148,8 +158,7 @@ RoutineWait SafeResume(Record& r) {
 }
 
 // Resumes the body once and files the wait it returns.
-void Step(Record& r) {
-  SchedulerState& s = State();
+void Step(SchedulerState& s, const Now& now, Record& r) {
   ++s.depth;
   for (;;) {
     r.running = true;
@@ -163,25 +172,26 @@ void Step(Record& r) {
     if (const auto* w = std::get_if<WaitForRoutine>(&wait); w && !w->routine.running()) {
       continue;
     }
-    SetWait(r, std::move(wait));
+    SetWait(s, now, r, std::move(wait));
     break;
   }
   --s.depth;
 }
 
 // Whether a wait given in an earlier step is over, in the pass after the updates.
-bool ReadyAfterUpdate(Record& r) {
-  const bool laterFrame = Time::frameCount() > r.frame;
+bool ReadyAfterUpdate(const Now& now, Record& r) {
+  const bool laterFrame = now.frame > r.frame;
   struct Visitor {
+    const Now& now;
     Record& r;
     bool laterFrame;
     bool operator()(const RoutineFinished&) const { return true; }
     bool operator()(const NextFrame&) const { return laterFrame; }
     bool operator()(const WaitSeconds&) const {
-      return laterFrame && Time::time() + kTimeEpsilon >= r.deadline;
+      return laterFrame && now.time + kTimeEpsilon >= r.deadline;
     }
     bool operator()(const WaitUnscaledSeconds&) const {
-      return laterFrame && Time::unscaledTime() + kTimeEpsilon >= r.deadline;
+      return laterFrame && now.unscaledTime + kTimeEpsilon >= r.deadline;
     }
     bool operator()(const EndOfFrame&) const { return false; }
     bool operator()(const WaitUntil& w) const {
@@ -192,7 +202,7 @@ bool ReadyAfterUpdate(Record& r) {
     }
     bool operator()(const WaitForRoutine& w) const { return !w.routine.running(); }
   };
-  return std::visit(Visitor{r, laterFrame}, r.wait);
+  return std::visit(Visitor{now, r, laterFrame}, r.wait);
 }
 
 }  // namespace
@@ -228,7 +238,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   s.order.push_back(std::move(record));
   ++s.live;
   // Runs synchronously up to its first wait.
-  Step(r);
+  Step(s, ReadNow(), r);
   Compact();
   return handle;
 }
@@ -294,6 +304,7 @@ static bool Resumable(Record& r) {
 
 void RoutineScheduler::ResumeAfterUpdate() {
   SchedulerState& s = State();
+  const Now now = ReadNow();
   ++s.depth;
   for (std::size_t i = 0; i < s.order.size(); ++i) {
     Record& r = *s.order[i];
@@ -302,7 +313,7 @@ void RoutineScheduler::ResumeAfterUpdate() {
     }
     bool ready = false;
     try {
-      ready = ReadyAfterUpdate(r);
+      ready = ReadyAfterUpdate(now, r);
     } catch (const std::exception& e) {
       log::Exception(fmt::format("{}: wait condition: {}", Describe(r), e.what()));
       Finish(r);
@@ -313,7 +324,7 @@ void RoutineScheduler::ResumeAfterUpdate() {
       continue;
     }
     if (ready) {
-      Step(r);
+      Step(s, now, r);
     }
   }
   --s.depth;
@@ -322,6 +333,7 @@ void RoutineScheduler::ResumeAfterUpdate() {
 
 void RoutineScheduler::ResumeEndOfFrame() {
   SchedulerState& s = State();
+  const Now now = ReadNow();
   const std::uint64_t pass = ++s.endPasses;
   if (!s.endOfFrameWaits) {
     return;  // nobody waits for it; stopped routines are dropped by the other passes
@@ -335,7 +347,7 @@ void RoutineScheduler::ResumeEndOfFrame() {
     }
     if (std::holds_alternative<EndOfFrame>(r.wait)) {
       if (r.endPass < pass) {
-        Step(r);
+        Step(s, now, r);
       } else {
         s.endOfFrameWaits = true;  // given during this pass: the next frame's end
       }

@@ -50,7 +50,7 @@ struct RuntimeState {
 };
 
 RuntimeState& State() {
-  return CurrentState<RuntimeState>();
+  return HotState<RuntimeState>::Get();
 }
 
 const char* PhaseName(FramePhase phase) {

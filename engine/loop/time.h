@@ -1,4 +1,5 @@
-// Time: what the frame driver says about time, read as statics by everyone. Runtime::Step(dt)
+// Time: what the frame driver says about time, read as statics by everyone (the values are
+// those of the current engine::Context). Runtime::Step(dt)
 // advances it: dt is the unscaled frame time; game time advances by dt * timeScale (with dt
 // capped at maximumDeltaTime, so one long stall cannot run away with the fixed steps).
 // All values are in seconds. Main thread only.
@@ -60,7 +61,7 @@ class Time {
  private:
   friend class Runtime;
 
-  static TimeState& State() { return CurrentState<TimeState>(); }
+  static TimeState& State() { return HotState<TimeState>::Get(); }
 };
 
 }  // namespace engine
