@@ -9,15 +9,14 @@
 #include "engine/base/base.h"
 #include "engine/context/context.h"
 #include "engine/loop/runtime.h"
+#include "tests/support/context_fixture.h"
 
 namespace engine {
 namespace {
 
-class InputTest : public ::testing::Test {
+class InputTest : public morna_test::EngineTest {
  protected:
   static void Frame() { Runtime::Step(1.0 / 60.0); }
-
-  Context m_Context;
 };
 
 // Plays a fixed list of events, one list per frame.

@@ -9,6 +9,7 @@
 #include "engine/context/context.h"
 #include "engine/loop/loop.h"
 #include "engine/net/web_request.h"
+#include "tests/support/context_fixture.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/request_pump.h"
 #include "tests/support/scratch_dir.h"
@@ -30,7 +31,7 @@ class Fetcher : public Component {
   }
 };
 
-class WebRequestFrameTest : public ::testing::Test {
+class WebRequestFrameTest : public morna_test::EngineTest {
  protected:
   // Steps frames until `done` or 10 s of wall time.
   template <class Pred>
@@ -40,8 +41,6 @@ class WebRequestFrameTest : public ::testing::Test {
       return done();
     });
   }
-
-  Context m_Context;
 };
 
 TEST_F(WebRequestFrameTest, RoutinesWaitForRequestsPolledByTheFrame) {

@@ -8,11 +8,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_registration.h"
 #include "engine/render/renderer.h"
+#include "tests/support/context_fixture.h"
 
 namespace engine {
 namespace {
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public morna_test::EngineTest {
  protected:
   void SetUp() override {
     Application::setScreenSize(1000, 500);
@@ -25,8 +26,6 @@ class RenderTest : public ::testing::Test {
     o.transform().setPosition(position);
     return o.AddComponent<Camera>();
   }
-
-  Context m_Context;
 };
 
 void ExpectNear(Vector3 a, Vector3 b) {

@@ -15,6 +15,7 @@
 #include "fake_java.h"
 #include "host/core/host_context.h"
 #include "host/platform/platform_sdks.h"
+#include "tests/support/host_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scratch_dir.h"
 
@@ -43,7 +44,7 @@ void ChangeScene() {
   engine::Runtime::Step(0.02);  // the old scene's objects go at the end of this frame
 }
 
-class ReceiverTest : public ::testing::Test {
+class ReceiverTest : public morna_test::HostTest {
  protected:
   void SetUp() override { engine::native::SetJavaBackend(std::make_shared<testing::FakeJava>()); }
   // A message from the Java side, delivered by the next frame.
@@ -51,10 +52,6 @@ class ReceiverTest : public ::testing::Test {
     engine::native::SendFromJava(object, method, text);
     engine::Runtime::Step(0.02);
   }
-
-  morna_test::LogCapture m_Log;  // first: it also hears the teardown
-  engine::Context m_Context;
-  HostContext m_HostContext;
 };
 
 TEST_F(ReceiverTest, SecondLoginInitChangesNothingAndTheReceiverSurvivesSceneChanges) {

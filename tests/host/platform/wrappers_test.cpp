@@ -12,6 +12,7 @@
 #include "host/core/host_context.h"
 #include "host/platform/platform_sdks.h"
 #include "host/util/utility.h"
+#include "tests/support/host_fixture.h"
 
 namespace host {
 namespace {
@@ -22,12 +23,10 @@ using testing::JavaCall;
 
 constexpr const char* kMain = "com.morna.player.MornaActivity";
 
-class WrapperTest : public ::testing::Test {
+class WrapperTest : public morna_test::HostTest {
  protected:
   void SetUp() override { engine::native::SetJavaBackend(m_Java); }
   std::shared_ptr<FakeJava> m_Java = std::make_shared<FakeJava>();
-  engine::Context m_Context;
-  HostContext m_HostContext;
 };
 
 TEST_F(WrapperTest, NullMeansNoArgumentAndEmptyIsOneEmptyString) {

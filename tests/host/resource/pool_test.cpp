@@ -8,6 +8,7 @@
 #include "host/resource/default_pool.h"
 #include "host/resource/scene_object_pool.h"
 #include "tests/support/bundle_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(DefaultPoolTest, LoweringTheMaximumDropsTheMostRecentlyRecycled) {
   EXPECT_EQ(Pool().count(), 0);
 }
 
-class SceneObjectPoolTest : public ::testing::Test {
+class SceneObjectPoolTest : public morna_test::EngineTest {
  protected:
   void SetUp() override {
     host::CSingletonProperty<host::CSceneObjectPoolMgr>::Dispose();
@@ -109,7 +110,6 @@ class SceneObjectPoolTest : public ::testing::Test {
   // Runs the end-of-frame destroys.
   static void Frame() { engine::Runtime::Step(0.02); }
 
-  engine::Context m_Context;
   engine::SceneObject* m_Template = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/prefs/prefs.h"
 #include "host/util/ui_touch_query.h"
 #include "host/util/utility.h"
+#include "tests/support/context_fixture.h"
 
 namespace host {
 namespace {
@@ -46,10 +47,7 @@ TEST(UtilityGeometry, SegmentIntersectionTable) {
   }
 }
 
-class UtilitySceneTest : public ::testing::Test {
- protected:
-  engine::Context m_Context;
-};
+class UtilitySceneTest : public morna_test::EngineTest {};
 
 TEST_F(UtilitySceneTest, FindTestsEachLevelsChildrenBeforeAnySubtree) {
   using engine::SceneObject;
@@ -84,10 +82,7 @@ TEST(UtilityLayers, BitsAndMasks) {
   EXPECT_EQ(CUtility::MergeLayer({}), 0);
 }
 
-class UtilityLanguageTest : public ::testing::Test {
- protected:
-  engine::Context m_Context;
-};
+class UtilityLanguageTest : public morna_test::EngineTest {};
 
 TEST_F(UtilityLanguageTest, StoredLanguageWinsOverTheSystemDefault) {
   using L = engine::SystemLanguage;
