@@ -20,6 +20,7 @@
 #include "engine/assets/builtin_resources.h"
 #include "engine/assets/scene_object_template.h"
 #include "engine/base/scene.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/log/sinks.h"
 #include "engine/loop/runtime.h"
@@ -28,6 +29,7 @@
 #include "engine/ui/input_script.h"
 #include "host/core/app_const.h"
 #include "host/core/framework.h"
+#include "host/core/host_context.h"
 #include "host/prepare/game_prepared_mgr.h"
 #include "host/script/host_setup.h"
 
@@ -240,6 +242,11 @@ int RunGame(const RunOptions& options) {
     engine::log::AddSink(fileSink);
   }
 
+  // The run's own state: every object, routine, hook and setting of the run lives in these
+  // and goes with them, before the log sinks are taken down.
+  auto engineContext = std::make_unique<engine::Context>();
+  auto hostContext = std::make_unique<host::HostContext>();
+
   ProjectConfig project;
   ApkContent apk;
   if (!Prepare(options, project, apk)) {
@@ -259,9 +266,8 @@ int RunGame(const RunOptions& options) {
     pacer.EndFrame();
   }
 
-  engine::Runtime::Reset();
-  engine::native::ResetSimulation();
-  engine::Prefs::Close();
+  hostContext.reset();
+  engineContext.reset();  // destroys every object, drops the simulation, closes the preferences
   if (fileSink) {
     engine::log::RemoveSink(fileSink);
   }
@@ -270,7 +276,6 @@ int RunGame(const RunOptions& options) {
     host::CGamePreparedMgr::SetProgressObserver(nullptr);
     engine::log::ResetSinks();
   }
-  engine::BuiltinResources::setRoot({});
   return 0;
 }
 

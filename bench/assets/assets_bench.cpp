@@ -11,7 +11,7 @@
 #include "engine/assets/texture.h"
 #include "engine/loop/runtime.h"
 #include "host/resource/resource_mgr.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "tests/support/bundle_fixture.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ class Storage {
   fs::path root() const { return m_Dir.path() / "w" / "morna"; }
 
  private:
-  TempDir m_Dir;
+  ScratchDir m_Dir;
 };
 
 void BM_TypedLoaderOnLoadedBundle(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -24,8 +25,7 @@ struct AppState {
 };
 
 AppState& State() {
-  static AppState state;
-  return state;
+  return CurrentState<AppState>();
 }
 
 std::string StripTrailingSlashes(std::string path) {

@@ -12,6 +12,7 @@
 #include "engine/app/application.h"
 #include "engine/assets/asset_decoder.h"
 #include "engine/assets/bundle_format.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -25,9 +26,14 @@ constexpr std::array<std::string_view, 1> kTemplateEndings = {".template.json"};
 constexpr std::array<std::string_view, 1> kMaterialEndings = {".material.json"};
 constexpr std::array<std::string_view, 1> kAnimationEndings = {".anim.json"};
 
+// Per engine context: the folder set for this run and what was read from it.
+struct BuiltinState {
+  std::filesystem::path rootOverride;
+  std::map<std::pair<std::string, AssetKind>, std::weak_ptr<Asset>> cache;
+};
+
 std::map<std::pair<std::string, AssetKind>, std::weak_ptr<Asset>>& Cache() {
-  static std::map<std::pair<std::string, AssetKind>, std::weak_ptr<Asset>> cache;
-  return cache;
+  return CurrentState<BuiltinState>().cache;
 }
 
 }  // namespace
@@ -53,8 +59,7 @@ std::span<const std::string_view> BuiltinResources::extensionsFor(AssetKind kind
 
 namespace {
 std::filesystem::path& RootOverride() {
-  static std::filesystem::path folder;
-  return folder;
+  return CurrentState<BuiltinState>().rootOverride;
 }
 }  // namespace
 

@@ -12,21 +12,24 @@
 #include "engine/assets/texture.h"
 #include "engine/assets/zip_archive.h"
 #include "engine/common/text.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 
 namespace engine {
 namespace {
 
-// The loaded bundles. Opens on the background thread register too, hence the lock. Never
-// freed, so bundles that outlive static destruction can still unregister.
+// The loaded bundles of this engine context. Opens on the background thread register too,
+// hence the lock. A bundle that outlives its context unregisters from the current one, where
+// it is not found.
 struct Registry {
   std::mutex mutex;
   std::vector<std::weak_ptr<Bundle>> bundles;
+  // The context ends: every bundle still loaded is unloaded with its assets.
+  void Shutdown() { Bundle::UnloadAll(true); }
 };
 
 Registry& TheRegistry() {
-  static Registry* registry = new Registry;
-  return *registry;
+  return CurrentState<Registry>();
 }
 
 bool ReadRect(const nlohmann::json& metadata, Rect& rect) {

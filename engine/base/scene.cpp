@@ -20,18 +20,20 @@ struct SceneState {
   Scene* active = nullptr;
   SceneManager::SceneSource source;
 
-  SceneState() { AddUntitled(); }
+  SceneState() {
+    CurrentState<WorldState>();  // made first, so it is still there when this one tears down
+    AddUntitled();
+  }
+  // The context ends: every object destroyed, with its callbacks.
+  void Shutdown() { SceneManager::Reset(); }
   void AddUntitled() {
     loaded.push_back(std::make_unique<Scene>("untitled", Scene::Kind::Loaded));
     active = loaded.back().get();
   }
 };
 
-// Never destroyed: objects may outlive static destruction order, and shutdown goes through
-// SceneManager::Reset instead.
 SceneState& State() {
-  static SceneState* state = new SceneState();
-  return *state;
+  return CurrentState<SceneState>();
 }
 
 }  // namespace
@@ -203,9 +205,9 @@ void SceneManager::Reset() {
   s.storage = std::make_unique<Scene>("storage", Scene::Kind::Storage);
   s.source = nullptr;
   s.AddUntitled();
-  World::s_StartQueue.clear();
-  World::s_DestroyQueue.clear();
-  World::s_BatchPending.clear();
+  World::State().startQueue.clear();
+  World::State().destroyQueue.clear();
+  World::State().batchPending.clear();
   World::Compact();
 }
 

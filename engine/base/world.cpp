@@ -12,14 +12,6 @@
 
 namespace engine {
 
-std::vector<Component*> World::s_Components;
-std::vector<Handle> World::s_StartQueue;
-std::vector<Handle> World::s_DestroyQueue;
-std::vector<Component*> World::s_BatchPending;
-int World::s_BatchDepth = 0;
-int World::s_WalkDepth = 0;
-bool World::s_Flushing = false;
-
 namespace {
 
 constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
@@ -50,28 +42,30 @@ void World::ReportException(const Component& component, std::string_view phase,
 }
 
 void World::Register(Component& component) {
+  WorldState& w = State();
   if (dynamic_cast<Transform*>(&component) != nullptr) {
     component.m_ListIndex = kNotListed;  // transforms take no per-frame calls
   } else {
-    component.m_ListIndex = s_Components.size();
-    s_Components.push_back(&component);
+    component.m_ListIndex = w.components.size();
+    w.components.push_back(&component);
   }
   if (component.sceneObject().isDestroyed()) {
     component.MarkDestroyed();
   }
-  if (s_BatchDepth > 0) {
-    s_BatchPending.push_back(&component);
+  if (w.batchDepth > 0) {
+    w.batchPending.push_back(&component);
     return;
   }
   Sync(component);
 }
 
 void World::Unregister(Component& component) {
+  WorldState& w = State();
   std::size_t i = component.m_ListIndex;
-  if (i < s_Components.size() && s_Components[i] == &component) {
-    s_Components[i] = nullptr;
+  if (i < w.components.size() && w.components[i] == &component) {
+    w.components[i] = nullptr;
   }
-  for (Component*& pending : s_BatchPending) {
+  for (Component*& pending : w.batchPending) {
     if (pending == &component) {
       pending = nullptr;
     }
@@ -79,6 +73,7 @@ void World::Unregister(Component& component) {
 }
 
 void World::Sync(Component& c) {
+  WorldState& w = State();
   if (c.m_DestroyRan) {
     return;  // gone in all but memory
   }
@@ -87,10 +82,10 @@ void World::Sync(Component& c) {
     if (!object.scene().isLive()) {
       return;  // templates in storage take no lifecycle calls
     }
-    if (s_BatchDepth > 0) {
+    if (w.batchDepth > 0) {
       // The open batch creates it when it finishes.
-      if (std::find(s_BatchPending.begin(), s_BatchPending.end(), &c) == s_BatchPending.end()) {
-        s_BatchPending.push_back(&c);
+      if (std::find(w.batchPending.begin(), w.batchPending.end(), &c) == w.batchPending.end()) {
+        w.batchPending.push_back(&c);
       }
       return;
     }
@@ -119,13 +114,14 @@ void World::Sync(Component& c) {
 void World::QueueStart(Component& c) {
   if (!c.m_StartQueued) {
     c.m_StartQueued = true;
-    s_StartQueue.push_back(c.handle());
+    State().startQueue.push_back(c.handle());
   }
 }
 
 void World::RunStarts() {
-  for (std::size_t i = 0; i < s_StartQueue.size(); ++i) {
-    Component* c = ResolveComponent(s_StartQueue[i]);
+  WorldState& w = State();
+  for (std::size_t i = 0; i < w.startQueue.size(); ++i) {
+    Component* c = ResolveComponent(w.startQueue[i]);
     if (c == nullptr) {
       continue;
     }
@@ -136,11 +132,11 @@ void World::RunStarts() {
     c->m_Started = true;
     Guarded(*c, "Start", [&] { c->Start(); });
   }
-  s_StartQueue.clear();
+  w.startQueue.clear();
 }
 
 void World::QueueDestroy(Object& object) {
-  s_DestroyQueue.push_back(object.handle());
+  State().destroyQueue.push_back(object.handle());
 }
 
 void World::DestroyNow(Object& object) {
@@ -196,7 +192,7 @@ void World::DestroyNow(Object& object) {
     for (Handle h : firstHandles) {
       auto* o = static_cast<SceneObject*>(ResolveHandle(h));
       if (o != nullptr && !o->transform().IsChildOf(root->transform())) {
-        s_DestroyQueue.push_back(h);
+        State().destroyQueue.push_back(h);
       }
     }
     std::unique_ptr<SceneObject> owned;
@@ -247,41 +243,44 @@ void World::DestroyNow(Object& object) {
 }
 
 void World::FlushDestroyQueue() {
-  if (s_Flushing) {
+  WorldState& w = State();
+  if (w.flushing) {
     return;  // a destroy asked for during the flush joins the running one
   }
-  s_Flushing = true;
-  for (std::size_t i = 0; i < s_DestroyQueue.size(); ++i) {
-    if (Object* o = ResolveHandle(s_DestroyQueue[i])) {
+  w.flushing = true;
+  for (std::size_t i = 0; i < w.destroyQueue.size(); ++i) {
+    if (Object* o = ResolveHandle(w.destroyQueue[i])) {
       DestroyNow(*o);
     }
   }
-  s_DestroyQueue.clear();
-  s_Flushing = false;
+  w.destroyQueue.clear();
+  w.flushing = false;
   Compact();
   SceneManager::ReleaseEmptyUnloadedScenes();
 }
 
 void World::Compact() {
-  if (s_WalkDepth > 0) {
+  WorldState& w = State();
+  if (w.walkDepth > 0) {
     return;
   }
   std::size_t out = 0;
-  for (Component* c : s_Components) {
+  for (Component* c : w.components) {
     if (c != nullptr) {
       c->m_ListIndex = out;
-      s_Components[out++] = c;
+      w.components[out++] = c;
     }
   }
-  s_Components.resize(out);
+  w.components.resize(out);
 }
 
 void World::CloseBatch() {
+  WorldState& w = State();
   // Components added by the OnCreate calls below get theirs in this same pass.
   std::vector<Handle> created;
-  while (!s_BatchPending.empty()) {
+  while (!w.batchPending.empty()) {
     std::vector<Component*> pending;
-    pending.swap(s_BatchPending);
+    pending.swap(w.batchPending);
     std::vector<Handle> handles;
     for (Component* c : pending) {
       if (c != nullptr) {
@@ -305,7 +304,7 @@ void World::CloseBatch() {
 }
 
 CreationBatch::CreationBatch() {
-  ++World::s_BatchDepth;
+  ++World::State().batchDepth;
 }
 
 void CreationBatch::Finish() {
@@ -313,7 +312,7 @@ void CreationBatch::Finish() {
     return;
   }
   m_Open = false;
-  if (--World::s_BatchDepth > 0) {
+  if (--World::State().batchDepth > 0) {
     return;
   }
   World::CloseBatch();

@@ -1,5 +1,5 @@
-// World: the process-wide bookkeeping of the live scene graph that the frame driver
-// (engine/loop) walks: every component in creation order, the components waiting for their
+// World: the bookkeeping of the live scene graph (one per engine::Context) that the frame
+// driver (engine/loop) walks: every component in creation order, the components waiting for their
 // Start, and the destroy queue. CreationBatch holds back lifecycle calls while a group of
 // objects is being built (clone, scene and template files), so that OnCreate sees a complete
 // hierarchy with its fields set.
@@ -11,15 +11,27 @@
 #include <vector>
 
 #include "engine/base/component.h"
+#include "engine/context/context.h"
 
 namespace engine {
+
+// What World keeps per engine context.
+struct WorldState {
+  std::vector<Component*> components;
+  std::vector<Handle> startQueue;
+  std::vector<Handle> destroyQueue;
+  std::vector<Component*> batchPending;  // components added while a batch is open
+  int batchDepth = 0;
+  int walkDepth = 0;  // ForEach walks running; the list is not compacted meanwhile
+  bool flushing = false;
+};
 
 class World {
  public:
   // Every component in creation order; entries are null once their component is gone (the
   // list is compacted at the end of FlushDestroyQueue). Index it with a fresh size on every
   // step: lifecycle calls may add components while a caller walks it.
-  static const std::vector<Component*>& components() { return s_Components; }
+  static const std::vector<Component*>& components() { return State().components; }
 
   // Start phase: runs Start for every component waiting for it that is active and enabled, in
   // the order they became so (components added by a Start get theirs in the same phase).
@@ -37,7 +49,7 @@ class World {
   // enabled, then OnDestroy, then the memory. Destroys asked for by those calls are done in the
   // same flush.
   static void FlushDestroyQueue();
-  static bool hasPendingDestroys() { return !s_DestroyQueue.empty(); }
+  static bool hasPendingDestroys() { return !State().destroyQueue.empty(); }
 
   // Logs an exception that escaped a lifecycle call of `component` during `phase`.
   static void ReportException(const Component& component, std::string_view phase,
@@ -73,13 +85,8 @@ class World {
     }
   }
 
-  static std::vector<Component*> s_Components;
-  static std::vector<Handle> s_StartQueue;
-  static std::vector<Handle> s_DestroyQueue;
-  static std::vector<Component*> s_BatchPending;  // components added while a batch is open
-  static int s_BatchDepth;
-  static int s_WalkDepth;  // ForEach walks running; the list is not compacted meanwhile
-  static bool s_Flushing;
+  // This context's bookkeeping (one pointer read).
+  static WorldState& State() { return HotState<WorldState>::Get(); }
 };
 
 // While one is alive (outermost one counts), components added anywhere get no OnCreate or
@@ -100,26 +107,28 @@ class CreationBatch {
 
 template <class Fn>
 void World::ForEachReceiving(std::string_view phase, Fn&& call) {
-  ++s_WalkDepth;
-  for (std::size_t i = 0; i < s_Components.size(); ++i) {
-    Component* c = s_Components[i];
+  WorldState& w = State();
+  ++w.walkDepth;
+  for (std::size_t i = 0; i < w.components.size(); ++i) {
+    Component* c = w.components[i];
     if (c != nullptr && c->receivesFrameCalls()) {
       Guarded(*c, phase, [&] { call(*c); });
     }
   }
-  --s_WalkDepth;
+  --w.walkDepth;
 }
 
 template <class Fn>
 void World::ForEachLive(std::string_view phase, Fn&& call) {
-  ++s_WalkDepth;
-  for (std::size_t i = 0; i < s_Components.size(); ++i) {
-    Component* c = s_Components[i];
+  WorldState& w = State();
+  ++w.walkDepth;
+  for (std::size_t i = 0; i < w.components.size(); ++i) {
+    Component* c = w.components[i];
     if (c != nullptr && c->m_Live && !c->isDestroyed()) {
       Guarded(*c, phase, [&] { call(*c); });
     }
   }
-  --s_WalkDepth;
+  --w.walkDepth;
 }
 
 }  // namespace engine

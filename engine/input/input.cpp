@@ -1,8 +1,11 @@
 #include "engine/input/input.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
 
 namespace engine {
@@ -22,21 +25,24 @@ struct State {
   bool mouseUp = false;
 };
 
-// Plain and constant-initialised, so the hook guard may clear it even during shutdown.
-bool g_HookInstalled = false;
+struct InputState {
+  State state;
+  // Shared with the hook guard, which may outlive this state when the context tears down.
+  std::shared_ptr<bool> hookInstalled = std::make_shared<bool>(false);
+};
 
 State& S() {
-  static State state;
-  return state;
+  return CurrentState<InputState>().state;
 }
 
 // Lives inside the frame hook; when the frame driver drops its hooks (Runtime::Reset) the hook
 // goes and this says so, so that the next use installs it again.
 struct HookGuard {
-  HookGuard() = default;
+  explicit HookGuard(std::shared_ptr<bool> installed) : installed(std::move(installed)) {}
   HookGuard(const HookGuard&) = delete;
   HookGuard& operator=(const HookGuard&) = delete;
-  ~HookGuard() { g_HookInstalled = false; }
+  ~HookGuard() { *installed = false; }
+  std::shared_ptr<bool> installed;
 };
 
 Touch* FindMutable(int fingerId) {
@@ -116,11 +122,12 @@ void Apply(const InputEvent& e) {
 }  // namespace
 
 void Input::EnsureInstalled() {
-  if (g_HookInstalled) {
+  const std::shared_ptr<bool>& installed = CurrentState<InputState>().hookInstalled;
+  if (*installed) {
     return;
   }
-  g_HookInstalled = true;
-  auto guard = std::make_shared<HookGuard>();
+  *installed = true;
+  auto guard = std::make_shared<HookGuard>(installed);
   Runtime::AddHook(FramePhase::BeginFrame, [guard] { Input::BeginFrame(); });
 }
 

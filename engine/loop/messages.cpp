@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -18,21 +19,34 @@ struct Message {
   std::string text;
 };
 
-std::mutex s_Mutex;
-std::vector<Message> s_Queue;
+// Sent from any thread, delivered on the main thread.
+struct MessageState {
+  std::mutex mutex;
+  std::vector<Message> queue;
+  void Shutdown() {
+    std::lock_guard lock(mutex);
+    queue.clear();
+  }
+};
+
+MessageState& State() {
+  return CurrentState<MessageState>();
+}
 
 }  // namespace
 
 void SendMessage(std::string objectName, std::string method, std::string text) {
-  std::lock_guard lock(s_Mutex);
-  s_Queue.push_back({std::move(objectName), std::move(method), std::move(text)});
+  MessageState& s = State();
+  std::lock_guard lock(s.mutex);
+  s.queue.push_back({std::move(objectName), std::move(method), std::move(text)});
 }
 
 void MessageQueue::Deliver() {
+  MessageState& s = State();
   std::vector<Message> batch;
   {
-    std::lock_guard lock(s_Mutex);
-    batch.swap(s_Queue);
+    std::lock_guard lock(s.mutex);
+    batch.swap(s.queue);
   }
   for (const Message& m : batch) {
     SceneObject* target = SceneObject::Find(m.object);
@@ -49,13 +63,15 @@ void MessageQueue::Deliver() {
 }
 
 std::size_t MessageQueue::pending() {
-  std::lock_guard lock(s_Mutex);
-  return s_Queue.size();
+  MessageState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.queue.size();
 }
 
 void MessageQueue::Clear() {
-  std::lock_guard lock(s_Mutex);
-  s_Queue.clear();
+  MessageState& s = State();
+  std::lock_guard lock(s.mutex);
+  s.queue.clear();
 }
 
 }  // namespace engine

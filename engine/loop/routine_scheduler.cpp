@@ -9,7 +9,9 @@
 #include "engine/base/component_registry.h"
 #include "engine/base/ref.h"
 #include "engine/base/reflector.h"
+#include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/time.h"
 
@@ -47,11 +49,14 @@ struct SchedulerState {
   bool endOfFrameWaits = false;  // some routine may wait for the end of the frame
   int depth = 0;                 // passes and steps in progress: no compaction meanwhile
   std::size_t live = 0;
+
+  // The scenes are made first, so that their objects are still there when the routines go.
+  SchedulerState() { SceneManager::activeScene(); }
+  void Shutdown();
 };
 
 SchedulerState& State() {
-  static SchedulerState* state = new SchedulerState();
-  return *state;
+  return HotState<SchedulerState>::Get();
 }
 
 bool OwnerOk(const Record& r) {
@@ -79,7 +84,18 @@ void Compact() {
   std::erase_if(s.order, [](const auto& r) { return r->dead; });
 }
 
-void Step(Record& r);
+// The frame's clock, read once per pass: time does not move while routines resume.
+struct Now {
+  std::int64_t frame;
+  double time;
+  double unscaledTime;
+};
+
+Now ReadNow() {
+  return {Time::frameCount(), Time::time(), Time::unscaledTime()};
+}
+
+void Step(SchedulerState& s, const Now& now, Record& r);
 
 // Ends a routine: its handle stops reporting it, its body (and coroutine frame) is destroyed,
 // and routines waiting for it resume at once.
@@ -109,21 +125,20 @@ void Finish(Record& r) {
       if (other.stopped || !OwnerOk(other)) {
         Finish(other);
       } else {
-        Step(other);
+        Step(s, ReadNow(), other);
       }
     }
   }
   --s.depth;
 }
 
-void SetWait(Record& r, RoutineWait&& wait) {
-  SchedulerState& s = State();
-  r.frame = Time::frameCount();
+void SetWait(SchedulerState& s, const Now& now, Record& r, RoutineWait&& wait) {
+  r.frame = now.frame;
   r.endPass = s.endPasses;
   if (const auto* w = std::get_if<WaitSeconds>(&wait)) {
-    r.deadline = Time::time() + w->seconds;
+    r.deadline = now.time + w->seconds;
   } else if (const auto* w = std::get_if<WaitUnscaledSeconds>(&wait)) {
-    r.deadline = Time::unscaledTime() + w->seconds;
+    r.deadline = now.unscaledTime + w->seconds;
   } else if (std::holds_alternative<EndOfFrame>(wait)) {
     s.endOfFrameWaits = true;
   }
@@ -141,8 +156,7 @@ RoutineWait SafeResume(Record& r) {
 }
 
 // Resumes the body once and files the wait it returns.
-void Step(Record& r) {
-  SchedulerState& s = State();
+void Step(SchedulerState& s, const Now& now, Record& r) {
   ++s.depth;
   for (;;) {
     r.running = true;
@@ -156,25 +170,26 @@ void Step(Record& r) {
     if (const auto* w = std::get_if<WaitForRoutine>(&wait); w && !w->routine.running()) {
       continue;
     }
-    SetWait(r, std::move(wait));
+    SetWait(s, now, r, std::move(wait));
     break;
   }
   --s.depth;
 }
 
 // Whether a wait given in an earlier step is over, in the pass after the updates.
-bool ReadyAfterUpdate(Record& r) {
-  const bool laterFrame = Time::frameCount() > r.frame;
+bool ReadyAfterUpdate(const Now& now, Record& r) {
+  const bool laterFrame = now.frame > r.frame;
   struct Visitor {
+    const Now& now;
     Record& r;
     bool laterFrame;
     bool operator()(const RoutineFinished&) const { return true; }
     bool operator()(const NextFrame&) const { return laterFrame; }
     bool operator()(const WaitSeconds&) const {
-      return laterFrame && Time::time() + kTimeEpsilon >= r.deadline;
+      return laterFrame && now.time + kTimeEpsilon >= r.deadline;
     }
     bool operator()(const WaitUnscaledSeconds&) const {
-      return laterFrame && Time::unscaledTime() + kTimeEpsilon >= r.deadline;
+      return laterFrame && now.unscaledTime + kTimeEpsilon >= r.deadline;
     }
     bool operator()(const EndOfFrame&) const { return false; }
     bool operator()(const WaitUntil& w) const {
@@ -185,7 +200,7 @@ bool ReadyAfterUpdate(Record& r) {
     }
     bool operator()(const WaitForRoutine& w) const { return !w.routine.running(); }
   };
-  return std::visit(Visitor{r, laterFrame}, r.wait);
+  return std::visit(Visitor{now, r, laterFrame}, r.wait);
 }
 
 }  // namespace
@@ -221,7 +236,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   s.order.push_back(std::move(record));
   ++s.live;
   // Runs synchronously up to its first wait.
-  Step(r);
+  Step(s, ReadNow(), r);
   Compact();
   return handle;
 }
@@ -287,6 +302,7 @@ static bool Resumable(Record& r) {
 
 void RoutineScheduler::ResumeAfterUpdate() {
   SchedulerState& s = State();
+  const Now now = ReadNow();
   ++s.depth;
   for (std::size_t i = 0; i < s.order.size(); ++i) {
     Record& r = *s.order[i];
@@ -295,14 +311,14 @@ void RoutineScheduler::ResumeAfterUpdate() {
     }
     bool ready = false;
     try {
-      ready = ReadyAfterUpdate(r);
+      ready = ReadyAfterUpdate(now, r);
     } catch (...) {
       log::CurrentException(Describe(r) + ": wait condition");
       Finish(r);
       continue;
     }
     if (ready) {
-      Step(r);
+      Step(s, now, r);
     }
   }
   --s.depth;
@@ -311,6 +327,7 @@ void RoutineScheduler::ResumeAfterUpdate() {
 
 void RoutineScheduler::ResumeEndOfFrame() {
   SchedulerState& s = State();
+  const Now now = ReadNow();
   const std::uint64_t pass = ++s.endPasses;
   if (!s.endOfFrameWaits) {
     return;  // nobody waits for it; stopped routines are dropped by the other passes
@@ -324,7 +341,7 @@ void RoutineScheduler::ResumeEndOfFrame() {
     }
     if (std::holds_alternative<EndOfFrame>(r.wait)) {
       if (r.endPass < pass) {
-        Step(r);
+        Step(s, now, r);
       } else {
         s.endOfFrameWaits = true;  // given during this pass: the next frame's end
       }
@@ -359,6 +376,10 @@ void RoutineScheduler::Clear() {
   }
   --s.depth;
   Compact();
+}
+
+void SchedulerState::Shutdown() {
+  RoutineScheduler::Clear();
 }
 
 }  // namespace engine

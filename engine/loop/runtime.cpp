@@ -28,11 +28,30 @@ struct Hook {
   bool removed = false;
 };
 
-// Hooks live behind pointers so that one added while another runs moves nothing.
-std::vector<std::unique_ptr<Hook>> s_Hooks;
-int s_NextHookId = 1;
-bool s_Focused = true;
-bool s_InFrame = false;
+struct RuntimeState {
+  // Hooks live behind pointers so that one added while another runs moves nothing.
+  std::vector<std::unique_ptr<Hook>> hooks;
+  int nextHookId = 1;
+  bool focused = true;
+  bool inFrame = false;
+
+  RuntimeState() {
+    // Made first, so that they are still there when this one tears down.
+    CurrentState<TimeState>();
+    RoutineScheduler::count();
+    MessageQueue::pending();
+    SceneManager::activeScene();
+  }
+  // The context ends: routines, messages, objects and hooks go, in Reset's order.
+  void Shutdown() {
+    inFrame = false;
+    Runtime::Reset();
+  }
+};
+
+RuntimeState& State() {
+  return HotState<RuntimeState>::Get();
+}
 
 const char* PhaseName(FramePhase phase) {
   switch (phase) {
@@ -56,10 +75,10 @@ const char* PhaseName(FramePhase phase) {
   return "?";
 }
 
-void RunHooks(FramePhase phase) {
-  const std::size_t count = s_Hooks.size();  // hooks added meanwhile start next frame
+void RunHooks(RuntimeState& s, FramePhase phase) {
+  const std::size_t count = s.hooks.size();  // hooks added meanwhile start next frame
   for (std::size_t i = 0; i < count; ++i) {
-    Hook* hook = s_Hooks[i].get();
+    Hook* hook = s.hooks[i].get();
     if (hook->phase != phase || hook->removed || !hook->run) {
       continue;
     }
@@ -71,72 +90,76 @@ void RunHooks(FramePhase phase) {
   }
 }
 
-void CompactHooks() {
-  std::erase_if(s_Hooks, [](const auto& h) { return h->removed; });
+void CompactHooks(RuntimeState& s) {
+  std::erase_if(s.hooks, [](const auto& h) { return h->removed; });
 }
 
 }  // namespace
 
 void Runtime::Step(double dt) {
-  if (s_InFrame) {
+  RuntimeState& s = State();
+  TimeState& time = Time::State();
+  if (s.inFrame) {
     log::Error("Runtime::Step called from inside a frame; ignored");
     return;
   }
-  s_InFrame = true;
+  s.inFrame = true;
   if (!(dt >= 0.0)) {
     dt = 0.0;  // negative or NaN
   }
-  ++Time::s_FrameCount;
-  Time::s_UnscaledDeltaTime = dt;
-  Time::s_UnscaledTime += dt;
+  ++time.frameCount;
+  time.unscaledDeltaTime = dt;
+  time.unscaledTime += dt;
   // The cap limits the real frame time; the scale then multiplies what is left.
-  Time::s_DeltaTime = std::min(dt, Time::s_MaximumDeltaTime) * Time::s_TimeScale;
-  Time::s_Time += Time::s_DeltaTime;
+  time.deltaTime = std::min(dt, time.maximumDeltaTime) * time.timeScale;
+  time.time += time.deltaTime;
 
-  RunHooks(FramePhase::BeginFrame);
+  RunHooks(s, FramePhase::BeginFrame);
   MessageQueue::Deliver();
   World::RunStarts();
 
-  Time::s_InFixedStep = true;
-  while (Time::s_FixedTime + Time::s_FixedDeltaTime <= Time::s_Time + kFixedStepSlack) {
-    Time::s_FixedTime += Time::s_FixedDeltaTime;
+  time.inFixedStep = true;
+  while (time.fixedTime + time.fixedDeltaTime <= time.time + kFixedStepSlack) {
+    time.fixedTime += time.fixedDeltaTime;
     World::ForEachReceiving("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
-    RunHooks(FramePhase::FixedStep);
+    RunHooks(s, FramePhase::FixedStep);
   }
-  Time::s_InFixedStep = false;
+  time.inFixedStep = false;
 
   World::ForEachReceiving("Update", [](Component& c) { c.Update(); });
-  RunHooks(FramePhase::AfterUpdate);
+  RunHooks(s, FramePhase::AfterUpdate);
   RoutineScheduler::ResumeAfterUpdate();
-  RunHooks(FramePhase::Tweens);
+  RunHooks(s, FramePhase::Tweens);
   World::ForEachReceiving("LateUpdate", [](Component& c) { c.LateUpdate(); });
-  RunHooks(FramePhase::AfterLateUpdate);
-  RunHooks(FramePhase::BeforeGui);
+  RunHooks(s, FramePhase::AfterLateUpdate);
+  RunHooks(s, FramePhase::BeforeGui);
   World::ForEachReceiving("OnGui", [](Component& c) { c.OnGui(); });
-  RunHooks(FramePhase::Gui);
+  RunHooks(s, FramePhase::Gui);
   RoutineScheduler::ResumeEndOfFrame();
-  RunHooks(FramePhase::EndOfFrame);
+  RunHooks(s, FramePhase::EndOfFrame);
 
   if (World::hasPendingDestroys()) {
     RoutineScheduler::DropOrphans();  // before their owners' memory goes
     World::FlushDestroyQueue();
   }
-  CompactHooks();
-  s_InFrame = false;
+  CompactHooks(s);
+  s.inFrame = false;
 }
 
 int Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
-  const int id = s_NextHookId++;
-  s_Hooks.push_back(std::make_unique<Hook>(Hook{id, phase, std::move(hook)}));
+  RuntimeState& s = State();
+  const int id = s.nextHookId++;
+  s.hooks.push_back(std::make_unique<Hook>(Hook{id, phase, std::move(hook)}));
   return id;
 }
 
 bool Runtime::RemoveHook(int id) {
-  for (const auto& hook : s_Hooks) {
+  RuntimeState& s = State();
+  for (const auto& hook : s.hooks) {
     if (hook->id == id && !hook->removed) {
       hook->removed = true;
-      if (!s_InFrame) {
-        CompactHooks();
+      if (!s.inFrame) {
+        CompactHooks(s);
       }
       return true;
     }
@@ -145,23 +168,27 @@ bool Runtime::RemoveHook(int id) {
 }
 
 void Runtime::SetFocus(bool focused) {
-  if (focused == s_Focused) {
+  RuntimeState& s = State();
+  if (focused == s.focused) {
     return;
   }
-  s_Focused = focused;
+  s.focused = focused;
   World::ForEachLive("OnFocusChanged", [focused](Component& c) { c.OnFocusChanged(focused); });
 }
 
 bool Runtime::focused() {
-  return s_Focused;
+  RuntimeState& s = State();
+  return s.focused;
 }
 
 bool Runtime::inFrame() {
-  return s_InFrame;
+  RuntimeState& s = State();
+  return s.inFrame;
 }
 
 void Runtime::Reset() {
-  if (s_InFrame) {
+  RuntimeState& s = State();
+  if (s.inFrame) {
     log::Error("Runtime::Reset called from inside a frame; ignored");
     return;
   }
@@ -169,9 +196,9 @@ void Runtime::Reset() {
   MessageQueue::Clear();
   SceneManager::Reset();
   RoutineScheduler::Clear();  // anything an OnDestroy managed to start
-  s_Hooks.clear();
+  s.hooks.clear();
   Time::Reset();
-  s_Focused = true;
+  s.focused = true;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/context/context.h"
 #include "engine/loop/messages.h"
 #include "engine/native/java_simulator.h"
 
@@ -10,9 +11,12 @@ namespace engine::native {
 namespace {
 
 // The installed back end; empty means the simulator.
+struct BackendState {
+  std::shared_ptr<JavaBackend> backend;
+};
+
 std::shared_ptr<JavaBackend>& InstalledBackend() {
-  static std::shared_ptr<JavaBackend> backend;
-  return backend;
+  return CurrentState<BackendState>().backend;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
 
@@ -137,10 +138,19 @@ void JavaSimulator::Reset() {
   }
 }
 
+namespace {
+
+struct SimulatorState {
+  JavaSimulator simulator;
+  // The frame driver is made first, so that its hook list is still there when the simulator
+  // removes its hook.
+  SimulatorState() { Runtime::focused(); }
+};
+
+}  // namespace
+
 JavaSimulator& Simulator() {
-  // Never destroyed: the Runtime's hook list may be gone by the time statics are torn down.
-  static JavaSimulator* simulator = new JavaSimulator();
-  return *simulator;
+  return CurrentState<SimulatorState>().simulator;
 }
 
 Status LoadSimulation(const std::filesystem::path& file) {

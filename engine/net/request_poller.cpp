@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
 #include "engine/net/local_source.h"
@@ -16,6 +17,12 @@ namespace {
 constexpr std::size_t kLocalBytesPerPoll = 32u << 20;
 
 RequestPoller* s_Poller = nullptr;
+
+// The poll hook of one engine context: the token expires when its frame driver drops the hook
+// (a reset, or the context's end), and each context's frames need a hook of their own.
+struct PollHook {
+  std::weak_ptr<int> token;
+};
 
 std::string CurlFailureText(CURLcode code, const char* detail) {
   std::string text;
@@ -85,11 +92,12 @@ RequestPoller::~RequestPoller() {
 }
 
 void RequestPoller::EnsureFrameHook() {
-  if (!m_HookToken.expired()) {
+  std::weak_ptr<int>& installed = CurrentState<PollHook>().token;
+  if (!installed.expired()) {
     return;
   }
   auto token = std::make_shared<int>(0);
-  m_HookToken = token;
+  installed = token;
   Runtime::AddHook(FramePhase::BeginFrame, [token] { WebRequest::PollAll(); });
 }
 

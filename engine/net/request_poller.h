@@ -42,7 +42,6 @@ class RequestPoller {
 
   CURLM* m_Multi = nullptr;
   std::vector<std::shared_ptr<WebRequest>> m_Active;
-  std::weak_ptr<int> m_HookToken;  // expires when the frame driver drops the hook
   bool m_Polling = false;
 };
 

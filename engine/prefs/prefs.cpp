@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/context/context.h"
 #include "engine/prefs/prefs_store.h"
 
 namespace engine {
@@ -18,8 +19,7 @@ struct Global {
 };
 
 Global& G() {
-  static Global global;
-  return global;
+  return CurrentState<Global>();
 }
 
 // The current store, created in memory on first use. Call with the mutex held.

@@ -6,6 +6,7 @@
 #include "engine/app/application.h"
 #include "engine/base/reflector.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_group.h"
@@ -17,9 +18,13 @@
 namespace engine {
 namespace {
 
+// Per engine context, like the objects in it.
+struct EnabledCanvases {
+  std::vector<Canvas*> items;
+};
+
 std::vector<Canvas*>& Enabled() {
-  static std::vector<Canvas*> canvases;
-  return canvases;
+  return CurrentState<EnabledCanvases>().items;
 }
 
 std::uint64_t g_EnableCounter = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/reflector.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/time.h"
 #include "engine/ui/canvas.h"
@@ -12,9 +13,13 @@
 namespace engine {
 namespace {
 
+// Per engine context, like the objects in it.
+struct EnabledSystems {
+  std::vector<EventSystem*> items;
+};
+
 std::vector<EventSystem*>& Enabled() {
-  static std::vector<EventSystem*> systems;
-  return systems;
+  return CurrentState<EnabledSystems>().items;
 }
 
 // Two presses of the same object closer than this count as a repeated click.

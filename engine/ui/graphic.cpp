@@ -5,6 +5,7 @@
 #include "engine/assets/asset_field.h"
 #include "engine/base/reflector.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/layout_rebuilder.h"
@@ -14,14 +15,22 @@
 namespace engine {
 namespace {
 
+// Per engine context, like the objects in it.
+struct Graphics {
+  std::vector<Graphic*> items;
+};
+
 std::vector<Graphic*>& Registry() {
-  static std::vector<Graphic*> graphics;
-  return graphics;
+  return CurrentState<Graphics>().items;
 }
 
+// Per engine context, like the objects in it.
+struct FadingGraphics {
+  std::vector<Ref<Graphic>> items;
+};
+
 std::vector<Ref<Graphic>>& Fading() {
-  static std::vector<Ref<Graphic>> fading;
-  return fading;
+  return CurrentState<FadingGraphics>().items;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/base/reflector.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/ui/layout_element.h"
 #include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/ui_cast.h"
@@ -11,9 +12,13 @@
 namespace engine {
 namespace {
 
+// Per engine context, like the objects in it.
+struct LayoutGroups {
+  std::vector<LayoutGroup*> items;
+};
+
 std::vector<LayoutGroup*>& Registry() {
-  static std::vector<LayoutGroup*> groups;
-  return groups;
+  return CurrentState<LayoutGroups>().items;
 }
 
 float Axis(Vector2 v, int axis) {

@@ -5,6 +5,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/ui/layout_interfaces.h"
 #include "engine/ui/ui_cast.h"
 #include "engine/ui/ui_rect.h"
@@ -12,9 +13,12 @@
 namespace engine {
 namespace {
 
+struct PendingRebuilds {
+  std::vector<Ref<UIRect>> rects;
+};
+
 std::vector<Ref<UIRect>>& Pending() {
-  static std::vector<Ref<UIRect>> pending;
-  return pending;
+  return CurrentState<PendingRebuilds>().rects;
 }
 
 int g_RebuildDepth = 0;

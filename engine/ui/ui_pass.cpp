@@ -1,7 +1,9 @@
 #include "engine/ui/ui_pass.h"
 
 #include <memory>
+#include <utility>
 
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
 #include "engine/loop/time.h"
 #include "engine/ui/canvas.h"
@@ -10,25 +12,30 @@
 namespace engine {
 namespace {
 
-// Plain and constant-initialised, so the guard may clear it even during shutdown.
-bool g_Installed = false;
+// Whether this engine context's frame driver has the hook. Shared with the guard, which may
+// outlive the state when the context tears down.
+struct PassState {
+  std::shared_ptr<bool> installed = std::make_shared<bool>(false);
+};
 
 // Lives inside the hook: when the frame driver drops its hooks, the next use installs again.
 struct HookGuard {
-  HookGuard() = default;
+  explicit HookGuard(std::shared_ptr<bool> installed) : installed(std::move(installed)) {}
   HookGuard(const HookGuard&) = delete;
   HookGuard& operator=(const HookGuard&) = delete;
-  ~HookGuard() { g_Installed = false; }
+  ~HookGuard() { *installed = false; }
+  std::shared_ptr<bool> installed;
 };
 
 }  // namespace
 
 void UiPass::EnsureInstalled() {
-  if (g_Installed) {
+  const std::shared_ptr<bool>& installed = CurrentState<PassState>().installed;
+  if (*installed) {
     return;
   }
-  g_Installed = true;
-  auto guard = std::make_shared<HookGuard>();
+  *installed = true;
+  auto guard = std::make_shared<HookGuard>(installed);
   Runtime::AddHook(FramePhase::AfterLateUpdate, [guard] { UiPass::Run(); });
 }
 

@@ -62,6 +62,7 @@ class CAppConst {
   static const std::string& adLinkService() { return s_AdLinkService; }
 
  private:
+  friend class HostContext;  // keeps the outer context's settings while it is current
   static void RebuildDynamicParamUrl();
 
   static inline std::string s_EncodeKey;

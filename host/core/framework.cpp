@@ -1,10 +1,16 @@
 #include "host/core/framework.h"
 
+#include "host/core/host_context.h"
+
 namespace host {
 namespace {
+// Per host context: a run (or a test) hands over its own list.
+struct ManagerList {
+  std::vector<FrameworkManager> managers;
+};
+
 std::vector<FrameworkManager>& List() {
-  static std::vector<FrameworkManager> list;
-  return list;
+  return CurrentHostState<ManagerList>().managers;
 }
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "engine/base/component.h"
 #include "engine/base/scene_object.h"
+#include "host/core/host_context.h"
 #include "host/platform/script_callback.h"
 
 namespace host {
@@ -23,21 +24,25 @@ class ListenerReceiver : public engine::Component {
   static void InitSDK(ScriptListener listener) {
     engine::SceneObject& go = engine::SceneObject::Create("~" + std::string(Self::kClassName));
     go.AddComponent<Self>();
-    s_Listener = std::move(listener);
+    Listener() = std::move(listener);
   }
 
   // Message from the Java side: listenCallBack(param) on the latest listener.
-  void ListenCallBack(const std::string& param) { s_Listener.Send(param); }
+  void ListenCallBack(const std::string& param) { Listener().Send(param); }
 
   void OnCreate() override {
     RegisterMessage("ListenCallBack", [this](const std::string& text) { ListenCallBack(text); });
   }
 
   // Forgets the listener (tests and shutdown); receiver objects belong to their scene.
-  static void ResetState() { s_Listener = {}; }
+  static void ResetState() { Listener() = {}; }
 
  private:
-  static inline ScriptListener s_Listener;
+  // The listener lives in the host context, so it goes (with its Lua references) at its end.
+  struct ListenerState {
+    ScriptListener listener;
+  };
+  static ScriptListener& Listener() { return host::CurrentHostState<ListenerState>().listener; }
 };
 
 class CMaxAdSDK final : public ListenerReceiver<CMaxAdSDK> {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/base/scene_object.h"
+#include "host/core/host_context.h"
 #include "host/util/utility.h"
 
 namespace host {
@@ -13,9 +14,13 @@ namespace {
 // CNativeBridgeSDK names the main activity directly (it has no NativeActivity field).
 constexpr std::string_view kMainActivity = engine::native::kMainActivityClass;
 
+// Per host context: the script host of a run installs it.
+struct BackButtonState {
+  std::function<void()> handler;
+};
+
 std::function<void()>& BackButtonHandler() {
-  static std::function<void()> handler;
-  return handler;
+  return CurrentHostState<BackButtonState>().handler;
 }
 
 }  // namespace

@@ -3,9 +3,20 @@
 #include <utility>
 
 #include "engine/base/scene.h"
+#include "host/core/host_context.h"
 #include "host/util/utility.h"
 
 namespace host {
+
+namespace {
+struct LoginCallbackState {
+  ScriptCallbackPair callback;
+};
+}  // namespace
+
+ScriptCallbackPair& CVeltrixLoginSDK::Callback() {
+  return CurrentHostState<LoginCallbackState>().callback;
+}
 
 void CVeltrixLoginSDK::InitSDK(ScriptCallbackPair callback) {
   if (m_Go.alive()) {
@@ -14,7 +25,7 @@ void CVeltrixLoginSDK::InitSDK(ScriptCallbackPair callback) {
   engine::SceneObject& go = engine::SceneObject::Create(std::string(kReceiverName));
   m_Go = go;
   go.AddComponent<CVeltrixLoginSDK>();
-  s_Callback = std::move(callback);
+  Callback() = std::move(callback);
   engine::KeepAcrossScenes(go);
 }
 
@@ -36,7 +47,7 @@ std::optional<std::string> CVeltrixLoginSDK::GetSDKUserId(
 }
 
 void CVeltrixLoginSDK::ListenCallBack(const std::string& param) {
-  s_Callback.Send(param);
+  Callback().Send(param);
 }
 
 void CVeltrixLoginSDK::OnCreate() {
@@ -44,7 +55,7 @@ void CVeltrixLoginSDK::OnCreate() {
 }
 
 void CVeltrixLoginSDK::ResetState() {
-  s_Callback = {};
+  Callback() = {};
   m_Go.reset();
 }
 

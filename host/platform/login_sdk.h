@@ -39,7 +39,8 @@ class CVeltrixLoginSDK final : public engine::Component {
 
  private:
   static constexpr std::string_view NativeActivity = "com.sdk.login.LoginBridge";
-  static inline ScriptCallbackPair s_Callback;  // the table `lt` and function `luaFunc`
+  // The table `lt` and function `luaFunc`, kept in the host context.
+  static ScriptCallbackPair& Callback();
   static inline engine::Ref<engine::SceneObject> m_Go;
 };
 

@@ -1,11 +1,11 @@
 // The `pack` subcommand: its exit code, its one error line, and the bundles it leaves.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app/pack_command.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -14,14 +14,11 @@ namespace fs = std::filesystem;
 class PackCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_Dir = fs::temp_directory_path() / ("morna-pack-command-" + std::to_string(getpid()));
-    fs::remove_all(m_Dir);
     fs::create_directories(m_Dir / "src");
     std::ofstream(m_Dir / "src" / "hello.txt") << "hello";
     std::ofstream(m_Dir / "src" / "bundles.json")
         << R"({"bundles": {"Greetings": {"assets": ["hello.txt"]}}})";
   }
-  void TearDown() override { fs::remove_all(m_Dir); }
 
   int Run(const fs::path& source) {
     CLI::App cli;
@@ -34,7 +31,8 @@ class PackCommandTest : public ::testing::Test {
     return exitCode;
   }
 
-  fs::path m_Dir;
+  morna_test::ScratchDir m_Scratch;
+  fs::path m_Dir = m_Scratch.path();
 };
 
 TEST_F(PackCommandTest, ExitCodeTellsSuccessFromFailure) {

@@ -5,21 +5,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/scratch_dir.h"
+
 namespace app {
 namespace {
 
 class ProjectTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() /
-        ("morna_project_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void Write(const std::string& text) { std::ofstream(dir_ / "project.json") << text; }
-  std::filesystem::path dir_;
+  morna_test::ScratchDir scratch_;
+  std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(ProjectTest, ReadsEveryFieldAndDefaultsTheRest) {

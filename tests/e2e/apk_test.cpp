@@ -1,13 +1,13 @@
 // An Android application package as the game: the real morna runs it with --platform android,
 // reading the packed content from inside the package.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
 #include <string>
 
 #include "tests/support/run_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -39,9 +39,8 @@ bool MakePackage(const fs::path& game, const fs::path& package) {
 }
 
 TEST(ApkTest, AnAndroidPackageRunsWithItsPackedContentReadInside) {
-  const fs::path root = fs::temp_directory_path() / ("morna_e2e_apk_" + std::to_string(getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
+  const morna_test::ScratchDir scratch;
+  const fs::path root = scratch.path();
   const fs::path package = root / "sample.apk";
   ASSERT_TRUE(MakePackage(std::string(MORNA_BINARY_DIR) + "/game", package));
 
@@ -60,7 +59,6 @@ TEST(ApkTest, AnAndroidPackageRunsWithItsPackedContentReadInside) {
   auto desktop = testsupport::RunProcess(run);
   EXPECT_NE(desktop.exitCode, 0);
   EXPECT_NE(desktop.errors.find("--platform android"), std::string::npos) << desktop.errors;
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/run_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -90,11 +91,6 @@ class ServeProcess {
 class HotUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("morna_e2e_hot_" + std::to_string(getpid()) + "_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
     // The game: the sample at application version 1.2.0 with resources 1.2.0.3, twenty packed
     // files with the seventeen data files added.
     fs::copy(std::string(MORNA_BINARY_DIR) + "/game", game(), fs::copy_options::recursive);
@@ -118,7 +114,6 @@ class HotUpdateTest : public ::testing::Test {
     }
     Tool("filelist " + ShellQuote(update.string()));
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   static std::string Name(int i) { return (i < 10 ? "f0" : "f") + std::to_string(i) + ".txt"; }
   fs::path game() const { return root_ / "game"; }
@@ -145,7 +140,8 @@ class HotUpdateTest : public ::testing::Test {
   }
   testsupport::ProcessResult RunGame(int port) { return RunProcess(RunGameCommand(port)); }
 
-  fs::path root_;
+  morna_test::ScratchDir scratch_;
+  fs::path root_ = scratch_.path();
 };
 
 TEST_F(HotUpdateTest, OnlyTheChangedFilesAreFetchedInListOrderAndTheGameLaunches) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/run_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -40,10 +40,6 @@ std::vector<std::string> InfoLinesWithoutExceptions(const std::string& log) {
 class LuaGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("morna_e2e_lua_" + std::to_string(getpid()) + "_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "game");
     std::filesystem::create_directories(root_ / "storage" / "morna" / "lua");
     std::ofstream(root_ / "game" / "project.json")
@@ -51,7 +47,6 @@ class LuaGameTest : public ::testing::Test {
     std::ofstream(root_ / "game" / "main.json") << R"({"objects": [{"name": "Main", "components": [
         {"type": "CMain"}, {"type": "CFrameworkAutoStart"}]}]})";
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   void WriteMain(const std::string& source) {
     std::ofstream(root_ / "storage" / "morna" / "lua" / "luaMain.lua") << source;
@@ -63,7 +58,8 @@ class LuaGameTest : public ::testing::Test {
                       ShellQuote((root_ / "storage").string()) + " " + extra);
   }
 
-  std::filesystem::path root_;
+  morna_test::ScratchDir scratch_;
+  std::filesystem::path root_ = scratch_.path();
 };
 
 TEST_F(LuaGameTest, InitPrintsAndTheThirdUpdateQuits) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "tests/support/run_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -39,21 +39,15 @@ const std::string kSampleGame = std::string(MORNA_BINARY_DIR) + "/game";
 
 class RunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("morna_e2e_" + std::to_string(getpid()) + "_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "storage");
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
+  void SetUp() override { std::filesystem::create_directories(root_ / "storage"); }
 
   std::string Run(const std::string& gameDir, const std::string& extra) {
     return kMorna + " run " + ShellQuote(gameDir) + " --storage " +
            ShellQuote((root_ / "storage").string()) + " " + extra;
   }
 
-  std::filesystem::path root_;
+  morna_test::ScratchDir scratch_;
+  std::filesystem::path root_ = scratch_.path();
 };
 
 TEST_F(RunTest, SampleGameRunsThreeFixedFramesAndExitsZero) {

@@ -4,7 +4,7 @@
 
 #include "engine/log/log.h"
 #include "host/prepare/control_file.h"
-#include "tests/engine/net/net_test_util.h"
+#include "tests/support/scratch_dir.h"
 
 namespace app {
 namespace {
@@ -69,7 +69,7 @@ TEST(ControlCommandTest, RefusesValuesTheHostWouldMisread) {
 }
 
 TEST(ControlCommandTest, CommandLineWritesTheFile) {
-  nettest::TempDir dir;
+  morna_test::ScratchDir dir;
   const std::string out = (dir / "update_control.txt").string();
   CLI::App cli;
   int exitCode = -1;
@@ -79,7 +79,7 @@ TEST(ControlCommandTest, CommandLineWritesTheFile) {
                         "--store", "s",       "--ios-base", "http://h/i"};
   cli.parse(static_cast<int>(std::size(argv)), argv);
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(nettest::ReadAll(out), "1.2.0.5,2\n1.2.0.5,2\nhttp://h/a\nhttp://h/i\ns\ns\n");
+  EXPECT_EQ(morna_test::ReadAll(out), "1.2.0.5,2\n1.2.0.5,2\nhttp://h/a\nhttp://h/i\ns\ns\n");
 
   CLI::App missing;
   AddControlCommand(missing, exitCode);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/net/net_test_util.h"
+#include "tests/support/scratch_dir.h"
 
 namespace app {
 namespace {
@@ -24,18 +24,19 @@ int RunCli(const std::vector<std::string>& args) {
 }
 
 TEST(FileListCommandTest, ListsEveryFileSortedWithItsMd5AndSize) {
-  nettest::TempDir dir;
+  morna_test::ScratchDir dir;
   const auto root = dir / "pub";
-  nettest::WriteRaw(root / "files.txt", "the old list");
-  nettest::WriteRaw(root / "version.txt", "1.2.0.5");
-  nettest::WriteRaw(root / "lua" / "version.txt", "abc");  // only the top-level ones are left out
-  nettest::WriteRaw(root / "a.txt", "");
-  nettest::WriteRaw(root / "a" / "b.bundle", "abc");
-  nettest::WriteRaw(root / "B.bundle", "message digest");
+  morna_test::WriteRaw(root / "files.txt", "the old list");
+  morna_test::WriteRaw(root / "version.txt", "1.2.0.5");
+  morna_test::WriteRaw(root / "lua" / "version.txt",
+                       "abc");  // only the top-level ones are left out
+  morna_test::WriteRaw(root / "a.txt", "");
+  morna_test::WriteRaw(root / "a" / "b.bundle", "abc");
+  morna_test::WriteRaw(root / "B.bundle", "message digest");
 
   ASSERT_EQ(RunCli({root.string()}), 0);
   // Byte order: "B" before "a", and "a.txt" before "a/..." ('.' < '/').
-  EXPECT_EQ(nettest::ReadAll(root / "files.txt"),
+  EXPECT_EQ(morna_test::ReadAll(root / "files.txt"),
             "B.bundle|f96b697d7cb7938d525a2f31aaf161d0|14\n"
             "a.txt|d41d8cd98f00b204e9800998ecf8427e|0\n"
             "a/b.bundle|900150983cd24fb0d6963f7d28e17f72|3\n"
@@ -44,10 +45,10 @@ TEST(FileListCommandTest, ListsEveryFileSortedWithItsMd5AndSize) {
   // -o elsewhere: DIR's own files.txt is still left out, and so is the output file itself.
   const auto out = root / "lists" / "remote.txt";
   std::filesystem::create_directories(out.parent_path());
-  nettest::WriteRaw(out, "previous");
+  morna_test::WriteRaw(out, "previous");
   ASSERT_EQ(RunCli({root.string(), "-o", out.string()}), 0);
-  EXPECT_EQ(nettest::ReadAll(out), nettest::ReadAll(root / "files.txt"));
-  EXPECT_EQ(nettest::Listing(root / "lists"), "remote.txt");  // no temporary file left
+  EXPECT_EQ(morna_test::ReadAll(out), morna_test::ReadAll(root / "files.txt"));
+  EXPECT_EQ(morna_test::Listing(root / "lists"), "remote.txt");  // no temporary file left
 }
 
 TEST(FileListCommandTest, RefusesWhatTheListCannotCarry) {
@@ -56,8 +57,8 @@ TEST(FileListCommandTest, RefusesWhatTheListCannotCarry) {
     std::string file;
   } cases[] = {{"bar", "a|b.txt"}, {"backslash", "a\\b.txt"}, {"line break", "a\nb.txt"}};
   for (const auto& c : cases) {
-    nettest::TempDir dir;
-    nettest::WriteRaw(dir / "pub" / c.file, "x");
+    morna_test::ScratchDir dir;
+    morna_test::WriteRaw(dir / "pub" / c.file, "x");
     const auto lines = ListFiles(dir / "pub", {}, {});
     EXPECT_FALSE(lines) << c.name;
     const std::string& error = lines.error();
@@ -65,14 +66,14 @@ TEST(FileListCommandTest, RefusesWhatTheListCannotCarry) {
     EXPECT_EQ(RunCli({(dir / "pub").string()}), 1) << c.name;
     EXPECT_FALSE(std::filesystem::exists(dir / "pub" / "files.txt")) << c.name;
   }
-  nettest::TempDir dir;
+  morna_test::ScratchDir dir;
   EXPECT_NE(RunCli({(dir / "absent").string()}), 0);
 }
 
 TEST(FileListCommandTest, ReportsProgressPerFile) {
-  nettest::TempDir dir;
+  morna_test::ScratchDir dir;
   for (int i = 0; i < 5; ++i) {
-    nettest::WriteRaw(dir / "pub" / ("f" + std::to_string(i)), "x");
+    morna_test::WriteRaw(dir / "pub" / ("f" + std::to_string(i)), "x");
   }
   std::vector<std::size_t> seen;
   const auto lines = ListFiles(dir / "pub", {}, [&](std::size_t done, std::size_t total) {

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <thread>
 
-#include "tests/engine/net/net_test_util.h"
+#include "tests/support/scratch_dir.h"
 
 namespace app {
 namespace {
@@ -39,9 +39,9 @@ std::string RawStatusLine(int port, const std::string& request) {
 class ServeCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    nettest::WriteRaw(m_Dir / "pub" / "files.txt", "a|b|c");
-    nettest::WriteRaw(m_Dir / "pub" / "lua" / "main.lua", "0123456789");
-    nettest::WriteRaw(m_Dir / "secret.txt", "outside");
+    morna_test::WriteRaw(m_Dir / "pub" / "files.txt", "a|b|c");
+    morna_test::WriteRaw(m_Dir / "pub" / "lua" / "main.lua", "0123456789");
+    morna_test::WriteRaw(m_Dir / "secret.txt", "outside");
     std::filesystem::create_symlink(m_Dir / "secret.txt", m_Dir / "pub" / "link.txt");
     m_Log = std::tmpfile();
     std::atomic<int> port{0};
@@ -73,7 +73,7 @@ class ServeCommandTest : public ::testing::Test {
     return text;
   }
 
-  nettest::TempDir m_Dir;
+  morna_test::ScratchDir m_Dir;
   std::atomic<bool> m_Stop{false};
   std::thread m_Thread;
   std::FILE* m_Log = nullptr;
@@ -149,7 +149,7 @@ TEST_F(ServeCommandTest, NothingOutsideTheFolder) {
 }
 
 TEST(ServeSignalTest, StopsOnSigterm) {
-  nettest::TempDir dir;
+  morna_test::ScratchDir dir;
   std::filesystem::create_directories(dir / "pub");
   std::atomic<int> port{0};
   std::atomic<int> code{-1};

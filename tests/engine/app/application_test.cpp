@@ -5,23 +5,16 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/log/log.h"
+#include "engine/context/context.h"
+#include "tests/support/log_capture.h"
 
 namespace engine {
 namespace {
 
 class ApplicationTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Application::Reset();
-    log::ClearSinks();
-    log::AddSink(m_log);
-  }
-  void TearDown() override {
-    Application::Reset();
-    log::ResetSinks();
-  }
-  std::shared_ptr<MemorySink> m_log = std::make_shared<MemorySink>();
+  morna_test::LogCapture m_log;
+  Context m_Context;
 };
 
 TEST_F(ApplicationTest, ResetRestoresDefaults) {

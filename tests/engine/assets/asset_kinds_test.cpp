@@ -6,7 +6,7 @@
 #include "engine/assets/audio_clip.h"
 #include "engine/assets/material.h"
 #include "engine/assets/texture.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "tests/support/bundle_fixture.h"
 
 namespace {
 

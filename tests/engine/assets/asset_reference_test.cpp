@@ -9,8 +9,9 @@
 #include "engine/assets/sprite.h"
 #include "engine/base/component_registry.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "tests/support/bundle_fixture.h"
 
 namespace {
 
@@ -29,15 +30,9 @@ class IconHolder : public engine::Component {
 
 class AssetReferenceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Runtime::Reset();
-    engine::ComponentRegistry::Register<IconHolder>("IconHolder");
-  }
-  void TearDown() override {
-    engine::Bundle::UnloadAll(true);
-    engine::Runtime::Reset();
-  }
-  TempDir m_Dir;
+  void SetUp() override { engine::ComponentRegistry::Register<IconHolder>("IconHolder"); }
+  ScratchDir m_Dir;
+  engine::Context m_Context;
 };
 
 TEST_F(AssetReferenceTest, TemplateFieldsFindAssetsOfOtherBundlesAndTheirOwn) {

@@ -14,8 +14,9 @@
 #include "engine/assets/texture.h"
 #include "engine/assets/zip_archive.h"
 #include "engine/base/scene.h"
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "tests/support/bundle_fixture.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ using nlohmann::json;
 
 class BundleTest : public ::testing::Test {
  protected:
-  void SetUp() override { engine::Runtime::Reset(); }
-  void TearDown() override {
-    Bundle::UnloadAll(true);
-    engine::Runtime::Reset();
-  }
-
   // One bundle "things" holding an asset of every kind.
   std::shared_ptr<Bundle> PackThings() {
     BundleSource src(m_Dir.path() / "src");
@@ -75,7 +70,8 @@ class BundleTest : public ::testing::Test {
     return bundle;
   }
 
-  TempDir m_Dir;
+  ScratchDir m_Dir;
+  engine::Context m_Context;
 };
 
 TEST_F(BundleTest, EveryKindComesOutDecoded) {
@@ -199,7 +195,7 @@ TEST_F(BundleTest, UnloadWithoutAssetsLeavesHeldAssetsUsable) {
 
 TEST_F(BundleTest, BrokenFilesFailToOpenWithAReason) {
   const auto& d = m_Dir.path();
-  WriteFile(d / "not-a-zip", "plain text");
+  WriteRaw(d / "not-a-zip", "plain text");
   {
     auto zip = std::move(*engine::ZipWriter::Create(d / "no-description"));
     (void)zip->Add("a.txt", "a", true);

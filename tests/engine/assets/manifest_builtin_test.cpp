@@ -6,7 +6,8 @@
 #include "engine/assets/bundle.h"
 #include "engine/assets/bundle_manifest.h"
 #include "engine/assets/texture.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "engine/context/context.h"
+#include "tests/support/bundle_fixture.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(BundleManifestTest, AnswersDependenciesAndRejectsBadShapes) {
 }
 
 TEST(BundleManifestTest, PackedManifestBundleHoldsIt) {
-  TempDir dir;
+  ScratchDir dir;
   BundleSource src(dir.path() / "src");
   src.File("a.txt", "a").File("b.txt", "b").Define("a", {"a.txt"}, {"b"}).Define("b", {"b.txt"});
   ASSERT_TRUE(src.Pack(dir.path() / "out").ok());
@@ -46,22 +47,15 @@ TEST(BundleManifestTest, PackedManifestBundleHoldsIt) {
 
 class BuiltinResourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Application::Reset();
-    engine::Application::setDataPath(m_Dir.path().string());
-    engine::BuiltinResources::ClearCache();
-  }
-  void TearDown() override {
-    engine::BuiltinResources::ClearCache();
-    engine::Application::Reset();
-  }
-  TempDir m_Dir;
+  void SetUp() override { engine::Application::setDataPath(m_Dir.path().string()); }
+  ScratchDir m_Dir;
+  engine::Context m_Context;
 };
 
 TEST_F(BuiltinResourcesTest, FindsFilesByPathWithoutExtension) {
-  WriteFile(m_Dir.path() / "builtin" / "language.json", R"({"zh": "开始"})");
-  WriteFile(m_Dir.path() / "builtin" / "ui" / "tips.txt", "tip");
-  WriteFile(m_Dir.path() / "builtin" / "ui" / "logo.png", PngBytes(2, 2));
+  WriteRaw(m_Dir.path() / "builtin" / "language.json", R"({"zh": "开始"})");
+  WriteRaw(m_Dir.path() / "builtin" / "ui" / "tips.txt", "tip");
+  WriteRaw(m_Dir.path() / "builtin" / "ui" / "logo.png", PngBytes(2, 2));
 
   auto language = engine::BuiltinResources::LoadText("language");
   ASSERT_NE(language, nullptr);
@@ -78,7 +72,7 @@ TEST_F(BuiltinResourcesTest, FindsFilesByPathWithoutExtension) {
 }
 
 TEST_F(BuiltinResourcesTest, PathsLeavingTheFolderAreRefused) {
-  WriteFile(m_Dir.path() / "secret.txt", "outside");
+  WriteRaw(m_Dir.path() / "secret.txt", "outside");
   LogCapture log;
   for (const char* path : {"../secret", "/etc/hostname", "ui/../../secret", ""}) {
     EXPECT_EQ(engine::BuiltinResources::LoadText(path), nullptr) << path;

@@ -10,7 +10,7 @@
 #include "engine/assets/bundle_manifest.h"
 #include "engine/assets/pack_plan.h"
 #include "engine/assets/zip_archive.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "tests/support/bundle_fixture.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST(PackKindTest, NameAndKindFollowTheSuffix) {
 class PackTest : public ::testing::Test {
  protected:
   fs::path out() const { return m_Dir.path() / "out"; }
-  TempDir m_Dir;
+  ScratchDir m_Dir;
   BundleSource m_Src{m_Dir.path() / "src"};
 };
 
@@ -223,7 +223,7 @@ TEST_F(PackTest, BadSourcesFailWithOneLineAndWriteNothing) {
        "second text named x"},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     BundleSource source(dir.path() / "src");
     c.setup(source);
     const auto result = source.Pack(dir.path() / "out");
@@ -235,19 +235,19 @@ TEST_F(PackTest, BadSourcesFailWithOneLineAndWriteNothing) {
 }
 
 TEST_F(PackTest, AFailureWhileWritingLeavesTheOldBundlesAndNoTemporaryFiles) {
-  WriteFile(out() / "a", "old a");
-  WriteFile(out() / "StreamingAssets", "old manifest");
+  WriteRaw(out() / "a", "old a");
+  WriteRaw(out() / "StreamingAssets", "old manifest");
   fs::create_directories(out() / "b" / "in-the-way");  // bundle b cannot be written there
   m_Src.File("x.txt", "x").Define("a", {"x.txt"}).Define("b", {"x.txt"});
   const auto result = m_Src.Pack(out());
   EXPECT_FALSE(result.ok());
   EXPECT_NE(result.error().find("is a folder"), std::string::npos) << result.error();
   EXPECT_EQ(ListFiles(out()), (std::vector<std::string>{"StreamingAssets", "a"}));
-  EXPECT_EQ(ReadFile(out() / "a"), "old a");
-  EXPECT_EQ(ReadFile(out() / "StreamingAssets"), "old manifest");
+  EXPECT_EQ(ReadAll(out() / "a"), "old a");
+  EXPECT_EQ(ReadAll(out() / "StreamingAssets"), "old manifest");
 
   // Nested bundle names make folders; a failure removes the ones it made.
-  TempDir dir;
+  ScratchDir dir;
   BundleSource nested(dir.path() / "src");
   nested.File("x.txt", "x").Define("ui/main", {"x.txt"}).Define("z", {"x.txt"});
   fs::create_directories(dir.path() / "out" / "z");
@@ -258,11 +258,11 @@ TEST_F(PackTest, AFailureWhileWritingLeavesTheOldBundlesAndNoTemporaryFiles) {
 TEST_F(PackTest, TheSameSourcesPackToTheSameBytes) {
   m_Src.File("x.txt", "x").File("p.png", PngBytes(3, 3)).Define("a", {"x.txt", "p.png"});
   ASSERT_TRUE(m_Src.Pack(out()).ok());
-  const std::string first = ReadFile(out() / "a");
+  const std::string first = ReadAll(out() / "a");
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a later file time stamp
   fs::last_write_time(m_Src.root() / "x.txt", fs::file_time_type::clock::now());
   ASSERT_TRUE(m_Src.Pack(out()).ok());
-  EXPECT_EQ(ReadFile(out() / "a"), first);
+  EXPECT_EQ(ReadAll(out() / "a"), first);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Shared set-up for the scene-graph tests: a clean world, the base component types registered,
-// and the log captured in memory.
+// Shared set-up for the scene-graph tests: a fresh engine context, the base component types
+// registered, and the log captured in memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,27 +9,22 @@
 #include <vector>
 
 #include "engine/base/base.h"
-#include "engine/log/log.h"
+#include "engine/context/context.h"
+#include "tests/support/log_capture.h"
 
 namespace engine::testing {
 
 class BaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SceneManager::Reset();
     ComponentRegistry::Clear();
     RegisterBaseComponents();
-    log::ClearSinks();
-    log::AddSink(m_Log);
-  }
-  void TearDown() override {
-    SceneManager::Reset();
-    log::ResetSinks();
   }
   // What the frame's destroy phase does.
   static void EndOfFrame() { World::FlushDestroyQueue(); }
 
-  std::shared_ptr<MemorySink> m_Log = std::make_shared<MemorySink>();
+  morna_test::LogCapture m_Log;  // first: it also hears the teardown
+  Context m_Context;
 };
 
 // Records lifecycle calls as "name:Call" into a shared list.

@@ -1,4 +1,4 @@
-// Shared set-up for the engine-type binding tests: a fresh frame driver and scene graph, the
+// Shared set-up for the engine-type binding tests: a fresh engine context, the
 // log captured in memory, and one Lua environment with every engine type registered.
 #pragma once
 
@@ -10,32 +10,22 @@
 #include "engine/app/application.h"
 #include "engine/base/base.h"
 #include "engine/bindings/engine_types.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/loop.h"
 #include "engine/lua/binding.h"
 #include "engine/prefs/prefs.h"
+#include "tests/support/log_capture.h"
 
 namespace engine::testing {
 
 class BindingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Runtime::Reset();
     ComponentRegistry::Clear();
     RegisterBaseComponents();
-    Application::Reset();
-    Prefs::Close();
-    log::ClearSinks();
-    log::AddSink(m_Log);
     m_Env = std::make_unique<LuaEnv>();
     BindEngineTypes(*m_Env);
-  }
-  void TearDown() override {
-    Runtime::Reset();
-    m_Env.reset();
-    Prefs::Close();
-    Application::Reset();
-    log::ResetSinks();
   }
 
   LuaEnv& env() { return *m_Env; }
@@ -59,8 +49,9 @@ class BindingTest : public ::testing::Test {
     }
   }
 
-  std::shared_ptr<MemorySink> m_Log = std::make_shared<MemorySink>();
-  std::unique_ptr<LuaEnv> m_Env;
+  morna_test::LogCapture m_Log;   // first: it also hears the teardown
+  std::unique_ptr<LuaEnv> m_Env;  // outlives the context, so objects go while Lua is there
+  Context m_Context;
 };
 
 }  // namespace engine::testing

@@ -3,25 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteRaw(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using morna_test::ReadAll;
+using morna_test::WriteRaw;
 
 // Everything in `folder` but the files the test expects: no temporary file may be left.
 std::size_t EntryCount(const fs::path& folder) {
@@ -34,15 +26,8 @@ std::size_t EntryCount(const fs::path& folder) {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_Dir = fs::temp_directory_path() /
-            ("morna-atomic-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_Dir);
-    fs::create_directories(m_Dir);
-  }
-  void TearDown() override { fs::remove_all(m_Dir); }
-  fs::path m_Dir;
+  morna_test::ScratchDir m_Scratch;
+  fs::path m_Dir = m_Scratch.path();
 };
 
 TEST_F(AtomicFileTest, CommitReplacesAndAbortKeepsTheOldFile) {

@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "engine/base/base.h"
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
+#include "tests/support/context_fixture.h"
 
 namespace engine {
 namespace {
 
-class InputTest : public ::testing::Test {
+class InputTest : public morna_test::EngineTest {
  protected:
-  void SetUp() override {
-    Runtime::Reset();
-    Input::Reset();
-  }
-  void TearDown() override {
-    Runtime::Reset();
-    Input::Reset();
-  }
   static void Frame() { Runtime::Step(1.0 / 60.0); }
 };
 

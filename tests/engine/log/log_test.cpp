@@ -1,7 +1,6 @@
 #include "engine/log/log.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "engine/log/traced_error.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
@@ -33,29 +33,7 @@ class LogTest : public ::testing::Test {
   std::shared_ptr<MemorySink> m_sink = std::make_shared<MemorySink>();
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// A fresh folder per test process, removed when the process ends.
-fs::path TempPath(const std::string& name) {
-  struct Dir {
-    fs::path path = fs::temp_directory_path() / ("morna_log_test_" + std::to_string(::getpid()));
-    Dir() {
-      fs::remove_all(path);
-      fs::create_directories(path);
-    }
-    ~Dir() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  };
-  static Dir dir;
-  return dir.path / name;
-}
+using morna_test::ReadAll;
 
 TEST(LogFormatTest, LevelNamesAndLineFormat) {
   EXPECT_EQ(LogLevelName(LogLevel::Info), "info");
@@ -156,7 +134,8 @@ TEST_F(LogTest, SinksCanBeRemovedAndReset) {
 }
 
 TEST_F(LogTest, FileSinkAppends) {
-  fs::path path = TempPath("append.log");
+  morna_test::ScratchDir scratch;
+  fs::path path = scratch / "append.log";
   {
     std::ofstream(path) << "earlier\n";
     auto file = std::make_shared<FileSink>(path);
@@ -164,7 +143,7 @@ TEST_F(LogTest, FileSinkAppends) {
     log::Info("one");
     log::Exception("two", "at x");
     // Flushed at once: readable while the sink is still open.
-    EXPECT_EQ(ReadFile(path), "earlier\ninfo: one\nexception: two\nat x\n");
+    EXPECT_EQ(ReadAll(path), "earlier\ninfo: one\nexception: two\nat x\n");
     log::RemoveSink(file);
   }
   {
@@ -173,11 +152,12 @@ TEST_F(LogTest, FileSinkAppends) {
     log::Warning("three");
     log::RemoveSink(file);
   }
-  EXPECT_EQ(ReadFile(path), "earlier\ninfo: one\nexception: two\nat x\nwarning: three\n");
+  EXPECT_EQ(ReadAll(path), "earlier\ninfo: one\nexception: two\nat x\nwarning: three\n");
 }
 
 TEST(FileSinkTest, ThrowsWhenItCannotOpen) {
-  fs::path dir = TempPath("a_directory");
+  morna_test::ScratchDir scratch;
+  fs::path dir = scratch / "a_directory";
   fs::create_directories(dir);
   for (const fs::path& bad : {dir, dir / "missing" / "x.log"}) {
     try {
@@ -256,7 +236,8 @@ TEST_F(LogTest, SinkThatLogsIsNotReentered) {
 }
 
 TEST_F(LogTest, ConcurrentWritersLoseAndTearNothing) {
-  fs::path path = TempPath("threads.log");
+  morna_test::ScratchDir scratch;
+  fs::path path = scratch / "threads.log";
   auto file = std::make_shared<FileSink>(path);
   log::AddSink(file);
   std::atomic<int> events{0};
@@ -277,7 +258,7 @@ TEST_F(LogTest, ConcurrentWritersLoseAndTearNothing) {
   log::RemoveSink(file);
   EXPECT_EQ(m_sink->Size(), static_cast<std::size_t>(kThreads * kLines));
   EXPECT_EQ(events.load(), kThreads * kLines);
-  std::istringstream lines(ReadFile(path));
+  std::istringstream lines(ReadAll(path));
   std::string line;
   int count = 0;
   while (std::getline(lines, line)) {

@@ -152,7 +152,7 @@ TEST_F(FrameTest, FixedStepsFollowGameTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Runtime::Reset();
+    Context perCase;
     int steps = 0;
     Runtime::AddHook(FramePhase::FixedStep, [&] {
       ++steps;

@@ -1,4 +1,4 @@
-// Shared set-up for the frame tests: a fresh runtime, the log captured in memory, and a call
+// Shared set-up for the frame tests: a fresh engine context, the log captured in memory, and a call
 // journal that components, hooks and routines write to.
 #pragma once
 
@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "engine/base/base.h"
-#include "engine/log/log.h"
+#include "engine/context/context.h"
 #include "engine/loop/loop.h"
+#include "tests/support/log_capture.h"
 
 namespace engine::testing {
 
@@ -30,16 +31,9 @@ class LoopTest : public ::testing::Test {
   static constexpr double kDt = 0.02;
 
   void SetUp() override {
-    Runtime::Reset();
     ComponentRegistry::Clear();
     RegisterBaseComponents();
-    log::ClearSinks();
-    log::AddSink(m_Log);
     Journal().clear();
-  }
-  void TearDown() override {
-    Runtime::Reset();
-    log::ResetSinks();
   }
   static void Frames(int n, double dt = kDt) {
     for (int i = 0; i < n; ++i) {
@@ -47,7 +41,8 @@ class LoopTest : public ::testing::Test {
     }
   }
 
-  std::shared_ptr<MemorySink> m_Log = std::make_shared<MemorySink>();
+  morna_test::LogCapture m_Log;  // first: it also hears the teardown
+  Context m_Context;
 };
 
 // Writes every lifecycle call as "name:Call" to the journal.

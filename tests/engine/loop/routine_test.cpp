@@ -94,7 +94,7 @@ TEST_F(RoutineTest, EachWaitResumesInTheExpectedFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Runtime::Reset();
+    Context perCase;
     Time::setTimeScale(c.timeScale);
     std::int64_t resumedAt = 0;
     MakeHost().StartRoutine(c.make(resumedAt));

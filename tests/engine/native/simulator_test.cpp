@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,9 +10,12 @@
 
 #include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
 #include "engine/loop/time.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine::native {
 namespace {
@@ -46,28 +48,15 @@ std::string ReadText(const fs::path& p) {
 
 class SimulatorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_Dir = fs::temp_directory_path() / ("morna-native-" + std::to_string(::getpid()));
-    fs::remove_all(m_Dir);
-    fs::create_directories(m_Dir);
-    log::ClearSinks();
-    log::AddSink(m_Log);
-  }
-  void TearDown() override {
-    Runtime::Reset();
-    ResetSimulation();
-    SetJavaBackend(nullptr);
-    log::ResetSinks();
-    fs::remove_all(m_Dir);
-  }
   fs::path WriteSim(const std::string& json) {
     const fs::path p = m_Dir / "sim.json";
     std::ofstream(p) << json;
     return p;
   }
 
-  fs::path m_Dir;
-  std::shared_ptr<MemorySink> m_Log = std::make_shared<MemorySink>();
+  morna_test::ScratchDir m_Dir;
+  morna_test::LogCapture m_Log;  // before the context: it also hears the teardown
+  Context m_Context;
 };
 
 TEST_F(SimulatorTest, AnswersFromTheFileAndNullWithoutOne) {

@@ -2,7 +2,6 @@
 // refused, and nothing of its answer reaches the caller.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "engine/net/web_request.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
@@ -18,8 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(CertificateTest, SelfSignedServerIsRefused) {
-  const fs::path dir = fs::temp_directory_path() / ("morna-tls-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const morna_test::ScratchDir dir;
   const std::string cert = (dir / "cert.pem").string();
   const std::string key = (dir / "key.pem").string();
   const std::string make =
@@ -27,7 +26,6 @@ TEST(CertificateTest, SelfSignedServerIsRefused) {
       " -addext subjectAltName=IP:127.0.0.1 -keyout " +
       key + " -out " + cert + " >/dev/null 2>&1";
   if (std::system(make.c_str()) != 0) {
-    fs::remove_all(dir);
     GTEST_SKIP() << "the openssl tool is needed to make a certificate";
   }
 
@@ -52,7 +50,6 @@ TEST(CertificateTest, SelfSignedServerIsRefused) {
   }
   server.stop();
   thread.join();
-  fs::remove_all(dir);
 
   ASSERT_TRUE(request->isDone());
   EXPECT_NE(request->error().find("Unable to complete SSL connection"), std::string::npos)

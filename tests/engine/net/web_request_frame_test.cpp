@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/loop/loop.h"
 #include "engine/net/web_request.h"
-#include "tests/engine/net/local_http_server.h"
-#include "tests/engine/net/net_test_util.h"
+#include "tests/support/context_fixture.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/request_pump.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
@@ -28,15 +31,12 @@ class Fetcher : public Component {
   }
 };
 
-class WebRequestFrameTest : public ::testing::Test {
+class WebRequestFrameTest : public morna_test::EngineTest {
  protected:
-  void SetUp() override { Runtime::Reset(); }
-  void TearDown() override { Runtime::Reset(); }
-
   // Steps frames until `done` or 10 s of wall time.
   template <class Pred>
   bool StepUntil(Pred done) {
-    return nettest::PumpUntil([&] {
+    return morna_test::PumpUntil([&] {
       Runtime::Step(1.0 / 60.0);
       return done();
     });
@@ -44,9 +44,9 @@ class WebRequestFrameTest : public ::testing::Test {
 };
 
 TEST_F(WebRequestFrameTest, RoutinesWaitForRequestsPolledByTheFrame) {
-  nettest::TempDir dir;
-  nettest::WriteRaw(dir / "one.txt", "1");
-  nettest::LocalHttpServer http;
+  morna_test::ScratchDir dir;
+  morna_test::WriteRaw(dir / "one.txt", "1");
+  morna_test::LocalHttpServer http;
   http.server().Get("/two", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("2", "text/plain");
   });
@@ -68,8 +68,8 @@ TEST_F(WebRequestFrameTest, RoutinesWaitForRequestsPolledByTheFrame) {
 }
 
 TEST_F(WebRequestFrameTest, LocalRequestFinishesInTheNextFrame) {
-  nettest::TempDir dir;
-  nettest::WriteRaw(dir / "a.txt", "a");
+  morna_test::ScratchDir dir;
+  morna_test::WriteRaw(dir / "a.txt", "a");
   auto request = WebRequest::Get("file://" + (dir / "a.txt").string());
   Runtime::Step(0.0);
   request->Send();

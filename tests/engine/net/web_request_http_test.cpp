@@ -6,14 +6,15 @@
 #include <thread>
 
 #include "engine/net/web_request.h"
-#include "tests/engine/net/local_http_server.h"
-#include "tests/engine/net/net_test_util.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/request_pump.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
 
-using nettest::LocalHttpServer;
-using nettest::SendAndWait;
+using morna_test::LocalHttpServer;
+using morna_test::SendAndWait;
 
 class WebRequestHttpTest : public ::testing::Test {
  protected:
@@ -74,7 +75,7 @@ class WebRequestHttpTest : public ::testing::Test {
 
   LocalHttpServer m_Http;
   std::atomic<bool> m_Release{false};
-  nettest::TempDir m_Dir;
+  morna_test::ScratchDir m_Dir;
 };
 
 TEST_F(WebRequestHttpTest, GetReturnsBodyStatusHeadersAndFullProgress) {
@@ -82,7 +83,7 @@ TEST_F(WebRequestHttpTest, GetReturnsBodyStatusHeadersAndFullProgress) {
   EXPECT_FALSE(request->isSent());
   request->Send();
   EXPECT_FALSE(request->isDone());  // never inside Send
-  ASSERT_TRUE(nettest::PumpUntil([&] { return request->isDone(); }));
+  ASSERT_TRUE(morna_test::PumpUntil([&] { return request->isDone(); }));
   EXPECT_EQ(request->error(), "");
   EXPECT_TRUE(request->succeeded());
   EXPECT_EQ(request->responseCode(), 200);
@@ -151,13 +152,13 @@ TEST_F(WebRequestHttpTest, PostSendsTheRawBodyAndHeadersInOrder) {
 TEST_F(WebRequestHttpTest, ProgressMovesBetweenZeroAndOne) {
   auto request = WebRequest::Get(m_Http.Url("/paced"));
   request->Send();
-  ASSERT_TRUE(nettest::PumpUntil([&] { return request->downloadedBytes() >= 64 * 1024; }));
+  ASSERT_TRUE(morna_test::PumpUntil([&] { return request->downloadedBytes() >= 64 * 1024; }));
   EXPECT_FALSE(request->isDone());
   EXPECT_EQ(request->expectedLength(), 256u * 1024u);
   EXPECT_GT(request->downloadProgress(), 0.0f);
   EXPECT_LT(request->downloadProgress(), 1.0f);
   m_Release = true;
-  ASSERT_TRUE(nettest::PumpUntil([&] { return request->isDone(); }));
+  ASSERT_TRUE(morna_test::PumpUntil([&] { return request->isDone(); }));
   EXPECT_EQ(request->error(), "");
   EXPECT_EQ(request->downloadedBytes(), 256u * 1024u);
 }
@@ -165,7 +166,7 @@ TEST_F(WebRequestHttpTest, ProgressMovesBetweenZeroAndOne) {
 TEST_F(WebRequestHttpTest, AbortAndReleaseEndARunningRequest) {
   auto request = WebRequest::Get(m_Http.Url("/paced"));
   request->Send();
-  ASSERT_TRUE(nettest::PumpUntil([&] { return request->downloadedBytes() > 0; }));
+  ASSERT_TRUE(morna_test::PumpUntil([&] { return request->downloadedBytes() > 0; }));
   request->Abort();
   EXPECT_TRUE(request->isDone());
   EXPECT_EQ(request->error(), "Request aborted");
@@ -180,12 +181,12 @@ TEST_F(WebRequestHttpTest, AbortAndReleaseEndARunningRequest) {
   // Dropping a request that was never sent, or one still running, is clean too.
   WebRequest::Get(m_Http.Url("/hello"));
   WebRequest::Get(m_Http.Url("/slow"))->Send();
-  ASSERT_TRUE(nettest::PumpUntil([] { return WebRequest::activeCount() == 0; }, 5.0));
+  ASSERT_TRUE(morna_test::PumpUntil([] { return WebRequest::activeCount() == 0; }, 5.0));
 }
 
 TEST_F(WebRequestHttpTest, DownloadFileReplacesItsTargetOnlyOnSuccess) {
   const auto target = m_Dir / "bundle.bin";
-  nettest::WriteRaw(target, "old");
+  morna_test::WriteRaw(target, "old");
 
   const struct {
     const char* path;
@@ -196,28 +197,28 @@ TEST_F(WebRequestHttpTest, DownloadFileReplacesItsTargetOnlyOnSuccess) {
                {"/empty", true, ""},
                {"/hello", true, "hello world"}};
   for (const auto& c : cases) {
-    nettest::WriteRaw(target, "old");
+    morna_test::WriteRaw(target, "old");
     auto request = WebRequest::Get(m_Http.Url(c.path));
     request->setDownloadFile(target);
     ASSERT_TRUE(SendAndWait(request)) << c.path;
     EXPECT_EQ(request->error().empty(), c.replaced) << c.path << ": " << request->error();
-    EXPECT_EQ(nettest::ReadAll(target), c.replaced ? c.content : "old") << c.path;
-    EXPECT_EQ(request->text(), "");                                     // streamed, not kept
-    EXPECT_EQ(nettest::Listing(m_Dir.path()), "bundle.bin") << c.path;  // no temporary left
+    EXPECT_EQ(morna_test::ReadAll(target), c.replaced ? c.content : "old") << c.path;
+    EXPECT_EQ(request->text(), "");                                        // streamed, not kept
+    EXPECT_EQ(morna_test::Listing(m_Dir.path()), "bundle.bin") << c.path;  // no temporary left
   }
 
   // A check that refuses the file fails the request with its reason.
-  nettest::WriteRaw(target, "old");
+  morna_test::WriteRaw(target, "old");
   auto checked = WebRequest::Get(m_Http.Url("/hello"));
   checked->setDownloadFile(target, [](const std::filesystem::path& downloaded) -> engine::Status {
-    if (nettest::ReadAll(downloaded) == "hello world") {
+    if (morna_test::ReadAll(downloaded) == "hello world") {
       return engine::Fail("checksum mismatch");
     }
     return engine::Ok();
   });
   ASSERT_TRUE(SendAndWait(checked));
   EXPECT_EQ(checked->error(), "checksum mismatch");
-  EXPECT_EQ(nettest::ReadAll(target), "old");
+  EXPECT_EQ(morna_test::ReadAll(target), "old");
 
   // A folder that does not exist is a failed request, not a crash or a stall.
   auto nowhere = WebRequest::Get(m_Http.Url("/hello"));

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "engine/net/web_request.h"
-#include "tests/engine/net/local_http_server.h"
-#include "tests/engine/net/net_test_util.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/request_pump.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
 
-using nettest::SendAndWait;
+using morna_test::SendAndWait;
 
 // A three-entry zip, as an Android package holds its packed content.
 void MakeZip(const std::filesystem::path& file) {
@@ -36,8 +37,8 @@ void MakeZip(const std::filesystem::path& file) {
 }
 
 TEST(WebRequestLocalTest, FileAddressesReadTheFile) {
-  nettest::TempDir dir;
-  nettest::WriteRaw(dir / "update control.txt", "1.2.0.5,0\n");
+  morna_test::ScratchDir dir;
+  morna_test::WriteRaw(dir / "update control.txt", "1.2.0.5,0\n");
   // The time stamp of a control-file address and an escaped space.
   auto request =
       WebRequest::Get("file://" + (dir / "update%20control.txt").string() + "?1700000000000");
@@ -50,7 +51,7 @@ TEST(WebRequestLocalTest, FileAddressesReadTheFile) {
   auto missing = WebRequest::Get("file://" + (dir / "nothing.txt").string());
   missing->Send();
   EXPECT_FALSE(missing->isDone());
-  ASSERT_TRUE(nettest::PumpUntil([&] { return missing->isDone(); }));
+  ASSERT_TRUE(morna_test::PumpUntil([&] { return missing->isDone(); }));
   EXPECT_NE(missing->error().find("nothing.txt"), std::string::npos) << missing->error();
   EXPECT_EQ(missing->responseCode(), 0);
 
@@ -60,7 +61,7 @@ TEST(WebRequestLocalTest, FileAddressesReadTheFile) {
 }
 
 TEST(WebRequestLocalTest, JarAddressesReadZipEntries) {
-  nettest::TempDir dir;
+  morna_test::ScratchDir dir;
   const auto apk = dir / "base.apk";
   MakeZip(apk);
   const std::string root = "jar:file://" + apk.string() + "!/assets/";
@@ -74,7 +75,7 @@ TEST(WebRequestLocalTest, JarAddressesReadZipEntries) {
     requests.push_back(WebRequest::Get(root + c.entry));
     requests.back()->Send();
   }
-  ASSERT_TRUE(nettest::PumpUntil([] { return WebRequest::activeCount() == 0; }));
+  ASSERT_TRUE(morna_test::PumpUntil([] { return WebRequest::activeCount() == 0; }));
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const auto& r = *requests[i];
     if (cases[i].size == 0) {
@@ -92,9 +93,9 @@ TEST(WebRequestLocalTest, JarAddressesReadZipEntries) {
 }
 
 TEST(WebRequestLocalTest, JarAddressOnAnUnpackedFolderStaysInside) {
-  nettest::TempDir dir;
-  nettest::WriteRaw(dir / "app" / "assets" / "version.txt", "1.0.0.1");
-  nettest::WriteRaw(dir / "secret.txt", "outside");
+  morna_test::ScratchDir dir;
+  morna_test::WriteRaw(dir / "app" / "assets" / "version.txt", "1.0.0.1");
+  morna_test::WriteRaw(dir / "secret.txt", "outside");
   const std::string root = "jar:file://" + (dir / "app").string() + "!/assets/";
 
   auto inside = WebRequest::Get(root + "version.txt");
@@ -108,15 +109,15 @@ TEST(WebRequestLocalTest, JarAddressOnAnUnpackedFolderStaysInside) {
 }
 
 TEST(WebRequestLocalTest, LocalReadStreamsToADownloadFile) {
-  nettest::TempDir dir;
-  nettest::WriteRaw(dir / "src" / "a.bin", std::string(100000, 'a'));
-  nettest::WriteRaw(dir / "dst" / "a.bin", "old");
+  morna_test::ScratchDir dir;
+  morna_test::WriteRaw(dir / "src" / "a.bin", std::string(100000, 'a'));
+  morna_test::WriteRaw(dir / "dst" / "a.bin", "old");
   auto request = WebRequest::Get("file://" + (dir / "src" / "a.bin").string());
   request->setDownloadFile(dir / "dst" / "a.bin");
   ASSERT_TRUE(SendAndWait(request));
   EXPECT_EQ(request->error(), "");
-  EXPECT_EQ(nettest::ReadAll(dir / "dst" / "a.bin"), std::string(100000, 'a'));
-  EXPECT_EQ(nettest::Listing(dir / "dst"), "a.bin");
+  EXPECT_EQ(morna_test::ReadAll(dir / "dst" / "a.bin"), std::string(100000, 'a'));
+  EXPECT_EQ(morna_test::Listing(dir / "dst"), "a.bin");
 }
 
 }  // namespace

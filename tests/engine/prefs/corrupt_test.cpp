@@ -25,12 +25,12 @@ void MakeDamagedDatabase(const fs::path& file) {
     Prefs::SetString("key" + std::to_string(i), big);
   }
   Prefs::Close();
-  std::string bytes = ReadFile(file);
+  std::string bytes = ReadAll(file);
   ASSERT_GT(bytes.size(), 40000u);
   for (std::size_t i = 4096 * 2; i < 4096 * 6; ++i) {
     bytes[i] = static_cast<char>(i * 7);
   }
-  WriteFile(file, bytes);
+  WriteRaw(file, bytes);
 }
 
 TEST_F(PrefsTest, CorruptFileIsMovedAsideWithOneErrorLine) {
@@ -39,8 +39,8 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideWithOneErrorLine) {
     void (*make)(const fs::path&);
   };
   const Case cases[] = {
-      {"garbage", [](const fs::path& f) { WriteFile(f, std::string(5000, '#') + "not sqlite"); }},
-      {"truncated header", [](const fs::path& f) { WriteFile(f, "SQLite format 3"); }},
+      {"garbage", [](const fs::path& f) { WriteRaw(f, std::string(5000, '#') + "not sqlite"); }},
+      {"truncated header", [](const fs::path& f) { WriteRaw(f, "SQLite format 3"); }},
       {"foreign table", [](const fs::path& f) { Sql(f, "CREATE TABLE prefs (a, b, c, d)"); }},
       {"damaged pages", MakeDamagedDatabase},
   };
@@ -48,7 +48,7 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideWithOneErrorLine) {
     SCOPED_TRACE(c.name);
     fs::path file = FreshFile(std::string(c.name) + ".db");
     c.make(file);
-    std::string original = ReadFile(file);
+    std::string original = ReadAll(file);
     m_log->Clear();
 
     Prefs::Open(file);
@@ -56,7 +56,7 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideWithOneErrorLine) {
     EXPECT_TRUE(Prefs::IsOpen());
     auto moved = FilesStartingWith(file.parent_path(), file.filename().string() + ".corrupt-");
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_TRUE(ReadFile(moved[0]) == original);  // moved untouched
+    EXPECT_TRUE(ReadAll(moved[0]) == original);  // moved untouched
     ASSERT_EQ(m_log->Size(), 1u);
     LogEntry line = m_log->entries()[0];
     EXPECT_EQ(line.level, LogLevel::Error);
@@ -76,8 +76,8 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideWithOneErrorLine) {
 
 TEST_F(PrefsTest, StaleJournalMovesAsideWithTheFile) {
   fs::path file = FreshFile();
-  WriteFile(file, "definitely not a database");
-  WriteFile(file.string() + "-wal", "old log");
+  WriteRaw(file, "definitely not a database");
+  WriteRaw(file.string() + "-wal", "old log");
   Prefs::Open(file);
   ASSERT_TRUE(Prefs::IsOpen());
   auto moved = FilesStartingWith(file.parent_path(), "prefs.db.corrupt-");
@@ -86,7 +86,7 @@ TEST_F(PrefsTest, StaleJournalMovesAsideWithTheFile) {
   for (const fs::path& p : moved) {
     if (p.string().ends_with("-wal")) {
       sawWal = true;
-      EXPECT_EQ(ReadFile(p), "old log");
+      EXPECT_EQ(ReadAll(p), "old log");
     }
   }
   EXPECT_TRUE(sawWal);
@@ -98,7 +98,7 @@ TEST_F(PrefsTest, RepeatedCorruptionKeepsEveryCopy) {
   fs::path file = FreshFile();
   for (int i = 0; i < 3; ++i) {
     Prefs::Close();
-    WriteFile(file, "garbage " + std::to_string(i) + std::string(200, '!'));
+    WriteRaw(file, "garbage " + std::to_string(i) + std::string(200, '!'));
     Prefs::Open(file);
     ASSERT_TRUE(Prefs::IsOpen());
   }
@@ -110,7 +110,7 @@ TEST_F(PrefsTest, RepeatedCorruptionKeepsEveryCopy) {
 
 TEST_F(PrefsTest, EmptyFileIsAnEmptyStore) {
   fs::path file = FreshFile();
-  WriteFile(file, "");
+  WriteRaw(file, "");
   Prefs::Open(file);
   EXPECT_TRUE(Prefs::IsOpen());
   EXPECT_EQ(m_log->Size(), 0u);

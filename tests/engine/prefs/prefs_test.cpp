@@ -163,7 +163,7 @@ TEST_F(PrefsTest, UnopenableFileFallsBackToMemory) {
   fs::path dir = FreshFile("a-folder");
   fs::create_directories(dir);  // a folder where the file should be
   fs::path blocked = FreshFile("plain-file");
-  WriteFile(blocked, "x");
+  WriteRaw(blocked, "x");
   for (const fs::path& bad : {dir, blocked / "child.db"}) {
     m_log->Clear();
     Prefs::Open(bad);
@@ -174,7 +174,7 @@ TEST_F(PrefsTest, UnopenableFileFallsBackToMemory) {
     EXPECT_EQ(Prefs::GetInt("still"), 1);
   }
   EXPECT_TRUE(fs::is_directory(dir));  // nothing was moved or deleted
-  EXPECT_EQ(ReadFile(blocked), "x");
+  EXPECT_EQ(ReadAll(blocked), "x");
 }
 
 }  // namespace

@@ -1,50 +1,24 @@
-// Shared set-up for the preference tests: a private folder per test process and a memory
-// log sink.
+// Shared set-up for the preference tests: a fresh engine context (so a fresh, closed store),
+// a scratch folder per test and the log captured.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/log/log.h"
+#include "engine/context/context.h"
 #include "engine/prefs/prefs.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine::prefs_test {
 
 namespace fs = std::filesystem;
-
-inline const fs::path& TempDir() {
-  struct Dir {
-    fs::path path = fs::temp_directory_path() / ("morna_prefs_test_" + std::to_string(::getpid()));
-    Dir() {
-      fs::remove_all(path);
-      fs::create_directories(path);
-    }
-    ~Dir() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  };
-  static Dir dir;
-  return dir.path;
-}
-
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using morna_test::ReadAll;
+using morna_test::WriteRaw;
 
 // Files in `dir` whose names start with `prefix`.
 inline std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& prefix) {
@@ -59,29 +33,12 @@ inline std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::s
 
 class PrefsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Prefs::Close();
-    log::ClearSinks();
-    log::AddSink(m_log);
-  }
-  void TearDown() override {
-    Prefs::Close();
-    log::ResetSinks();
-  }
+  // A path in the running test's own folder.
+  fs::path FreshFile(const std::string& name = "prefs.db") { return m_Scratch / name; }
 
-  // A path in a sub-folder of the running test, emptied when the test first asks for one.
-  fs::path FreshFile(const std::string& name = "prefs.db") {
-    if (m_dir.empty()) {
-      m_dir = TempDir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      fs::remove_all(m_dir);
-      fs::create_directories(m_dir);
-    }
-    return m_dir / name;
-  }
-
-  fs::path m_dir;
-
-  std::shared_ptr<MemorySink> m_log = std::make_shared<MemorySink>();
+  morna_test::LogCapture m_log;
+  morna_test::ScratchDir m_Scratch;  // outlives the context, which closes the store
+  Context m_Context;
 };
 
 }  // namespace engine::prefs_test

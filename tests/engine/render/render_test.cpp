@@ -4,26 +4,22 @@
 
 #include "engine/app/application.h"
 #include "engine/base/base.h"
+#include "engine/context/context.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_registration.h"
 #include "engine/render/renderer.h"
+#include "tests/support/context_fixture.h"
 
 namespace engine {
 namespace {
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public morna_test::EngineTest {
  protected:
   void SetUp() override {
-    SceneManager::Reset();
-    Application::Reset();
     Application::setScreenSize(1000, 500);
     ComponentRegistry::Clear();
     RegisterBaseComponents();
     RegisterRenderComponents();
-  }
-  void TearDown() override {
-    SceneManager::Reset();
-    Application::Reset();
   }
   static Camera& MakeCamera(const char* name, Vector3 position) {
     SceneObject& o = SceneObject::Create(name);

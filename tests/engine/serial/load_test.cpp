@@ -149,7 +149,7 @@ TEST_F(SerialTest, EachProblemIsOneErrorLineAndTheRestLoads) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.probe) + c.childKeys);
-    engine::SceneManager::Reset();
+    engine::Context perCase;
     log->Clear();
     std::string probe = *c.probe != '\0' ? std::string(", ") + c.probe : "";
     std::string text = R"({"objects": [{"name": "Root", "components": [{"type": "Label",

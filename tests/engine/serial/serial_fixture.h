@@ -1,4 +1,4 @@
-// The set-up every scene-file test shares: a clean scene graph, the probe component types, and
+// The set-up every scene-file test shares: a fresh engine context, the probe component types, and
 // the engine log captured in memory.
 #pragma once
 
@@ -9,23 +9,14 @@
 #include <vector>
 
 #include "engine/base/base.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "tests/engine/serial/probe_components.h"
+#include "tests/support/log_capture.h"
 
 class SerialTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::SceneManager::Reset();
-    serial_test::RegisterProbeTypes();
-    log = std::make_shared<engine::MemorySink>();
-    engine::log::ClearSinks();
-    engine::log::AddSink(log);
-  }
-
-  void TearDown() override {
-    engine::log::ResetSinks();
-    engine::SceneManager::Reset();
-  }
+  void SetUp() override { serial_test::RegisterProbeTypes(); }
 
   // The messages of the logged lines of one level, oldest first.
   std::vector<std::string> Lines(engine::LogLevel level) const {
@@ -43,5 +34,6 @@ class SerialTest : public ::testing::Test {
     return std::string(MORNA_SOURCE_DIR) + "/tests/fixtures/scenes/" + name;
   }
 
-  std::shared_ptr<engine::MemorySink> log;
+  morna_test::LogCapture log;  // first: it also hears the teardown
+  engine::Context m_Context;
 };

@@ -1,4 +1,4 @@
-// Shared set-up for the UI tests: a fresh runtime and input, the engine's component types
+// Shared set-up for the UI tests: a fresh engine context, the engine's component types
 // registered, a 1080x1920 screen, the log captured, and helpers that build a screen-space
 // canvas with rectangles on it.
 #pragma once
@@ -10,6 +10,7 @@
 
 #include "engine/app/application.h"
 #include "engine/base/base.h"
+#include "engine/context/context.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/loop/loop.h"
@@ -19,6 +20,7 @@
 #include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_registration.h"
+#include "tests/support/log_capture.h"
 
 namespace engine::testing {
 
@@ -32,22 +34,10 @@ class UiTest : public ::testing::Test {
   static constexpr double kDt = 1.0 / 60.0;
 
   void SetUp() override {
-    Runtime::Reset();
-    Input::Reset();
-    LayoutRebuilder::Clear();
-    Application::Reset();
     ComponentRegistry::Clear();
     RegisterBaseComponents();
     RegisterUiComponents();
     RegisterRenderComponents();
-    log::ClearSinks();
-    log::AddSink(m_Log);
-  }
-  void TearDown() override {
-    Runtime::Reset();
-    Input::Reset();
-    LayoutRebuilder::Clear();
-    log::ResetSinks();
   }
 
   static void Frames(int n = 1, double dt = kDt) {
@@ -82,7 +72,8 @@ class UiTest : public ::testing::Test {
     return r.sceneObject().AddComponent<Image>();
   }
 
-  std::shared_ptr<MemorySink> m_Log = std::make_shared<MemorySink>();
+  morna_test::LogCapture m_Log;  // first: it also hears the teardown
+  Context m_Context;
 };
 
 }  // namespace engine::testing

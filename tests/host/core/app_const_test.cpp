@@ -9,25 +9,20 @@
 #include <thread>
 
 #include "engine/app/application.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
+#include "host/core/host_context.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host {
 namespace {
 
 class AppConstTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Application::Reset();
-    CAppConst::ResetSettings();
-    sink_ = std::make_shared<engine::MemorySink>();
-    engine::log::AddSink(sink_);
-  }
-  void TearDown() override {
-    engine::log::RemoveSink(sink_);
-    engine::Application::Reset();
-    CAppConst::ResetSettings();
-  }
-  std::shared_ptr<engine::MemorySink> sink_;
+  morna_test::LogCapture sink_;
+  engine::Context m_Context;
+  HostContext m_HostContext;
 };
 
 TEST_F(AppConstTest, StoragePathsFollowTheWritableFolder) {
@@ -108,7 +103,7 @@ TEST_F(AppConstTest, ApplySettingValidatesEachKind) {
       {"NO_SUCH", "x", false},
   };
   for (const auto& c : cases) {
-    CAppConst::ResetSettings();
+    HostContext perCase;
     EXPECT_EQ(CAppConst::ApplySetting(c.name, c.value).empty(), c.accepted)
         << c.name << "=" << c.value;
   }
@@ -122,8 +117,8 @@ TEST_F(AppConstTest, AdLinkPartsRebuildTheDynamicAddressUnlessItIsGiven) {
 }
 
 TEST_F(AppConstTest, SettingsFileAppliesGoodEntriesAndReportsBadOnes) {
-  const auto dir = std::filesystem::temp_directory_path() / "morna_settings_test";
-  std::filesystem::create_directories(dir);
+  const morna_test::ScratchDir scratch;
+  const std::filesystem::path dir = scratch.path();
   const auto file = dir / "settings.json";
   {
     std::ofstream out(file);
@@ -141,13 +136,12 @@ TEST_F(AppConstTest, SettingsFileAppliesGoodEntriesAndReportsBadOnes) {
     std::ofstream out(file);
     out << "[1, 2";
   }
-  CAppConst::ResetSettings();
+  HostContext fresh;
   const std::string before = CAppConst::UPDATE_URL;
   EXPECT_FALSE(CAppConst::ApplySettingsFile(file));
   EXPECT_EQ(CAppConst::UPDATE_URL, before);
 
   EXPECT_TRUE(CAppConst::ApplySettingsFile(dir / "missing.json"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 #include "engine/app/application.h"
 #include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/log/sinks.h"
 #include "engine/loop/runtime.h"
 #include "host/core/framework.h"
+#include "host/core/host_context.h"
 #include "host/core/mgr_base.h"
+#include "tests/support/log_capture.h"
 
 namespace host {
 namespace {
@@ -32,19 +35,6 @@ class FakeMgrB : public CMgrBase {
 
 class CoreFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Runtime::Reset();
-    engine::Application::Reset();
-    sink_ = std::make_shared<engine::MemorySink>();
-    engine::log::AddSink(sink_);
-    SetFrameworkManagers({});
-  }
-  void TearDown() override {
-    SetFrameworkManagers({});
-    engine::Runtime::Reset();
-    engine::log::RemoveSink(sink_);
-  }
-
   // Builds a first scene the way a scene file does: fields are set before OnCreate runs.
   CMain& LoadFirstScene() {
     CMain* main = nullptr;
@@ -58,7 +48,9 @@ class CoreFixture : public ::testing::Test {
     return *main;
   }
 
-  std::shared_ptr<engine::MemorySink> sink_;
+  morna_test::LogCapture sink_;  // first: it also hears the teardown
+  engine::Context m_Context;
+  HostContext m_HostContext;
 };
 
 TEST_F(CoreFixture, ManagersShareOnePersistentRootWithAChildEach) {

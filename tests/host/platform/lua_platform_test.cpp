@@ -5,12 +5,15 @@
 
 #include <memory>
 
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
 #include "engine/lua/binding.h"
 #include "engine/native/java_bridge.h"
 #include "fake_java.h"
+#include "host/core/host_context.h"
 #include "host/platform/platform_sdks.h"
+#include "tests/support/log_capture.h"
 
 namespace host {
 namespace {
@@ -22,14 +25,6 @@ class LuaPlatformTest : public ::testing::Test {
   void SetUp() override {
     BindPlatformSdks(m_Env);
     engine::native::SetJavaBackend(m_Java);
-    engine::log::ClearSinks();
-    engine::log::AddSink(m_Log);
-  }
-  void TearDown() override {
-    engine::native::SetJavaBackend(nullptr);
-    ResetPlatformSdks();  // drops the Lua references before the environment goes
-    engine::Runtime::Reset();
-    engine::log::ResetSinks();
   }
   static void FromJava(const char* object, const char* text) {
     engine::native::SendFromJava(object, "ListenCallBack", text);
@@ -37,8 +32,10 @@ class LuaPlatformTest : public ::testing::Test {
   }
 
   std::shared_ptr<testing::FakeJava> m_Java = std::make_shared<testing::FakeJava>();
-  std::shared_ptr<engine::MemorySink> m_Log = std::make_shared<engine::MemorySink>();
-  engine::LuaEnv m_Env;
+  morna_test::LogCapture m_Log;  // first: it also hears the teardown
+  engine::LuaEnv m_Env;          // outlives the contexts, which drop its references
+  engine::Context m_Context;
+  HostContext m_HostContext;
 };
 
 TEST_F(LuaPlatformTest, LoginCallbackPairGetsTableAndMessage) {

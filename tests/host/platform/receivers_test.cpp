@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,12 +7,17 @@
 
 #include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
 #include "engine/native/java_bridge.h"
 #include "engine/native/java_simulator.h"
 #include "fake_java.h"
+#include "host/core/host_context.h"
 #include "host/platform/platform_sdks.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host {
 namespace {
@@ -40,27 +44,14 @@ void ChangeScene() {
   engine::Runtime::Step(0.02);  // the old scene's objects go at the end of this frame
 }
 
-class ReceiverTest : public ::testing::Test {
+class ReceiverTest : public morna_test::HostTest {
  protected:
-  void SetUp() override {
-    engine::native::SetJavaBackend(std::make_shared<testing::FakeJava>());
-    engine::log::ClearSinks();
-    engine::log::AddSink(m_Log);
-  }
-  void TearDown() override {
-    engine::native::SetJavaBackend(nullptr);
-    ResetPlatformSdks();
-    engine::Runtime::Reset();
-    engine::native::ResetSimulation();
-    engine::log::ResetSinks();
-  }
+  void SetUp() override { engine::native::SetJavaBackend(std::make_shared<testing::FakeJava>()); }
   // A message from the Java side, delivered by the next frame.
   static void FromJava(const char* object, const char* method, const char* text) {
     engine::native::SendFromJava(object, method, text);
     engine::Runtime::Step(0.02);
   }
-
-  std::shared_ptr<engine::MemorySink> m_Log = std::make_shared<engine::MemorySink>();
 };
 
 TEST_F(ReceiverTest, SecondLoginInitChangesNothingAndTheReceiverSurvivesSceneChanges) {
@@ -137,7 +128,8 @@ TEST_F(ReceiverTest, BackKeyRunsTheInstalledHandler) {
 TEST_F(ReceiverTest, SimulatedLoginAnswersThroughTheReceiver) {
   namespace fs = std::filesystem;
   engine::native::SetJavaBackend(nullptr);
-  const fs::path sim = fs::temp_directory_path() / ("morna-login-" + std::to_string(::getpid()));
+  const morna_test::ScratchDir scratch;
+  const fs::path sim = scratch / "login-sim.json";
   std::ofstream(sim) << R"({"com.sdk.login.LoginBridge": {
       "IsLogged": {"return": "1"},
       "Login": {"messages": [{"object": "~CVeltrixLoginSDK", "method": "ListenCallBack",

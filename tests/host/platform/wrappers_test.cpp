@@ -5,11 +5,14 @@
 #include <memory>
 
 #include "engine/base/scene.h"
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
 #include "engine/native/java_bridge.h"
 #include "fake_java.h"
+#include "host/core/host_context.h"
 #include "host/platform/platform_sdks.h"
 #include "host/util/utility.h"
+#include "tests/support/host_fixture.h"
 
 namespace host {
 namespace {
@@ -20,14 +23,9 @@ using testing::JavaCall;
 
 constexpr const char* kMain = "com.morna.player.MornaActivity";
 
-class WrapperTest : public ::testing::Test {
+class WrapperTest : public morna_test::HostTest {
  protected:
   void SetUp() override { engine::native::SetJavaBackend(m_Java); }
-  void TearDown() override {
-    engine::native::SetJavaBackend(nullptr);
-    ResetPlatformSdks();
-    engine::Runtime::Reset();
-  }
   std::shared_ptr<FakeJava> m_Java = std::make_shared<FakeJava>();
 };
 

@@ -8,10 +8,11 @@
 #include <mutex>
 #include <set>
 
+#include "engine/net/web_request.h"
 #include "host/prepare/prepare_settings.h"
 #include "host/util/utility.h"
-#include "tests/engine/net/local_http_server.h"
 #include "tests/host/prepare/transfer_fixture.h"
+#include "tests/support/local_http_server.h"
 
 namespace host::testing {
 namespace {
@@ -32,7 +33,7 @@ class RemoteFolder {
           return;
         }
       }
-      const std::string body = nettest::ReadAll(m_Folder / name);
+      const std::string body = morna_test::ReadAll(m_Folder / name);
       if (name == m_DieOn) {
         // Announces the whole file, sends half of it and drops the connection.
         res.set_content_provider(body.size(), "application/octet-stream",
@@ -70,7 +71,7 @@ class RemoteFolder {
 
  private:
   std::filesystem::path m_Folder;
-  nettest::LocalHttpServer m_Http;
+  morna_test::LocalHttpServer m_Http;
   std::mutex m_Mutex;
   std::set<std::string> m_FailOnce;
   std::vector<std::string> m_Requests;
@@ -94,11 +95,11 @@ class DownloadTest : public TransferTest {
                       const std::string& extraLines = "") {
     std::string list;
     for (const auto& [name, content] : files) {
-      nettest::WriteRaw(m_Dir / "remote" / name, content);
+      morna_test::WriteRaw(m_Dir / "remote" / name, content);
       list += name + "|" + CUtility::Md5(content) + "|" + std::to_string(content.size()) + "\n";
     }
     list += extraLines;
-    nettest::WriteRaw(m_Dir / "remote" / "files.txt", list);
+    morna_test::WriteRaw(m_Dir / "remote" / "files.txt", list);
     return list;
   }
 
@@ -125,7 +126,7 @@ TEST_F(DownloadTest, FailureOnTheThirdOfFiveResumesFromTheThird) {
   Publish(FiveFiles());
   RemoteFolder remote(m_Dir / "remote");
   remote.FailOnce("c.bundle");
-  nettest::WriteRaw(Root() / "c.bundle", "C0");  // the old version stays until replaced
+  morna_test::WriteRaw(Root() / "c.bundle", "C0");  // the old version stays until replaced
   Compare(remote);
   ASSERT_EQ(m_Transfer->plan().names.size(), 5u);
 
@@ -133,8 +134,8 @@ TEST_F(DownloadTest, FailureOnTheThirdOfFiveResumesFromTheThird) {
   EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"failed"}));
   EXPECT_EQ(m_Transfer->curHotUpdateCount(), 2);
   EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "download file error (c.bundle) : HTTP/1.1 404"));
-  EXPECT_EQ(nettest::ReadAll(Root() / "lua" / "b.lua"), "B1");
-  EXPECT_EQ(nettest::ReadAll(Root() / "c.bundle"), "C0");
+  EXPECT_EQ(morna_test::ReadAll(Root() / "lua" / "b.lua"), "B1");
+  EXPECT_EQ(morna_test::ReadAll(Root() / "c.bundle"), "C0");
   EXPECT_FALSE(std::filesystem::exists(Root() / "e.bundle"));
 
   remote.ClearRequests();
@@ -143,14 +144,14 @@ TEST_F(DownloadTest, FailureOnTheThirdOfFiveResumesFromTheThird) {
   EXPECT_EQ(m_Transfer->curHotUpdateCount(), 5);
   EXPECT_EQ(m_Steps.events.size(), 1u);
   for (const auto& [name, content] : FiveFiles()) {
-    EXPECT_EQ(nettest::ReadAll(Root() / name), content) << name;
+    EXPECT_EQ(morna_test::ReadAll(Root() / name), content) << name;
   }
 
   // The completion write: every remote line with a line break, then the version.
   ASSERT_EQ(m_Transfer->WriteCompletion("1.2.0.5").error(), "");
-  EXPECT_EQ(nettest::ReadAll(Root() / "files.txt"),
-            nettest::ReadAll(m_Dir / "remote" / "files.txt") + "\n");
-  EXPECT_EQ(nettest::ReadAll(Root() / "version.txt"), "1.2.0.5");
+  EXPECT_EQ(morna_test::ReadAll(Root() / "files.txt"),
+            morna_test::ReadAll(m_Dir / "remote" / "files.txt") + "\n");
+  EXPECT_EQ(morna_test::ReadAll(Root() / "version.txt"), "1.2.0.5");
   EXPECT_EQ(FilesBelow(Root()).size(), 7u);  // five files and the two lists, nothing else
 }
 
@@ -158,7 +159,7 @@ TEST_F(DownloadTest, UnchangedFilesAreNotFetched) {
   const std::string list = Publish(FiveFiles());
   std::string local = list;
   local.replace(local.find(CUtility::Md5("C1")), 32, std::string(32, '0'));
-  nettest::WriteRaw(Root() / "files.txt", local);
+  morna_test::WriteRaw(Root() / "files.txt", local);
   RemoteFolder remote(m_Dir / "remote");
   Compare(remote);
   EXPECT_EQ(m_Transfer->plan().names, (std::vector<std::string>{"c.bundle"}));
@@ -168,19 +169,19 @@ TEST_F(DownloadTest, UnchangedFilesAreNotFetched) {
 
 TEST_F(DownloadTest, ServerDyingMidFileLeavesNoHalfFile) {
   Publish({{"a.bundle", "A1"}, {"big.bundle", std::string(300000, 'n')}});
-  nettest::WriteRaw(Root() / "big.bundle", "old big");
+  morna_test::WriteRaw(Root() / "big.bundle", "old big");
   RemoteFolder remote(m_Dir / "remote");
   remote.DieOn("big.bundle");
   Compare(remote);
   ASSERT_TRUE(Download(remote, 0));
   EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"failed"}));
   EXPECT_EQ(m_Transfer->curHotUpdateCount(), 1);
-  EXPECT_EQ(nettest::ReadAll(Root() / "big.bundle"), "old big");
+  EXPECT_EQ(morna_test::ReadAll(Root() / "big.bundle"), "old big");
   EXPECT_EQ(FilesBelow(Root()), (std::vector<std::string>{"a.bundle", "big.bundle"}));
 }
 
 TEST_F(DownloadTest, NamesLeavingTheBundleRootAreNeverFetched) {
-  nettest::WriteRaw(m_Dir / "remote" / "x" / "y.txt", "bad");
+  morna_test::WriteRaw(m_Dir / "remote" / "x" / "y.txt", "bad");
   Publish({{"good.bundle", "G"}},
           "../escape.txt|abc|3\n../../W/escape.txt|abc|3\n/tmp/abs|abc|3\n");
   RemoteFolder remote(m_Dir / "remote");
@@ -205,11 +206,11 @@ TEST_F(DownloadTest, WriteFailuresAndShortSpaceAreFailedDownloads) {
       {"folder in the way", "taken|m|1\n", "download file error (taken) : cannot"},
       {"no room", "huge.bundle|m|999999999999999\n", "MiB needed"},
   };
-  nettest::WriteRaw(m_Dir / "remote" / "blocked" / "x.bundle", "x");
-  nettest::WriteRaw(m_Dir / "remote" / "taken", "t");
-  nettest::WriteRaw(m_Dir / "remote" / "huge.bundle", "h");
-  nettest::WriteRaw(Root() / "blocked", "a plain file");
-  nettest::WriteRaw(Root() / "taken" / "inside", "a folder");
+  morna_test::WriteRaw(m_Dir / "remote" / "blocked" / "x.bundle", "x");
+  morna_test::WriteRaw(m_Dir / "remote" / "taken", "t");
+  morna_test::WriteRaw(m_Dir / "remote" / "huge.bundle", "h");
+  morna_test::WriteRaw(Root() / "blocked", "a plain file");
+  morna_test::WriteRaw(Root() / "taken" / "inside", "a folder");
   for (const auto& c : cases) {
     m_Log->Clear();
     m_Steps.events.clear();
@@ -222,7 +223,7 @@ TEST_F(DownloadTest, WriteFailuresAndShortSpaceAreFailedDownloads) {
     EXPECT_TRUE(m_Log->Contains(LogLevel::Error, c.errorText)) << c.name;
     EXPECT_EQ(m_Transfer->curHotUpdateCount(), 0) << c.name;
   }
-  EXPECT_EQ(nettest::ReadAll(Root() / "blocked"), "a plain file");
+  EXPECT_EQ(morna_test::ReadAll(Root() / "blocked"), "a plain file");
   EXPECT_TRUE(std::filesystem::is_directory(Root() / "taken"));
 }
 
@@ -241,30 +242,30 @@ TEST_F(DownloadTest, CompletionWriteThatCannotReplaceAListFails) {
     SCOPED_TRACE(c.blocked);
     m_Log->Clear();
     std::filesystem::remove_all(Root());
-    nettest::WriteRaw(Root() / "files.txt", "a.bundle|old|2\n");
-    nettest::WriteRaw(Root() / "version.txt", "1.2.0.3");
+    morna_test::WriteRaw(Root() / "files.txt", "a.bundle|old|2\n");
+    morna_test::WriteRaw(Root() / "version.txt", "1.2.0.3");
     Publish({{"a.bundle", "A1"}});
     RemoteFolder remote(m_Dir / "remote");
     Compare(remote);
     ASSERT_TRUE(Download(remote, 0));
     std::filesystem::remove(Root() / c.blocked);
-    nettest::WriteRaw(Root() / c.blocked / "inside", "a folder");
+    morna_test::WriteRaw(Root() / c.blocked / "inside", "a folder");
 
     EXPECT_FALSE(m_Transfer->WriteCompletion("1.2.0.5").ok());
     EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "hot update: cannot write the new file list"));
     EXPECT_EQ(FilesBelow(Root()), c.filesAfter);
     if (std::string(c.blocked) == "files.txt") {
-      EXPECT_EQ(nettest::ReadAll(Root() / "version.txt"), "1.2.0.3");
+      EXPECT_EQ(morna_test::ReadAll(Root() / "version.txt"), "1.2.0.3");
     } else {
-      EXPECT_EQ(nettest::ReadAll(Root() / "files.txt"),
-                nettest::ReadAll(m_Dir / "remote" / "files.txt") + "\n");
+      EXPECT_EQ(morna_test::ReadAll(Root() / "files.txt"),
+                morna_test::ReadAll(m_Dir / "remote" / "files.txt") + "\n");
     }
   }
 }
 
 TEST_F(DownloadTest, Md5IsCheckedOnlyWhenTheSettingIsOn) {
-  nettest::WriteRaw(m_Dir / "remote" / "a.bundle", "real content");
-  nettest::WriteRaw(Root() / "a.bundle", "old");
+  morna_test::WriteRaw(m_Dir / "remote" / "a.bundle", "real content");
+  morna_test::WriteRaw(Root() / "a.bundle", "old");
   const std::string wrong = "a.bundle|" + CUtility::Md5("other content") + "|12\n";
   const std::string right = "a.bundle|" + CUtility::Md5("real content") + "|12\n";
   // The digest's hexadecimal digits in upper case name the same content.
@@ -282,13 +283,13 @@ TEST_F(DownloadTest, Md5IsCheckedOnlyWhenTheSettingIsOn) {
     setHotUpdateVerifyMd5(c.verify);
     m_Steps.events.clear();
     m_Transfer->setCurHotUpdateCount(0);
-    nettest::WriteRaw(Root() / "a.bundle", "old");
+    morna_test::WriteRaw(Root() / "a.bundle", "old");
     Publish({}, c.line);
     RemoteFolder remote(m_Dir / "remote");
     Compare(remote);
     ASSERT_TRUE(Download(remote, 0));
     EXPECT_EQ(m_Steps.events.empty(), c.ok);
-    EXPECT_EQ(nettest::ReadAll(Root() / "a.bundle"), c.ok ? "real content" : "old");
+    EXPECT_EQ(morna_test::ReadAll(Root() / "a.bundle"), c.ok ? "real content" : "old");
   }
   EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "MD5 mismatch"));
 }

@@ -16,11 +16,11 @@ class ExtractionTest : public TransferTest {
     std::string list;
     for (int i = 0; i < n; ++i) {
       const std::string name = "lua/f" + std::to_string(i) + ".lua";
-      nettest::WriteRaw(Content() / name, "file " + std::to_string(i));
+      morna_test::WriteRaw(Content() / name, "file " + std::to_string(i));
       list += name + "|md5|" + std::to_string(6 + (i >= 10)) + "\n";
     }
-    nettest::WriteRaw(Content() / "files.txt", list + extraLines);
-    nettest::WriteRaw(Content() / "version.txt", "1.2.0.3");
+    morna_test::WriteRaw(Content() / "files.txt", list + extraLines);
+    morna_test::WriteRaw(Content() / "version.txt", "1.2.0.3");
   }
   std::size_t CopiedCount() const {
     return std::filesystem::exists(Root() / "lua") ? FilesBelow(Root() / "lua").size() : 0;
@@ -29,7 +29,7 @@ class ExtractionTest : public TransferTest {
 
 TEST_F(ExtractionTest, ThirtyOneFilesInBatchesOfFifteen) {
   PackFiles(31);
-  nettest::WriteRaw(Root() / "stale.bundle", "from an older version");
+  morna_test::WriteRaw(Root() / "stale.bundle", "from an older version");
 
   m_Transfer->CheckExtractResource();
   // The first batch copies at once; each copy counts at the end of its frame, and the
@@ -48,8 +48,8 @@ TEST_F(ExtractionTest, ThirtyOneFilesInBatchesOfFifteen) {
   EXPECT_EQ(m_Transfer->curCopyFileCount(), 31);
   EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"start:31", "end"}));
 
-  EXPECT_EQ(nettest::ReadAll(Root() / "lua" / "f30.lua"), "file 30");
-  EXPECT_EQ(nettest::ReadAll(Root() / "version.txt"), "1.2.0.3");
+  EXPECT_EQ(morna_test::ReadAll(Root() / "lua" / "f30.lua"), "file 30");
+  EXPECT_EQ(morna_test::ReadAll(Root() / "version.txt"), "1.2.0.3");
   EXPECT_EQ(engine::Prefs::GetString("shouldCopyPersistent"), "1.2.0");
   EXPECT_EQ(m_Log->Count(LogLevel::Error), 0u);
   EXPECT_EQ(FilesBelow(Root()).size(), 33u);  // no temporary file left behind
@@ -68,7 +68,7 @@ TEST_F(ExtractionTest, ThirtyOneFilesInBatchesOfFifteen) {
 
 TEST_F(ExtractionTest, FailedCopiesAreCountedAndRepeatedAtTheNextStart) {
   PackFiles(3, "lua/missing.lua|md5|1\n../escape.txt|md5|1\n/abs.txt|md5|1\n");
-  nettest::WriteRaw(Content() / ".." / "escape.txt", "outside the content");
+  morna_test::WriteRaw(Content() / ".." / "escape.txt", "outside the content");
   m_Transfer->CheckExtractResource();
   ASSERT_TRUE(StepUntil([&] { return m_Steps.events.size() == 2; }));
   EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"start:6", "end"}));
@@ -95,9 +95,9 @@ TEST_F(ExtractionTest, EmptyOrMissingPackedListEndsAtOnce) {
     engine::Prefs::DeleteAll();
     m_Steps.events.clear();
     if (c.listExists) {
-      nettest::WriteRaw(Content() / "files.txt", "");
+      morna_test::WriteRaw(Content() / "files.txt", "");
     }
-    nettest::WriteRaw(Content() / "version.txt", "1.2.0.3");
+    morna_test::WriteRaw(Content() / "version.txt", "1.2.0.3");
     m_Transfer->CheckExtractResource();
     EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"start:0", "end"})) << c.name;
     EXPECT_EQ(engine::Prefs::HasKey("shouldCopyPersistent"), c.stored) << c.name;
@@ -135,8 +135,8 @@ TEST_F(ExtractionTest, AndroidReadsThePackageThroughWebRequests) {
   m_Transfer->CheckExtractResource();
   ASSERT_TRUE(StepUntil([&] { return m_Steps.events.size() == 2; }));
   EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"start:21", "end"}));
-  EXPECT_EQ(nettest::ReadAll(Root() / "lua" / "f19.lua"), "android 19");
-  EXPECT_EQ(nettest::ReadAll(Root() / "version.txt"), "1.2.0.3");
+  EXPECT_EQ(morna_test::ReadAll(Root() / "lua" / "f19.lua"), "android 19");
+  EXPECT_EQ(morna_test::ReadAll(Root() / "version.txt"), "1.2.0.3");
   // The entry the package lacks is an error, not an empty file.
   EXPECT_FALSE(std::filesystem::exists(Root() / "lua" / "absent.lua"));
   EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "copy file error (lua/absent.lua)"));

@@ -9,7 +9,8 @@
 #include "host/prepare/control_file.h"
 #include "host/prepare/file_list.h"
 #include "host/prepare/version_code.h"
-#include "tests/engine/net/net_test_util.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host {
 namespace {
@@ -19,12 +20,7 @@ using engine::Platform;
 
 class FormatsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::log::ClearSinks();
-    engine::log::AddSink(m_Log);
-  }
-  void TearDown() override { engine::log::ResetSinks(); }
-  std::shared_ptr<engine::MemorySink> m_Log = std::make_shared<engine::MemorySink>();
+  morna_test::LogCapture m_Log;
 };
 
 TEST_F(FormatsTest, ControlFileByPlatform) {
@@ -171,8 +167,8 @@ TEST_F(FormatsTest, ComparisonFindsChangedAndNewFilesInRemoteOrder) {
 }
 
 TEST_F(FormatsTest, LineReadingAndNames) {
-  nettest::TempDir dir;
-  nettest::WriteRaw(dir / "files.txt", "a|1|2\r\nb|3|4\rc|5|6\n\nd\n");
+  morna_test::ScratchDir dir;
+  morna_test::WriteRaw(dir / "files.txt", "a|1|2\r\nb|3|4\rc|5|6\n\nd\n");
   EXPECT_EQ(*ReadAllLines(dir / "files.txt"),
             (std::vector<std::string>{"a|1|2", "b|3|4", "c|5|6", "", "d"}));
   EXPECT_TRUE(ReadAllLines(dir / "none.txt")->empty());

@@ -11,7 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
-#include "tests/engine/net/net_test_util.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host::testing {
 
@@ -61,7 +61,7 @@ inline void WriteLanguageFile(const std::filesystem::path& dataFolder,
     }
     json += "}";
   }
-  nettest::WriteRaw(dataFolder / "builtin" / "language.json", json + "}");
+  morna_test::WriteRaw(dataFolder / "builtin" / "language.json", json + "}");
 }
 
 }  // namespace host::testing

@@ -7,11 +7,14 @@
 
 #include "engine/app/application.h"
 #include "engine/assets/builtin_resources.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/log/sinks.h"
 #include "engine/loop/runtime.h"
 #include "engine/prefs/prefs.h"
+#include "host/core/host_context.h"
 #include "tests/host/prepare/panel_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace host::testing {
 namespace {
@@ -19,27 +22,17 @@ namespace {
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Runtime::Reset();
-    engine::Application::Reset();
-    engine::Prefs::DeleteAll();
-    engine::BuiltinResources::ClearCache();
-    engine::log::ClearSinks();
-    engine::log::AddSink(m_Log);
     engine::Application::setDataPath(m_Dir.path().string());
     WriteLanguageFile(m_Dir.path());
     m_Root = &engine::SceneObject::Create("panel");
   }
-  void TearDown() override {
-    engine::Runtime::Reset();
-    engine::Prefs::DeleteAll();
-    engine::BuiltinResources::ClearCache();
-    engine::log::ResetSinks();
-  }
 
-  nettest::TempDir m_Dir;
-  std::shared_ptr<engine::MemorySink> m_Log = std::make_shared<engine::MemorySink>();
+  morna_test::ScratchDir m_Dir;
+  morna_test::LogCapture m_Log;  // before the contexts: it also hears the teardown
   engine::SceneObject* m_Root = nullptr;
   CUIGamePreparedPanel m_Panel;
+  engine::Context m_Context;
+  HostContext m_HostContext;
 };
 
 TEST_F(PanelTest, TextsComeFromTheUsersLanguage) {

@@ -13,6 +13,7 @@
 
 #include "engine/app/application.h"
 #include "engine/assets/builtin_resources.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/log/sinks.h"
 #include "engine/loop/loop.h"
@@ -20,11 +21,14 @@
 #include "engine/prefs/prefs.h"
 #include "host/core/app_const.h"
 #include "host/core/framework.h"
+#include "host/core/host_context.h"
 #include "host/core/main.h"
 #include "host/prepare/game_prepared_mgr.h"
 #include "host/util/utility.h"
-#include "tests/engine/net/local_http_server.h"
 #include "tests/host/prepare/panel_fixture.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/request_pump.h"
 
 namespace host::testing {
 
@@ -48,19 +52,12 @@ class SequenceTest : public ::testing::Test {
   using State = CGamePreparedMgr::PreparedState;
 
   void SetUp() override {
-    engine::Runtime::Reset();
-    engine::Application::Reset();
     engine::Application::setPlatform(engine::Platform::Editor);  // reads the Android lines
     engine::Application::setVersion("1.2.0");
     engine::Application::setSystemLanguage(engine::SystemLanguage::English);
     engine::Application::setPersistentDataPath((m_Dir / "W").string());
     engine::Application::setDataPath((m_Dir / "D").string());
-    engine::Prefs::DeleteAll();
-    engine::BuiltinResources::ClearCache();
-    engine::log::ClearSinks();
-    engine::log::AddSink(m_Log);
     engine::native::SetJavaBackend(m_Java);
-    CAppConst::ResetSettings();
     SetFrameworkManagers({{"probe", [this] { ++m_FrameworkStarts; }, {}}});
 
     WriteLanguageFile(m_Dir / "D");
@@ -97,26 +94,17 @@ class SequenceTest : public ::testing::Test {
     CAppConst::DYNAMIC_PARAM_URL = m_Http.Url("/adlink");
     CAppConst::UPDATE_URL = m_Http.Url("/update_control.txt");
   }
-  void TearDown() override {
-    engine::Runtime::Reset();
-    engine::native::SetJavaBackend(nullptr);
-    SetFrameworkManagers({});
-    CAppConst::ResetSettings();
-    engine::Prefs::DeleteAll();
-    engine::BuiltinResources::ClearCache();
-    engine::log::ResetSinks();
-  }
 
   // The packed content: the files, their list and the version.
   void Pack(const std::vector<std::pair<std::string, std::string>>& files,
             const std::string& version) {
     std::string list;
     for (const auto& [name, content] : files) {
-      nettest::WriteRaw(m_Dir / "D" / "StreamingAssets" / name, content);
+      morna_test::WriteRaw(m_Dir / "D" / "StreamingAssets" / name, content);
       list += name + "|" + CUtility::Md5(content) + "|" + std::to_string(content.size()) + "\n";
     }
-    nettest::WriteRaw(m_Dir / "D" / "StreamingAssets" / "files.txt", list);
-    nettest::WriteRaw(m_Dir / "D" / "StreamingAssets" / "version.txt", version);
+    morna_test::WriteRaw(m_Dir / "D" / "StreamingAssets" / "files.txt", list);
+    morna_test::WriteRaw(m_Dir / "D" / "StreamingAssets" / "version.txt", version);
   }
 
   // What the hot-update storage holds: the control file for `version` and the remote list.
@@ -136,7 +124,9 @@ class SequenceTest : public ::testing::Test {
     m_Remote["files.txt"] = list;
   }
 
-  // A new start: the first scene with CMain and the panel root carrying the sequence.
+  // A new start: the first scene with CMain and the panel root carrying the sequence. The
+  // frame driver starts over (every object goes) while storage and preferences stay, as they
+  // do between two launches of the game.
   CGamePreparedMgr& StartGame() {
     engine::Runtime::Reset();
     engine::BuiltinResources::ClearCache();
@@ -151,7 +141,7 @@ class SequenceTest : public ::testing::Test {
   // Steps frames of 1/60 s (paced, so that the server's answers arrive) until `done`.
   template <class Pred>
   bool StepUntil(Pred done, double seconds = 10.0) {
-    return nettest::PumpUntil(
+    return morna_test::PumpUntil(
         [&] {
           engine::Runtime::Step(1.0 / 60.0);
           return done();
@@ -163,7 +153,7 @@ class SequenceTest : public ::testing::Test {
   }
 
   std::string LocalVersion() const {
-    return nettest::ReadAll(m_Dir / "W" / "morna" / "version.txt");
+    return morna_test::ReadAll(m_Dir / "W" / "morna" / "version.txt");
   }
   std::vector<std::string> Fetched() {
     std::lock_guard lock(m_Mutex);
@@ -172,10 +162,10 @@ class SequenceTest : public ::testing::Test {
   // The analytics calls in order, without the Java class names of other bridges.
   const std::vector<std::string>& Calls() const { return m_Java->calls; }
 
-  nettest::TempDir m_Dir;
-  std::shared_ptr<engine::MemorySink> m_Log = std::make_shared<engine::MemorySink>();
+  morna_test::ScratchDir m_Dir;
+  morna_test::LogCapture m_Log;  // before the contexts: it also hears the teardown
   std::shared_ptr<RecordingJava> m_Java = std::make_shared<RecordingJava>();
-  nettest::LocalHttpServer m_Http;
+  morna_test::LocalHttpServer m_Http;
   std::mutex m_Mutex;
   std::string m_AdLink;
   std::string m_Control;
@@ -183,6 +173,9 @@ class SequenceTest : public ::testing::Test {
   std::set<std::string> m_FailOnce;
   std::vector<std::string> m_Fetched;
   int m_FrameworkStarts = 0;
+  // Last, so they tear down first, while the server and everything above still exist.
+  engine::Context m_Context;
+  HostContext m_HostContext;
 };
 
 }  // namespace host::testing

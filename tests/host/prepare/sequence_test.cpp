@@ -46,7 +46,7 @@ TEST_F(SequenceTest, FirstStartWithoutNetworkExtractsAndLaunches) {
   EXPECT_TRUE(m_Log->Contains(LogLevel::Info, "本地版本号: 1.2.0.3"));
   EXPECT_TRUE(m_Log->Contains(LogLevel::Info, "服务器版本: 1.2.0.3"));
   EXPECT_EQ(LocalVersion(), "1.2.0.3");
-  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "lua" / "luaMain.lua"), "luaMain = {}");
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "lua" / "luaMain.lua"), "luaMain = {}");
   EXPECT_EQ(engine::Prefs::GetString("shouldCopyPersistent"), "1.2.0");
   EXPECT_FALSE(CAppConst::REVIEW_STATE);
 
@@ -94,8 +94,8 @@ TEST_F(SequenceTest, HotUpdateOfOneChangedFile) {
     EXPECT_TRUE(fill < 1.0f || done == 1);  // full only when done
   }
   EXPECT_EQ(LocalVersion(), "1.2.0.5");
-  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "a.bundle"), big);
-  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "files.txt"), m_Remote["files.txt"] + "\n");
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "a.bundle"), big);
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "files.txt"), m_Remote["files.txt"] + "\n");
   const std::vector<std::string>& calls = Calls();
   const std::vector<std::string> tail(calls.end() - 5, calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{
@@ -198,7 +198,7 @@ TEST_F(SequenceTest, FailedDownloadResumesAfterOk) {
   EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt", "f1.bundle", "f2.bundle", "f3.bundle",
                                                  "f3.bundle", "f4.bundle", "f5.bundle"}));
   EXPECT_EQ(LocalVersion(), "1.2.0.5");
-  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "f5.bundle"), "new 5");
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "f5.bundle"), "new 5");
 }
 
 TEST_F(SequenceTest, CompletionWriteFailureShowsTheRetryPopup) {
@@ -209,7 +209,7 @@ TEST_F(SequenceTest, CompletionWriteFailureShowsTheRetryPopup) {
   // cannot replace it.
   ASSERT_TRUE(StepUntil([&] { return mgr.preparedState() == State::HotUpdate; }));
   std::filesystem::remove(list);
-  nettest::WriteRaw(list / "inside", "a folder");
+  morna_test::WriteRaw(list / "inside", "a folder");
   ASSERT_TRUE(StepUntil([&] { return mgr.panel()->popup()->activeSelf(); }));
   EXPECT_EQ(mgr.panel()->popupText()->text(), "en-8");
   EXPECT_EQ(Calls().back(), "VeltrixAnalyticsBridge.VeltrixCustomEvent(init;{\"init_id\":6})");
@@ -226,7 +226,7 @@ TEST_F(SequenceTest, CompletionWriteFailureShowsTheRetryPopup) {
   ASSERT_TRUE(RunToLaunch());
   EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt", "a.bundle"}));
   EXPECT_EQ(LocalVersion(), "1.2.0.5");
-  EXPECT_EQ(nettest::ReadAll(list), m_Remote["files.txt"] + "\n");
+  EXPECT_EQ(morna_test::ReadAll(list), m_Remote["files.txt"] + "\n");
 }
 
 TEST_F(SequenceTest, LongFramesDoNotFillTheBarWhileTheLastFileIsOnItsWay) {
@@ -235,7 +235,7 @@ TEST_F(SequenceTest, LongFramesDoNotFillTheBarWhileTheLastFileIsOnItsWay) {
   Publish("1.2.0.5", 0, {{"f1.bundle", "new 1"}, {"f2.bundle", "new 2"}, {"f3.bundle", "new 3"}});
   std::atomic<bool> asked{false};
   std::atomic<bool> release{false};
-  nettest::LocalHttpServer holding;
+  morna_test::LocalHttpServer holding;
   holding.server().Get("/res/(.*)", [&](const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];
     if (name == "f3.bundle") {
@@ -268,7 +268,7 @@ TEST_F(SequenceTest, LongFramesDoNotFillTheBarWhileTheLastFileIsOnItsWay) {
       progress.emplace_back(mgr.panel()->GetProgressBarValue(), mgr.curHotUpdateCount());
     }
   };
-  ASSERT_TRUE(nettest::PumpUntil([&] {
+  ASSERT_TRUE(morna_test::PumpUntil([&] {
     frame();
     return asked.load();
   }));
@@ -283,7 +283,7 @@ TEST_F(SequenceTest, LongFramesDoNotFillTheBarWhileTheLastFileIsOnItsWay) {
   EXPECT_EQ(LocalVersion(), "1.2.0.3");
 
   release = true;
-  ASSERT_TRUE(nettest::PumpUntil([&] {
+  ASSERT_TRUE(morna_test::PumpUntil([&] {
     frame();
     return m_FrameworkStarts > 0;
   }));
@@ -291,8 +291,8 @@ TEST_F(SequenceTest, LongFramesDoNotFillTheBarWhileTheLastFileIsOnItsWay) {
     EXPECT_TRUE(fill < 1.0f || done == 3) << fill << " with " << done << " files";
   }
   EXPECT_EQ(LocalVersion(), "1.2.0.5");
-  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "f3.bundle"), "new 3");
-  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "files.txt"), m_Remote["files.txt"] + "\n");
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "f3.bundle"), "new 3");
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "files.txt"), m_Remote["files.txt"] + "\n");
 }
 
 TEST_F(SequenceTest, ParametersDeliveredTwiceContinueOnce) {

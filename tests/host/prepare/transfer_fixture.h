@@ -13,12 +13,15 @@
 
 #include "engine/app/application.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/log/sinks.h"
 #include "engine/loop/loop.h"
 #include "engine/prefs/prefs.h"
+#include "host/core/host_context.h"
 #include "host/prepare/hot_update_transfer.h"
-#include "tests/engine/net/net_test_util.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host::testing {
 
@@ -36,11 +39,6 @@ class RoutineOwner : public engine::Component {};
 class TransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Runtime::Reset();
-    engine::Application::Reset();
-    engine::Prefs::DeleteAll();
-    engine::log::ClearSinks();
-    engine::log::AddSink(m_Log);
     m_Owner = &engine::SceneObject::Create("~CGamePreparedMgr").AddComponent<RoutineOwner>();
     m_Paths.bundleRoot = (m_Dir / "W" / "morna").string() + "/";
     m_Paths.contentPath = (m_Dir / "D" / "StreamingAssets").string() + "/";
@@ -48,12 +46,7 @@ class TransferTest : public ::testing::Test {
     m_Paths.appVersion = "1.2.0";
     MakeTransfer();
   }
-  void TearDown() override {
-    m_Transfer.reset();
-    engine::Runtime::Reset();
-    engine::Prefs::DeleteAll();
-    engine::log::ResetSinks();
-  }
+  void TearDown() override { m_Transfer.reset(); }
 
   void MakeTransfer() {
     m_Transfer = std::make_unique<CHotUpdateTransfer>(*m_Owner, m_Steps, m_Paths);
@@ -76,12 +69,14 @@ class TransferTest : public ::testing::Test {
     return true;
   }
 
-  nettest::TempDir m_Dir;
-  std::shared_ptr<engine::MemorySink> m_Log = std::make_shared<engine::MemorySink>();
+  morna_test::ScratchDir m_Dir;
+  morna_test::LogCapture m_Log;  // before the contexts: it also hears the teardown
   RecordingSteps m_Steps;
   RoutineOwner* m_Owner = nullptr;
   HotUpdatePaths m_Paths;
   std::unique_ptr<CHotUpdateTransfer> m_Transfer;
+  engine::Context m_Context;
+  HostContext m_HostContext;
 };
 
 // Files below `root`, relative, sorted, with "/" between folders.

@@ -3,10 +3,12 @@
 
 #include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
 #include "host/resource/default_pool.h"
 #include "host/resource/scene_object_pool.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "tests/support/bundle_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 
@@ -97,17 +99,13 @@ TEST_F(DefaultPoolTest, LoweringTheMaximumDropsTheMostRecentlyRecycled) {
   EXPECT_EQ(Pool().count(), 0);
 }
 
-class SceneObjectPoolTest : public ::testing::Test {
+class SceneObjectPoolTest : public morna_test::EngineTest {
  protected:
   void SetUp() override {
-    engine::Runtime::Reset();
     host::CSingletonProperty<host::CSceneObjectPoolMgr>::Dispose();
     m_Template = &engine::SceneObject::CreateIn(engine::SceneManager::storageScene(), "Bullet");
   }
-  void TearDown() override {
-    host::CSingletonProperty<host::CSceneObjectPoolMgr>::Dispose();
-    engine::Runtime::Reset();
-  }
+  void TearDown() override { host::CSingletonProperty<host::CSceneObjectPoolMgr>::Dispose(); }
   static host::CSceneObjectPoolMgr& Mgr() { return *host::CSceneObjectPoolMgr::Instance(); }
   // Runs the end-of-frame destroys.
   static void Frame() { engine::Runtime::Step(0.02); }

@@ -1,5 +1,5 @@
 // Shared set-up of the resource-manager tests: a writable storage folder whose bundle root
-// holds bundles packed for the test, a fresh engine, and frame stepping.
+// holds bundles packed for the test, a fresh engine context, and frame stepping.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,24 +11,18 @@
 #include "engine/app/application.h"
 #include "engine/assets/bundle.h"
 #include "engine/common/text.h"
+#include "engine/context/context.h"
 #include "engine/loop/runtime.h"
 #include "host/resource/resource_mgr.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "tests/support/bundle_fixture.h"
 
 namespace morna_test {
 
 class ResourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Runtime::Reset();
-    engine::Application::Reset();
     engine::Application::setPersistentDataPath(m_Dir.path() / "storage");
     m_Root = m_Dir.path() / "storage" / "morna";
-  }
-  void TearDown() override {
-    engine::Runtime::Reset();
-    engine::Bundle::UnloadAll(true);
-    engine::Application::Reset();
   }
 
   // Packs the source into the bundle root.
@@ -85,9 +79,11 @@ class ResourceTest : public ::testing::Test {
     return info;
   }
 
-  TempDir m_Dir;
+  ScratchDir m_Dir;
   fs::path m_Root;
   BundleSource m_Src{m_Dir.path() / "src"};
+  // Its teardown destroys every object and unloads every bundle still loaded.
+  engine::Context m_Context;
 };
 
 }  // namespace morna_test

@@ -59,7 +59,7 @@ TEST_F(TypedLoaderTest, UnloadingTheBundleDestroysItsTemplateObjects) {
 
 TEST_F(TypedLoaderTest, BuiltInTextAssetsTouchNoBundle) {
   engine::Application::setDataPath((m_Dir.path() / "data").string());
-  WriteFile(m_Dir.path() / "data" / "builtin" / "language.txt", "texts");
+  WriteRaw(m_Dir.path() / "data" / "builtin" / "language.txt", "texts");
   engine::BuiltinResources::ClearCache();
   auto& mgr = Ready();
   auto text = mgr.ResLoadTextAsset("language");

@@ -8,11 +8,15 @@
 #include <string>
 
 #include "engine/app/application.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/log/sinks.h"
 #include "engine/loop/runtime.h"
 #include "engine/lua/script_error.h"
 #include "host/core/app_const.h"
+#include "host/core/host_context.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host {
 namespace {
@@ -34,24 +38,13 @@ function configMgr:getLanguage(id) return "text" .. id end
 class ScriptHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Runtime::Reset();
-    engine::Application::Reset();
-    storage_ = std::filesystem::temp_directory_path() /
-               ("morna_script_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(storage_);
     std::filesystem::create_directories(storage_ / "morna" / "lua");
     engine::Application::setPersistentDataPath(storage_.string());
-    sink_ = std::make_shared<engine::MemorySink>();
-    engine::log::AddSink(sink_);
   }
   void TearDown() override {
     if (CLuaMgr* mgr = CLuaMgr::Instance()) {
       mgr->Dispose();
     }
-    engine::Runtime::Reset();
-    engine::log::RemoveSink(sink_);
-    std::filesystem::remove_all(storage_);
   }
 
   void WriteModule(const std::string& file, const std::string& source) {
@@ -65,8 +58,11 @@ class ScriptHostTest : public ::testing::Test {
         "return table.concat(calls, ',')", "probe");
   }
 
-  std::filesystem::path storage_;
-  std::shared_ptr<engine::MemorySink> sink_;
+  morna_test::ScratchDir scratch_;
+  std::filesystem::path storage_ = scratch_.path();
+  morna_test::LogCapture sink_;  // first: it also hears the teardown
+  engine::Context m_Context;
+  HostContext m_HostContext;
 };
 
 TEST_F(ScriptHostTest, InitRunsOnceAndEachFrameForwardsUpdateThenCoUpdate) {
@@ -178,14 +174,12 @@ luaMain = {init = function()
 end}
 configMgr = {}
 )");
-  CAppConst::ResetSettings();
   CLuaMgr::Instance()->Init();
   engine::LuaEnv* env = CLuaMgr::Instance()->GetLuaEnv();
   EXPECT_EQ(env->Global<std::string>("seen"), "morna|plumTide|45");
   EXPECT_EQ(CAppConst::GAME_SERVER_URL, "https://set.by.script");
   EXPECT_EQ(env->Global<std::string>("root"), storage_.string() + "/morna/");
   EXPECT_EQ(env->Global<std::string>("mgrName"), "CLuaManager");  // a component in scripts too
-  CAppConst::ResetSettings();
 }
 
 }  // namespace

@@ -116,8 +116,8 @@ class ActionTest : public ServicesTest {
     ServicesTest::TearDown();
   }
 
-  std::size_t Errors() const { return sink_->Count(engine::LogLevel::Error); }
-  std::size_t Exceptions() const { return sink_->Count(engine::LogLevel::Exception); }
+  std::size_t Errors() const { return m_Log->Count(engine::LogLevel::Error); }
+  std::size_t Exceptions() const { return m_Log->Count(engine::LogLevel::Exception); }
 
   host::CActionMgr* runner_ = nullptr;
   std::shared_ptr<FakeTweener> tweener_;

@@ -121,7 +121,7 @@ TEST_F(ContainerTest, RepeatForeverRestartsItsSequenceTwoFramesAfterEachDelay) {
   EXPECT_EQ(fired, (std::vector<int>{1, 6, 11}));
 
   forever->Reset();
-  EXPECT_TRUE(sink_->Contains(engine::LogLevel::Error,
+  EXPECT_TRUE(m_Log->Contains(engine::LogLevel::Error,
                               "CRepeatForeverContainer Error : dont allow call 'Reset'"));
 }
 
@@ -142,7 +142,7 @@ TEST_F(ContainerTest, RefusedNestingLogsAndLeavesTheContainerAlone) {
   EXPECT_EQ(CRepeatForeverContainer::Allocate(forever()), nullptr);
 
   std::vector<std::string> errors;
-  for (const auto& e : sink_->entries()) {
+  for (const auto& e : m_Log->entries()) {
     if (e.level == engine::LogLevel::Error) {
       errors.push_back(e.message);
     }
@@ -184,7 +184,7 @@ TEST_F(ContainerTest, DisposingASequenceHandsBackTheWholeTree) {
   auto delay = CDelayAction::Allocate(1);
   delay->Dispose();
   delay->Dispose();
-  EXPECT_TRUE(sink_->Contains(engine::LogLevel::Error, "recycle obj is null or repeat recycle"));
+  EXPECT_TRUE(m_Log->Contains(engine::LogLevel::Error, "recycle obj is null or repeat recycle"));
   EXPECT_EQ(Cached<CDelayAction>(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/loop/runtime.h"
 #include "host/resource/default_pool.h"
 #include "tests/host/services/services_fixture.h"
 
@@ -85,7 +86,7 @@ TEST_F(EventMgrTest, ListenersRunInRegistrationOrderAndRemovalLeavesTheRest) {
   mgr_->BroadcastEvent(1, false, {});
   mgr_->BroadcastEvent(3, true, {});  // no listeners: nothing
   EXPECT_EQ(calls_, (std::vector<std::string>{"A", "B", "C", "A", "C"}));
-  EXPECT_EQ(sink_->Size(), 0u) << "the manager logs nothing";
+  EXPECT_EQ(m_Log->Size(), 0u) << "the manager logs nothing";
 
   // Broadcast-and-remove calls each once and leaves the key empty.
   calls_.clear();
@@ -210,8 +211,8 @@ TEST_F(EventMgrTest, AFailingListenerIsOneExceptionLineAndTheBroadcastGoesOn) {
   Register(1, "C");
   mgr_->BroadcastEvent(1, false, {});
   EXPECT_EQ(calls_, (std::vector<std::string>{"A", "C"}));
-  EXPECT_EQ(sink_->Count(engine::LogLevel::Exception), 1u);
-  EXPECT_TRUE(sink_->Contains(engine::LogLevel::Exception, "listener broke"));
+  EXPECT_EQ(m_Log->Count(engine::LogLevel::Exception), 1u);
+  EXPECT_TRUE(m_Log->Contains(engine::LogLevel::Exception, "listener broke"));
   EXPECT_FALSE(mgr_->isBroadcasting());
   // Not locked: a registration now takes effect at once.
   Register(1, "D");

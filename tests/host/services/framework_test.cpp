@@ -13,9 +13,11 @@
 
 #include "engine/app/application.h"
 #include "engine/base/scene.h"
+#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/log/sinks.h"
 #include "engine/loop/runtime.h"
+#include "host/core/host_context.h"
 #include "host/core/main.h"
 #include "host/script/host_setup.h"
 #include "host/script/script_host.h"
@@ -23,18 +25,15 @@
 #include "host/services/action_mgr.h"
 #include "host/services/actions.h"
 #include "host/services/event_mgr.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 class FrameworkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Runtime::Reset();
-    engine::Application::Reset();
-    storage_ = std::filesystem::temp_directory_path() /
-               ("morna_services_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(storage_);
+    storage_ = m_Dir.path();
     std::filesystem::create_directories(storage_ / "morna" / "lua");
     std::ofstream(storage_ / "morna" / "lua" / "luaMain.lua") << R"(
 configMgr = {}
@@ -48,18 +47,10 @@ function luaMain:onFixedUpdate() end
 function luaMain:onLateUpdate() end
 )";
     engine::Application::setPersistentDataPath(storage_.string());
-    sink_ = std::make_shared<engine::MemorySink>();
-    engine::log::AddSink(sink_);
     host::RegisterAllComponents();
     host::SetFrameworkManagers(host::HostFrameworkManagers());
   }
-  void TearDown() override {
-    host::CLuaMgr::Instance()->Dispose();
-    host::SetFrameworkManagers({});
-    engine::Runtime::Reset();
-    engine::log::RemoveSink(sink_);
-    std::filesystem::remove_all(storage_);
-  }
+  void TearDown() override { host::CLuaMgr::Instance()->Dispose(); }
 
   host::CMain& LoadFirstScene() {
     host::CMain* main = nullptr;
@@ -69,8 +60,11 @@ function luaMain:onLateUpdate() end
     return *main;
   }
 
+  morna_test::LogCapture m_Log;  // first: it also hears the teardown
+  morna_test::ScratchDir m_Dir;
+  engine::Context m_Context;
+  host::HostContext m_HostContext;
   std::filesystem::path storage_;
-  std::shared_ptr<engine::MemorySink> sink_;
 };
 
 TEST_F(FrameworkTest, OnlyTheActionRunnerIsTickedByTheEntryComponent) {
@@ -103,7 +97,7 @@ TEST_F(FrameworkTest, TheRunnerIsTickedOncePerFrameFromTheFrameAfterInit) {
   EXPECT_EQ(early, 0) << "frames before Init tick nothing";
 
   main.Init();
-  ASSERT_TRUE(main.isInitFramework()) << sink_->entries().back().message;
+  ASSERT_TRUE(main.isInitFramework()) << m_Log->entries().back().message;
   EXPECT_EQ(host::CLuaMgr::Instance()->GetLuaEnv()->Global<std::string>("seen"),
             "function function");
   EXPECT_EQ(host::CEventMgr::Instance()->sceneObject().transform().parent()->sceneObject().name(),
@@ -122,7 +116,7 @@ TEST_F(FrameworkTest, TheRunnerIsTickedOncePerFrameFromTheFrameAfterInit) {
   }
   EXPECT_EQ(firedAt, 4);
   EXPECT_EQ(runner->runningCount(), 0u);
-  EXPECT_EQ(sink_->Count(engine::LogLevel::Exception), 0u);
+  EXPECT_EQ(m_Log->Count(engine::LogLevel::Exception), 0u);
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ TEST_F(LuaServicesTest, AScriptErrorInAListenerIsLoggedAndTheOthersStillHearIt) 
     mgr:BroadcastEvent(1, false)
   )");
   EXPECT_EQ(Log(), "before,after");
-  EXPECT_EQ(sink_->Count(engine::LogLevel::Exception), 1u);
-  EXPECT_TRUE(sink_->Contains(engine::LogLevel::Exception, "listener failed"));
+  EXPECT_EQ(m_Log->Count(engine::LogLevel::Exception), 1u);
+  EXPECT_TRUE(m_Log->Contains(engine::LogLevel::Exception, "listener failed"));
   engine::Runtime::Step(0.02);
   lua_.DoString("CEventMgr.Instance:BroadcastEvent(1, false)");
   EXPECT_EQ(Log(), "before,after,before,after,late");
@@ -103,7 +103,7 @@ TEST_F(LuaServicesTest, DelayedCallbackFiresOnceOnTheStepThatUsesUpItsDelay) {
   Frames(6);
   // 0.5 - 0.6 <= 0 on the third step; 0.3 - 0.4 on the second.
   EXPECT_EQ(Log(), "owner with table@2:other,plain@3:holder");
-  EXPECT_EQ(sink_->Count(engine::LogLevel::Exception), 0u);
+  EXPECT_EQ(m_Log->Count(engine::LogLevel::Exception), 0u);
 }
 
 TEST_F(LuaServicesTest, ASecondCallReplacesThePendingOneAndReusesTheComponent) {
@@ -146,9 +146,9 @@ TEST_F(LuaServicesTest, AnInactiveObjectWaitsAndADestroyedOneNeverCalls) {
   lua_.DoString("sleeper:SetActive(true)");
   Frames(2);
   EXPECT_EQ(Log(), "sleeper@5");
-  EXPECT_EQ(sink_->Count(engine::LogLevel::Exception), 1u);
-  EXPECT_TRUE(sink_->Contains(engine::LogLevel::Exception, "CDelayCallBack 'failing'"));
-  EXPECT_TRUE(sink_->Contains(engine::LogLevel::Exception, "delayed call failed"));
+  EXPECT_EQ(m_Log->Count(engine::LogLevel::Exception), 1u);
+  EXPECT_TRUE(m_Log->Contains(engine::LogLevel::Exception, "CDelayCallBack 'failing'"));
+  EXPECT_TRUE(m_Log->Contains(engine::LogLevel::Exception, "delayed call failed"));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(RunnerTest, EveryOperationBeforeInitIsAnErrorLine) {
   fresh.RunAction(seq);
   fresh.StopAction(seq);
   EXPECT_EQ(Errors(), 3u);
-  EXPECT_TRUE(sink_->Contains(engine::LogLevel::Error, "CActionMgr Error : not init"));
+  EXPECT_TRUE(m_Log->Contains(engine::LogLevel::Error, "CActionMgr Error : not init"));
   EXPECT_EQ(fresh.runningCount(), 0u);
 }
 
@@ -85,7 +85,7 @@ TEST_F(RunnerTest, StopOutsideAPassRemovesWithoutHandingBack) {
   EXPECT_EQ(seq->childCount(), 1u);
 
   runner_->StopAction(seq);
-  EXPECT_TRUE(sink_->Contains(engine::LogLevel::Error,
+  EXPECT_TRUE(m_Log->Contains(engine::LogLevel::Error,
                               "CActionMgr Error : the action is not included in list"));
 }
 
@@ -161,7 +161,7 @@ TEST_F(RunnerTest, AFailingStepIsOneExceptionLineAndItsContainerLeaves) {
   runner_->Step(0.02f);
   EXPECT_FALSE(runner_->isLocked());
   EXPECT_EQ(Exceptions(), 1u);
-  EXPECT_TRUE(sink_->Contains(engine::LogLevel::Exception, "callback failed"));
+  EXPECT_TRUE(m_Log->Contains(engine::LogLevel::Exception, "callback failed"));
   EXPECT_EQ(otherSteps, 1) << "the older container still ran in that pass";
   EXPECT_EQ(runner_->runningCount(), 1u);
   EXPECT_EQ(Cached<CSequenceContainer>(), 1);
@@ -186,7 +186,7 @@ TEST_F(RunnerTest, ATweenActionWhoseTargetWasDestroyedFailsItsStep) {
   runner_->Step(0.02f);
   EXPECT_EQ(Exceptions(), 1u);
   EXPECT_TRUE(
-      sink_->Contains(engine::LogLevel::Exception, "CMoveAction: the target has been destroyed"));
+      m_Log->Contains(engine::LogLevel::Exception, "CMoveAction: the target has been destroyed"));
   EXPECT_EQ(runner_->runningCount(), 0u);
   EXPECT_TRUE(tweener_->tweens.at(1).killed) << "handing the action back kills its tween";
 }

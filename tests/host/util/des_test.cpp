@@ -8,7 +8,7 @@
 
 #include "host/util/text_codec.h"
 #include "host/util/utility.h"
-#include "temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host {
 namespace {
@@ -81,7 +81,7 @@ TEST(UtilityDes, BadCipherTextFails) {
 
 // The same encryption by the openssl command line, as upper-case hex; "" if it cannot run.
 std::string OpenSslDesCbc(const Bytes& data, const std::string& key) {
-  testing::TempDir dir;
+  morna_test::ScratchDir dir;
   const std::string in = dir.Write("in.bin", std::string(data.begin(), data.end()));
   const std::string out = dir.str() + "/out.bin";
   const std::string hexKey = codec::HexUpper(B(key));

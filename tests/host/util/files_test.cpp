@@ -6,8 +6,9 @@
 #include <sstream>
 
 #include "engine/app/application.h"
+#include "engine/context/context.h"
 #include "host/util/utility.h"
-#include "temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host {
 namespace {
@@ -23,7 +24,7 @@ std::string RawBytes(const std::string& path) {
 }
 
 TEST(UtilityFiles, SaveIntoMissingNestedFolderAndReadBack) {
-  testing::TempDir dir;
+  morna_test::ScratchDir dir;
   const std::string folder = dir.str() + "/a/b/c";
   CUtility::SaveFile("存档 save 😀", folder, "slot1.txt");
   EXPECT_EQ(CUtility::ReadFile(folder + "/slot1.txt"), "存档 save 😀");
@@ -39,7 +40,7 @@ TEST(UtilityFiles, SaveIntoMissingNestedFolderAndReadBack) {
 }
 
 TEST(UtilityFiles, ReadFileEdgeCases) {
-  testing::TempDir dir;
+  morna_test::ScratchDir dir;
   EXPECT_EQ(CUtility::ReadFile(dir.str() + "/missing.txt"), "");
   // A byte-order mark written by another tool is skipped.
   EXPECT_EQ(CUtility::ReadFile(dir.Write("bom.txt", std::string("\xFF\xFE\x41\x00", 4))), "A");
@@ -47,7 +48,7 @@ TEST(UtilityFiles, ReadFileEdgeCases) {
 }
 
 TEST(UtilityFiles, SaveFileFailsWhereTheFolderCannotBeMade) {
-  testing::TempDir dir;
+  morna_test::ScratchDir dir;
   const std::string blocker = dir.Write("blocker", "x");
   try {
     CUtility::SaveFile("text", blocker + "/sub", "f.txt");
@@ -58,7 +59,7 @@ TEST(UtilityFiles, SaveFileFailsWhereTheFolderCannotBeMade) {
 }
 
 TEST(UtilityFiles, LuaFileNamesOfOneFolder) {
-  testing::TempDir dir;
+  morna_test::ScratchDir dir;
   dir.Write("scripts/a.lua", "");
   dir.Write("scripts/b.txt", "");
   dir.Write("scripts/sub/c.lua", "");
@@ -75,7 +76,7 @@ TEST(UtilityFiles, LuaFileNamesOfOneFolder) {
 }
 
 TEST(UtilityFiles, LengthOfFile) {
-  testing::TempDir dir;
+  morna_test::ScratchDir dir;
   EXPECT_EQ(CUtility::LenOfFile(dir.Write("five.bin", "12345")), 5);
   EXPECT_EQ(CUtility::LenOfFile(dir.Write("zero.bin", "")), 0);
   try {
@@ -88,12 +89,12 @@ TEST(UtilityFiles, LengthOfFile) {
 }
 
 TEST(UtilityFiles, LocalVersionFromTheBundleRoot) {
-  testing::TempDir dir;
+  engine::Context context;
+  morna_test::ScratchDir dir;
   engine::Application::setPersistentDataPath(dir.str());
   EXPECT_THROW(CUtility::GetLocalVersion(), UtilityError);
   dir.Write("morna/version.txt", "1.2.0.3\n");
   EXPECT_EQ(CUtility::GetLocalVersion(), "1.2.0.3\n");
-  engine::Application::Reset();
 }
 
 }  // namespace

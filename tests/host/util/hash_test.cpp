@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/util/utility.h"
-#include "temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host {
 namespace {
@@ -21,7 +21,7 @@ TEST(UtilityMd5, MatchesTheRfc1321TestValues) {
 }
 
 TEST(UtilityMd5, FileHashOfEmptyAndNonEmptyFiles) {
-  testing::TempDir dir;
+  morna_test::ScratchDir dir;
   EXPECT_EQ(CUtility::Md5file(dir.Write("empty.bin", "")), kEmptyMd5);
   // Larger than one read chunk, so the hash spans several reads.
   std::string big(3 * 1024 * 1024 + 17, '\0');
@@ -32,7 +32,7 @@ TEST(UtilityMd5, FileHashOfEmptyAndNonEmptyFiles) {
 }
 
 TEST(UtilityMd5, FileFailuresCarryTheReason) {
-  testing::TempDir dir;
+  morna_test::ScratchDir dir;
   const std::string missing = dir.str() + "/missing.bin";
   try {
     CUtility::Md5file(missing);

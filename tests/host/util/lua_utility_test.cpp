@@ -6,9 +6,10 @@
 #include <fstream>
 
 #include "engine/app/application.h"
+#include "engine/context/context.h"
 #include "engine/lua/binding.h"
 #include "engine/native/java_simulator.h"
-#include "temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace host {
 namespace {
@@ -18,8 +19,8 @@ using ::testing::HasSubstr;
 class LuaUtilityTest : public ::testing::Test {
  protected:
   void SetUp() override { BindUtility(m_Env); }
-  void TearDown() override { engine::Application::Reset(); }
   engine::LuaEnv m_Env;
+  engine::Context m_Context;
 };
 
 TEST_F(LuaUtilityTest, ScriptsSeeEveryOperationWithLuaShapes) {
@@ -44,7 +45,7 @@ TEST_F(LuaUtilityTest, ScriptsSeeEveryOperationWithLuaShapes) {
 }
 
 TEST_F(LuaUtilityTest, FailuresBecomeScriptErrorsWithTheirMessage) {
-  testing::TempDir dir;
+  morna_test::ScratchDir dir;
   m_Env.SetGlobal("missing", dir.str() + "/none.bin");
   EXPECT_THAT(
       m_Env.DoString<std::string>("local ok, err = pcall(CUtility.Md5file, missing); return err"),
@@ -61,7 +62,7 @@ TEST_F(LuaUtilityTest, FailuresBecomeScriptErrorsWithTheirMessage) {
 }
 
 TEST_F(LuaUtilityTest, NilParamIsACallWithoutArgument) {
-  testing::TempDir dir;
+  morna_test::ScratchDir dir;
   const std::string record = dir.str() + "/calls.jsonl";
   ASSERT_EQ(engine::native::SetRecordFile(record).error(), "");
   m_Env.DoString(R"(

@@ -3,9 +3,11 @@
 #include "engine/app/application.h"
 #include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/prefs/prefs.h"
 #include "host/util/ui_touch_query.h"
 #include "host/util/utility.h"
+#include "tests/support/context_fixture.h"
 
 namespace host {
 namespace {
@@ -45,10 +47,7 @@ TEST(UtilityGeometry, SegmentIntersectionTable) {
   }
 }
 
-class UtilitySceneTest : public ::testing::Test {
- protected:
-  void TearDown() override { engine::SceneManager::Reset(); }
-};
+class UtilitySceneTest : public morna_test::EngineTest {};
 
 TEST_F(UtilitySceneTest, FindTestsEachLevelsChildrenBeforeAnySubtree) {
   using engine::SceneObject;
@@ -83,14 +82,7 @@ TEST(UtilityLayers, BitsAndMasks) {
   EXPECT_EQ(CUtility::MergeLayer({}), 0);
 }
 
-class UtilityLanguageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    engine::Application::Reset();
-    engine::Prefs::DeleteAll();
-  }
-  void TearDown() override { SetUp(); }
-};
+class UtilityLanguageTest : public morna_test::EngineTest {};
 
 TEST_F(UtilityLanguageTest, StoredLanguageWinsOverTheSystemDefault) {
   using L = engine::SystemLanguage;

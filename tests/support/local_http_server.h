@@ -1,6 +1,6 @@
 // A cpp-httplib server on 127.0.0.1 and a free port, run on its own thread for the length of a
 // test: the test adds its routes, calls Start, and the destructor stops it. Shared by the
-// transfer tests of engine/net, host/prepare and the content tools.
+// transfer tests of engine/net, host/prepare and the content tools (they link PkgConfig::HTTPLIB).
 #pragma once
 
 #include <httplib.h>
@@ -10,9 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/net/web_request.h"
-
-namespace nettest {
+namespace morna_test {
 
 class LocalHttpServer {
  public:
@@ -56,24 +54,4 @@ class LocalHttpServer {
   int m_Port = 0;
 };
 
-// Polls the running requests until `done` holds or `seconds` have passed; true if it held.
-template <class Pred>
-bool PumpUntil(Pred done, double seconds = 10.0) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) {
-      return false;
-    }
-    engine::WebRequest::PollAll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-// Sends `request` and polls until it has ended (at most `seconds`).
-inline bool SendAndWait(const std::shared_ptr<engine::WebRequest>& request, double seconds = 10.0) {
-  request->Send();
-  return PumpUntil([&] { return request->isDone(); }, seconds);
-}
-
-}  // namespace nettest
+}  // namespace morna_test
