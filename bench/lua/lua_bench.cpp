@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "bench/lua/allocation_counter.h"
 #include "engine/lua/binding.h"
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ void Report(benchmark::State& state, std::size_t allocations) {
 template <class... Args>
 void RunLua(benchmark::State& state, const char* fn, const Args&... args) {
   lua_State* L = Fixture().env.state();
-  std::size_t before = AllocationCount();
+  std::size_t before = morna_test::AllocationCount();
   for (auto _ : state) {
     lua_getglobal(L, fn);
     (lua_getglobal(L, args), ...);
@@ -151,7 +151,7 @@ void RunLua(benchmark::State& state, const char* fn, const Args&... args) {
       break;
     }
   }
-  Report(state, AllocationCount() - before);
+  Report(state, morna_test::AllocationCount() - before);
 }
 
 void BM_MemberCall_Bound(benchmark::State& s) {
@@ -188,7 +188,7 @@ void BM_StaticCall_Raw(benchmark::State& s) {
 // C++ calls a Lua function with two arguments, kOps times per iteration.
 void BM_CallIntoLua_Bound(benchmark::State& state) {
   LuaFunction add = Fixture().env.Global<LuaFunction>("add");
-  std::size_t before = AllocationCount();
+  std::size_t before = morna_test::AllocationCount();
   double sum = 0;
   for (auto _ : state) {
     for (int i = 0; i < kOps; ++i) {
@@ -196,13 +196,13 @@ void BM_CallIntoLua_Bound(benchmark::State& state) {
     }
   }
   benchmark::DoNotOptimize(sum);
-  Report(state, AllocationCount() - before);
+  Report(state, morna_test::AllocationCount() - before);
 }
 void BM_CallIntoLua_Raw(benchmark::State& state) {
   lua_State* L = Fixture().env.state();
   lua_getglobal(L, "add");
   int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  std::size_t before = AllocationCount();
+  std::size_t before = morna_test::AllocationCount();
   double sum = 0;
   for (auto _ : state) {
     for (int i = 0; i < kOps; ++i) {
@@ -218,7 +218,7 @@ void BM_CallIntoLua_Raw(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
   luaL_unref(L, LUA_REGISTRYINDEX, ref);
-  Report(state, AllocationCount() - before);
+  Report(state, morna_test::AllocationCount() - before);
 }
 
 BENCHMARK(BM_MemberCall_Bound);

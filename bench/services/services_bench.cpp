@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "bench/lua/allocation_counter.h"
 #include "engine/loop/runtime.h"
 #include "host/services/action_containers.h"
 #include "host/services/action_mgr.h"
 #include "host/services/actions.h"
 #include "host/services/event_mgr.h"
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -39,11 +39,11 @@ void BM_Broadcast_1000Listeners(benchmark::State& state) {
     mgr->RegisterEvent(1, Listener(&hits), nullptr);
   }
   const host::EventArgs none;
-  const std::size_t before = AllocationCount();
+  const std::size_t before = morna_test::AllocationCount();
   for (auto _ : state) {
     mgr->BroadcastEvent(1, false, none);
   }
-  ReportPerCall(state, kListeners, AllocationCount() - before);
+  ReportPerCall(state, kListeners, morna_test::AllocationCount() - before);
   mgr->Init();
   engine::Runtime::Reset();
 }
@@ -56,13 +56,13 @@ void BM_PlainLoop_1000Functions(benchmark::State& state) {
     listeners.push_back(Listener(&hits));
   }
   const host::EventArgs none;
-  const std::size_t before = AllocationCount();
+  const std::size_t before = morna_test::AllocationCount();
   for (auto _ : state) {
     for (const host::EventCallback& listener : listeners) {
       listener(none);
     }
   }
-  ReportPerCall(state, kListeners, AllocationCount() - before);
+  ReportPerCall(state, kListeners, morna_test::AllocationCount() - before);
 }
 BENCHMARK(BM_PlainLoop_1000Functions);
 
@@ -79,11 +79,11 @@ void BM_Runner_10000RunningSequences(benchmark::State& state) {
     runner.RunAction(seq);
   }
   runner.Step(1.0f / 60);  // the events fire; the delays start
-  const std::size_t before = AllocationCount();
+  const std::size_t before = morna_test::AllocationCount();
   for (auto _ : state) {
     runner.Step(1.0f / 60);
   }
-  const std::size_t allocations = AllocationCount() - before;
+  const std::size_t allocations = morna_test::AllocationCount() - before;
   const double passes = static_cast<double>(state.iterations());
   state.counters["ns_per_pass"] =
       benchmark::Counter(passes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

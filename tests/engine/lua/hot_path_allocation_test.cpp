@@ -7,12 +7,12 @@
 #include <string>
 
 #include "engine/lua/binding.h"
-#include "tests/engine/lua/allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 
 namespace engine {
 namespace {
 
-using testing::AllocationCount;
+using morna_test::AllocationCount;
 
 constexpr int kOps = 200;
 

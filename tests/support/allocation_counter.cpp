@@ -1,4 +1,4 @@
-#include "tests/engine/lua/allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -8,13 +8,13 @@ namespace {
 std::atomic<std::size_t> g_Allocations{0};
 }  // namespace
 
-namespace engine::testing {
+namespace morna_test {
 
 std::size_t AllocationCount() {
   return g_Allocations.load(std::memory_order_relaxed);
 }
 
-}  // namespace engine::testing
+}  // namespace morna_test
 
 // The replacements pair malloc with free (AddressSanitizer checks that pairing too); GCC cannot
 // see it through the operators.
