@@ -27,23 +27,11 @@ struct State {
 
 struct InputState {
   State state;
-  // Shared with the hook guard, which may outlive this state when the context tears down.
-  std::shared_ptr<bool> hookInstalled = std::make_shared<bool>(false);
 };
 
 State& S() {
   return CurrentState<InputState>().state;
 }
-
-// Lives inside the frame hook; when the frame driver drops its hooks (Runtime::Reset) the hook
-// goes and this says so, so that the next use installs it again.
-struct HookGuard {
-  explicit HookGuard(std::shared_ptr<bool> installed) : installed(std::move(installed)) {}
-  HookGuard(const HookGuard&) = delete;
-  HookGuard& operator=(const HookGuard&) = delete;
-  ~HookGuard() { *installed = false; }
-  std::shared_ptr<bool> installed;
-};
 
 Touch* FindMutable(int fingerId) {
   for (Touch& t : S().touches) {
@@ -122,13 +110,7 @@ void Apply(const InputEvent& e) {
 }  // namespace
 
 void Input::EnsureInstalled() {
-  const std::shared_ptr<bool>& installed = CurrentState<InputState>().hookInstalled;
-  if (*installed) {
-    return;
-  }
-  *installed = true;
-  auto guard = std::make_shared<HookGuard>(installed);
-  Runtime::AddHook(FramePhase::BeginFrame, [guard] { Input::BeginFrame(); });
+  Runtime::EnsureHook(FramePhase::BeginFrame, &Input::BeginFrame);
 }
 
 void Input::BeginFrame() {

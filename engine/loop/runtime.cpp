@@ -26,6 +26,7 @@ struct Hook {
   FramePhase phase;
   std::function<void()> run;
   bool removed = false;
+  void (*ensured)() = nullptr;  // the function EnsureHook installed, if it did
 };
 
 struct RuntimeState {
@@ -151,6 +152,17 @@ int Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
   const int id = s.nextHookId++;
   s.hooks.push_back(std::make_unique<Hook>(Hook{id, phase, std::move(hook)}));
   return id;
+}
+
+void Runtime::EnsureHook(FramePhase phase, void (*hook)()) {
+  RuntimeState& s = State();
+  for (const auto& h : s.hooks) {
+    if (h->ensured == hook && h->phase == phase && !h->removed) {
+      return;
+    }
+  }
+  const int id = s.nextHookId++;
+  s.hooks.push_back(std::make_unique<Hook>(Hook{id, phase, hook, false, hook}));
 }
 
 bool Runtime::RemoveHook(int id) {

@@ -41,6 +41,10 @@ class Runtime {
   // Returns its id (positive). An exception from a hook is logged and the frame goes on.
   // A hook added while its phase runs starts with the next frame.
   static int AddHook(FramePhase phase, std::function<void()> hook);
+  // Adds `hook` at `phase` unless this context's frame driver already runs it there: for the
+  // per-frame passes a module installs on first use (each context's frames need their own,
+  // and a Reset drops them until the next use installs them again).
+  static void EnsureHook(FramePhase phase, void (*hook)());
   // Removes a hook (also from inside a hook); false for an unknown id.
   static bool RemoveHook(int id);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
 #include "engine/net/local_source.h"
@@ -17,12 +16,6 @@ namespace {
 constexpr std::size_t kLocalBytesPerPoll = 32u << 20;
 
 RequestPoller* s_Poller = nullptr;
-
-// The poll hook of one engine context: the token expires when its frame driver drops the hook
-// (a reset, or the context's end), and each context's frames need a hook of their own.
-struct PollHook {
-  std::weak_ptr<int> token;
-};
 
 std::string CurlFailureText(CURLcode code, const char* detail) {
   std::string text;
@@ -92,13 +85,7 @@ RequestPoller::~RequestPoller() {
 }
 
 void RequestPoller::EnsureFrameHook() {
-  std::weak_ptr<int>& installed = CurrentState<PollHook>().token;
-  if (!installed.expired()) {
-    return;
-  }
-  auto token = std::make_shared<int>(0);
-  installed = token;
-  Runtime::AddHook(FramePhase::BeginFrame, [token] { WebRequest::PollAll(); });
+  Runtime::EnsureHook(FramePhase::BeginFrame, &WebRequest::PollAll);
 }
 
 void RequestPoller::Start(const std::shared_ptr<WebRequest>& request) {
