@@ -1,5 +1,6 @@
 #include "host/script/host_setup.h"
 
+#include "engine/audio/audio_registration.h"
 #include "engine/base/component_registry.h"
 #include "engine/input/input.h"
 #include "engine/render/render_registration.h"
@@ -10,6 +11,7 @@
 #include "host/prepare/game_prepared_mgr.h"
 #include "host/resource/resource_mgr.h"
 #include "host/script/script_host.h"
+#include "host/services/audio_mgr.h"
 #include "host/util/ui_touch_query.h"
 
 namespace host {
@@ -18,6 +20,7 @@ void RegisterAllComponents() {
   engine::RegisterBaseComponents();
   engine::RegisterUiComponents();
   engine::RegisterRenderComponents();
+  engine::RegisterAudioComponents();
   RegisterCoreComponents();
   RegisterPlatformComponents();
   RegisterPrepareComponents();
@@ -41,6 +44,7 @@ std::vector<FrameworkManager> HostFrameworkManagers() {
   // init runs once every other manager is ready. Each joins this list as it is built.
   return {
       {"CResourceMgr", [] { CResourceMgr::Instance()->Init(); }, nullptr},
+      {"CAudioMgr", [] { CAudioMgr::Instance()->Init(); }, nullptr},
       {"CLuaMgr", [] { CLuaMgr::Instance()->Init(); }, nullptr},
   };
 }

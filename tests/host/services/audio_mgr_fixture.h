@@ -1,0 +1,57 @@
+// Shared set-up of the audio-manager tests: a bundle root holding "sound_…" and "music_…"
+// bundles of generated tones (and one broken file), a fresh engine on the null audio device,
+// and frames of a fixed 20 ms.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/app/application.h"
+#include "engine/assets/bundle.h"
+#include "engine/audio/audio_system.h"
+#include "engine/loop/runtime.h"
+#include "host/resource/scene_object_pool.h"
+#include "host/services/audio_mgr.h"
+#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "tests/engine/audio/fixture/audio_fixture.h"
+
+namespace morna_test {
+
+class AudioMgrTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Runtime::Reset();
+    engine::Application::Reset();
+    host::CSingletonProperty<host::CSceneObjectPoolMgr>::Dispose();
+    ResetAudio();
+    engine::Application::setPersistentDataPath(m_Dir.path() / "storage");
+    m_Root = m_Dir.path() / "storage" / "morna";
+    // click: 0.1 s; tick: 0.5 s; music: 1 s each.
+    Sound("sound_click", "click", ToneBytes("wav", 1, 22050, 2205));
+    Sound("sound_tick", "tick", ToneBytes("ogg", 1, 22050, 11025));
+    Sound("music_calm", "calm", ToneBytes("ogg", 2, 44100, 44100));
+    Sound("music_storm", "storm", ToneBytes("ogg", 2, 44100, 44100));
+    Sound("sound_broken", "broken", "RIFF, but not a sound");
+    Mgr().Init();
+  }
+  void TearDown() override {
+    engine::Runtime::Reset();
+    engine::Bundle::UnloadAll(true);
+    engine::Application::Reset();
+    host::CSingletonProperty<host::CSceneObjectPoolMgr>::Dispose();
+    engine::Audio().Reset();
+  }
+  void Sound(const std::string& bundle, const std::string& name, const std::string& bytes) {
+    WriteAudioBundle(m_Root / bundle, bundle, {{name, name + ".snd", bytes}});
+  }
+  static host::CAudioMgr& Mgr() { return *host::CAudioMgr::Instance(); }
+  static void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      engine::Runtime::Step(0.02);
+    }
+  }
+
+  TempDir m_Dir;
+  fs::path m_Root;
+};
+
+}  // namespace morna_test
