@@ -11,6 +11,62 @@ namespace {
 constexpr int kFractionBits = 32;
 constexpr std::uint64_t kOne = std::uint64_t{1} << kFractionBits;
 constexpr float kFractionScale = 1.0f / static_cast<float>(kOne);
+// The interpolation weight from the top 24 bits of the fraction: an int32 to float conversion
+// is one instruction, an unsigned 64-bit one is not.
+constexpr float kWeightScale = 1.0f / static_cast<float>(1 << 24);
+
+inline float Weight(std::uint64_t pos) {
+  return static_cast<float>(static_cast<std::int32_t>((pos >> 8) & 0xffffff)) * kWeightScale;
+}
+
+// The hot loop: `run` output frames whose interpolation partner lies inside the clip, added to
+// `out` with gains moving by their steps. kChannels is the clip's channel count (1 or 2). The
+// gains are worked out from the frame number rather than stepped, so that no floating-point
+// add chains one frame to the next (its latency, not the arithmetic, would set the pace).
+template <int kChannels>
+void MixRun(const float* __restrict pcm, float* __restrict out, int run, std::uint64_t& pos,
+            std::uint64_t step, float& gl, float& gr, float stepLeft, float stepRight) {
+  std::uint64_t p = pos;
+  const float l0 = gl, r0 = gr;
+  const bool ramp = stepLeft != 0.0f || stepRight != 0.0f;
+  for (int k = 0; k < run; ++k) {
+    const std::size_t idx = static_cast<std::size_t>(p >> 32) * kChannels;
+    const float w = Weight(p);
+    const float kf = static_cast<float>(k);
+    const float l = ramp ? l0 + kf * stepLeft : l0;
+    const float r = ramp ? r0 + kf * stepRight : r0;
+    if constexpr (kChannels == 1) {
+      const float a = pcm[idx];
+      const float s = a + (pcm[idx + 1] - a) * w;
+      out[2 * k] += s * l;
+      out[2 * k + 1] += s * r;
+    } else {
+      const float a = pcm[idx];
+      const float b = pcm[idx + 1];
+      out[2 * k] += (a + (pcm[idx + 2] - a) * w) * l;
+      out[2 * k + 1] += (b + (pcm[idx + 3] - b) * w) * r;
+    }
+    p += step;
+  }
+  pos = p;
+  gl = l0 + static_cast<float>(run) * stepLeft;
+  gr = r0 + static_cast<float>(run) * stepRight;
+}
+
+// The same for clips of more than two channels: the first two are heard.
+void MixRunWide(const float* pcm, int stride, float* out, int run, std::uint64_t& pos,
+                std::uint64_t step, float& gl, float& gr, float stepLeft, float stepRight) {
+  for (int k = 0; k < run; ++k) {
+    const std::size_t idx = static_cast<std::size_t>(pos >> 32) * static_cast<std::size_t>(stride);
+    const float w = Weight(pos);
+    const std::size_t next = idx + static_cast<std::size_t>(stride);
+    out[2 * k] += (pcm[idx] + (pcm[next] - pcm[idx]) * w) * gl;
+    out[2 * k + 1] += (pcm[idx + 1] + (pcm[next + 1] - pcm[idx + 1]) * w) * gr;
+    gl += stepLeft;
+    gr += stepRight;
+    pos += step;
+  }
+}
 
 }  // namespace
 
@@ -208,21 +264,12 @@ void Mixer::RenderVoice(Voice& v, float* out, int frames) {
       const int run =
           static_cast<int>(std::min<std::uint64_t>(room, static_cast<std::uint64_t>(frames - i)));
       float* o = out + static_cast<std::ptrdiff_t>(i) * 2;
-      for (int k = 0; k < run; ++k) {
-        const std::size_t idx =
-            static_cast<std::size_t>(pos >> kFractionBits) * static_cast<std::size_t>(stride);
-        const float frac = static_cast<float>(pos & (kOne - 1)) * kFractionScale;
-        const float l = pcm[idx] + (pcm[idx + static_cast<std::size_t>(stride)] - pcm[idx]) * frac;
-        const float r = pcm[idx + static_cast<std::size_t>(right)] +
-                        (pcm[idx + static_cast<std::size_t>(stride + right)] -
-                         pcm[idx + static_cast<std::size_t>(right)]) *
-                            frac;
-        o[0] += l * gl;
-        o[1] += r * gr;
-        o += 2;
-        gl += stepLeft;
-        gr += stepRight;
-        pos += v.step;
+      if (stride == 1) {
+        MixRun<1>(pcm, o, run, pos, v.step, gl, gr, stepLeft, stepRight);
+      } else if (stride == 2) {
+        MixRun<2>(pcm, o, run, pos, v.step, gl, gr, stepLeft, stepRight);
+      } else {
+        MixRunWide(pcm, stride, o, run, pos, v.step, gl, gr, stepLeft, stepRight);
       }
       i += run;
       continue;
