@@ -19,6 +19,7 @@
 #include "engine/audio/null_audio_device.h"
 #include "engine/base/base.h"
 #include "engine/loop/runtime.h"
+#include "tests/engine/assets/fixture/bundle_fixture.h"
 #include "tests/engine/audio/fixture/audio_fixture.h"
 
 namespace {
@@ -117,7 +118,7 @@ const std::filesystem::path& ThreeMinuteOgg() {
   static const std::filesystem::path file = [] {
     const auto path = std::filesystem::temp_directory_path() / "morna_bench_3min.ogg";
     if (!std::filesystem::exists(path)) {
-      std::ofstream(path, std::ios::binary) << morna_test::ToneBytes("ogg", 2, 44100, 180 * 44100);
+      std::ofstream(path, std::ios::binary) << morna_test::AudioBytes("ogg", 2, 44100, 180 * 44100);
     }
     return path;
   }();

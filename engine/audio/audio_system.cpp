@@ -112,15 +112,7 @@ void AudioSystem::Reset() {
   // Closing the device first stops SDL's thread, so nothing reads the slots' samples any more.
   m_Device.reset();
   for (int voice : m_Busy) {
-    Slot& slot = m_Slots[static_cast<std::size_t>(voice)];
-    if (AudioSource* source = slot.source.get(); source != nullptr && source->m_Voice == voice) {
-      source->m_Voice = -1;
-      source->m_Paused = false;
-    }
-    slot.source.reset();
-    slot.pcm.reset();
-    slot.stream.reset();
-    slot.decoder.reset();
+    Release(voice);
   }
   m_Busy.clear();
   m_Pending.clear();
@@ -287,7 +279,7 @@ void AudioSystem::Release(int voice) {
   slot.pcm.reset();
   slot.stream.reset();
   slot.decoder.reset();
-  m_Free.push_back(voice);
+  m_Free.push_back(voice);  // the caller takes it out of m_Busy
 }
 
 void AudioSystem::RefillStreams() {

@@ -40,9 +40,9 @@ SdlAudioDevice::~SdlAudioDevice() {
 }
 
 void SdlAudioDevice::Start(Mixer& mixer) {
-  SDL_LockAudioDevice(m_Device);
+  // The device is still paused, so SDL's thread does not call back yet; unpausing publishes
+  // the pointer to it.
   m_Mixer = &mixer;
-  SDL_UnlockAudioDevice(m_Device);
   SDL_PauseAudioDevice(m_Device, 0);
 }
 

@@ -18,23 +18,14 @@
 namespace engine {
 namespace {
 
+using morna_test::AudioBytes;
 using morna_test::AudioEntry;
 using morna_test::LogCapture;
 using morna_test::TempDir;
-using morna_test::ToneBytes;
 using morna_test::WriteAudioBundle;
 
-class AudioClipTest : public ::testing::Test {
+class AudioClipTest : public morna_test::NullAudioTest {
  protected:
-  void SetUp() override {
-    Runtime::Reset();
-    morna_test::ResetAudio();
-  }
-  void TearDown() override {
-    Runtime::Reset();
-    Bundle::UnloadAll(true);
-    Audio().Reset();
-  }
   std::shared_ptr<Bundle> OpenBundle(const std::vector<AudioEntry>& entries) {
     WriteAudioBundle(m_Dir.path() / "sound_test", "sound_test", entries);
     return Bundle::Open(m_Dir.path() / "sound_test").value_or(nullptr);
@@ -45,9 +36,9 @@ class AudioClipTest : public ::testing::Test {
 TEST_F(AudioClipTest, LongClipsStreamAndShortOnesDecodeWhole) {
   // 12 s at 8 kHz is past the streaming threshold; 1 s is not. Stored and compressed entries
   // both stream.
-  auto bundle = OpenBundle({{"long", "long.ogg", ToneBytes("ogg", 1, 8000, 12 * 8000)},
-                            {"packed", "packed.wav", ToneBytes("wav", 1, 8000, 11 * 8000), true},
-                            {"short", "short.ogg", ToneBytes("ogg", 2, 8000, 8000)}});
+  auto bundle = OpenBundle({{"long", "long.ogg", AudioBytes("ogg", 1, 8000, 12 * 8000)},
+                            {"packed", "packed.wav", AudioBytes("wav", 1, 8000, 11 * 8000), true},
+                            {"short", "short.ogg", AudioBytes("ogg", 2, 8000, 8000)}});
   ASSERT_NE(bundle, nullptr);
   auto longClip = bundle->LoadAsset<AudioClip>("long");
   auto packed = bundle->LoadAsset<AudioClip>("packed");
@@ -84,7 +75,7 @@ TEST_F(AudioClipTest, LongClipsStreamAndShortOnesDecodeWhole) {
 }
 
 TEST_F(AudioClipTest, StreamedClipLoopsUntilStopped) {
-  auto bundle = OpenBundle({{"music", "music.ogg", ToneBytes("ogg", 1, 8000, 11 * 8000)}});
+  auto bundle = OpenBundle({{"music", "music.ogg", AudioBytes("ogg", 1, 8000, 11 * 8000)}});
   ASSERT_NE(bundle, nullptr);
   SceneObject& o = SceneObject::Create("player");
   auto& source = o.AddComponent<AudioSource>();
@@ -101,9 +92,9 @@ TEST_F(AudioClipTest, StreamedClipLoopsUntilStopped) {
 }
 
 TEST_F(AudioClipTest, BrokenFilesAreRefusedAtLoadWithOneErrorLine) {
-  std::string truncated = ToneBytes("ogg", 1, 8000, 8000);
+  std::string truncated = AudioBytes("ogg", 1, 8000, 8000);
   truncated.resize(truncated.size() / 2);
-  std::string headerOnly = ToneBytes("wav", 1, 8000, 0);
+  std::string headerOnly = AudioBytes("wav", 1, 8000, 0);
   const struct {
     const char* name;
     std::string bytes;

@@ -25,16 +25,8 @@ std::shared_ptr<AudioClip> Tone(double seconds, float amplitude = 0.5f, int rate
   return std::make_shared<AudioClip>("tone", 1, rate, std::move(s));
 }
 
-class AudioSourceTest : public ::testing::Test {
+class AudioSourceTest : public morna_test::NullAudioTest {
  protected:
-  void SetUp() override {
-    Runtime::Reset();
-    morna_test::ResetAudio();
-  }
-  void TearDown() override {
-    Runtime::Reset();
-    Audio().Reset();
-  }
   static AudioSource& MakeSource(std::shared_ptr<AudioClip> clip, Vector3 at = {0, 0, 0}) {
     SceneObject& o = SceneObject::Create("source");
     o.transform().setPosition(at);

@@ -26,10 +26,10 @@ class AudioMgrTest : public ::testing::Test {
     engine::Application::setPersistentDataPath(m_Dir.path() / "storage");
     m_Root = m_Dir.path() / "storage" / "morna";
     // click: 0.1 s; tick: 0.5 s; music: 1 s each.
-    Sound("sound_click", "click", ToneBytes("wav", 1, 22050, 2205));
-    Sound("sound_tick", "tick", ToneBytes("ogg", 1, 22050, 11025));
-    Sound("music_calm", "calm", ToneBytes("ogg", 2, 44100, 44100));
-    Sound("music_storm", "storm", ToneBytes("ogg", 2, 44100, 44100));
+    Sound("sound_click", "click", AudioBytes("wav", 1, 22050, 2205));
+    Sound("sound_tick", "tick", AudioBytes("ogg", 1, 22050, 11025));
+    Sound("music_calm", "calm", AudioBytes("ogg", 2, 44100, 44100));
+    Sound("music_storm", "storm", AudioBytes("ogg", 2, 44100, 44100));
     Sound("sound_broken", "broken", "RIFF, but not a sound");
     Mgr().Init();
   }
