@@ -87,7 +87,8 @@ Result<std::shared_ptr<AudioClip>> AudioClip::Decode(std::string name,
   }
   // Decode in blocks: the frame count a header announces is not always exact (streamed OGG).
   std::vector<float> data;
-  if (file.frames() > 0 && file.frames() < (std::int64_t{1} << 31)) {
+  // The header's count is only a hint: a damaged or hostile one must not reserve gigabytes.
+  if (file.frames() > 0 && file.frames() * channels < (std::int64_t{1} << 26)) {
     data.reserve(static_cast<std::size_t>(file.frames()) * static_cast<std::size_t>(channels));
   }
   std::vector<float> block(static_cast<std::size_t>(kDecodeBlockFrames * channels));

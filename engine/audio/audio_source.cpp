@@ -1,6 +1,7 @@
 #include "engine/audio/audio_source.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/audio_system.h"
 #include "engine/base/reflector.h"
@@ -22,23 +23,38 @@ void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
 }
 
 void AudioSource::setVolume(float v) {
+  if (!std::isfinite(v)) {
+    return;  // scripts can pass anything; NaN must not reach the mixer
+  }
   m_Volume = std::clamp(v, 0.0f, 1.0f);
 }
 
 void AudioSource::setPitch(float p) {
+  if (!std::isfinite(p)) {
+    return;  // scripts can pass anything; NaN must not reach the mixer
+  }
   m_Pitch = std::clamp(p, 0.0f, 3.0f);
 }
 
 void AudioSource::setSpatialBlend(float blend) {
+  if (!std::isfinite(blend)) {
+    return;  // scripts can pass anything; NaN must not reach the mixer
+  }
   m_SpatialBlend = std::clamp(blend, 0.0f, 1.0f);
 }
 
 void AudioSource::setMinDistance(float d) {
+  if (!std::isfinite(d)) {
+    return;  // scripts can pass anything; NaN must not reach the mixer
+  }
   m_MinDistance = std::max(d, 0.0f);
   m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
 }
 
 void AudioSource::setMaxDistance(float d) {
+  if (!std::isfinite(d)) {
+    return;  // scripts can pass anything; NaN must not reach the mixer
+  }
   m_MaxDistance = std::max(d, m_MinDistance);
 }
 
@@ -74,6 +90,9 @@ double AudioSource::time() const {
 }
 
 void AudioSource::setTime(double seconds) {
+  if (!std::isfinite(seconds)) {
+    return;
+  }
   Audio().Seek(*this, seconds);
 }
 

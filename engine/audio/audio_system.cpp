@@ -20,6 +20,8 @@ namespace {
 
 // Seconds of a streamed clip decoded ahead of the mixer.
 constexpr double kStreamAheadSeconds = 1.0;
+// The buffer is sized for at most this rate: a header can claim any.
+constexpr int kMaxStreamRate = 192000;
 
 }  // namespace
 
@@ -147,8 +149,9 @@ MixerCommand AudioSystem::ParamsFor(const AudioSource& source, const Pose& ears)
   }
   const StereoGains gains =
       SourceGains(source.m_Mute ? 0.0f : source.m_Volume, source.m_SpatialBlend, distanceGain, pan);
-  c.gainLeft = gains.left;
-  c.gainRight = gains.right;
+  // A position that is not finite (a script can place anything anywhere) is silence.
+  c.gainLeft = std::isfinite(gains.left) ? gains.left : 0.0f;
+  c.gainRight = std::isfinite(gains.right) ? gains.right : 0.0f;
   c.pitch = source.m_Pitch;
   c.loop = source.m_Loop;
   c.paused = source.m_Paused;
@@ -183,7 +186,9 @@ void AudioSystem::Play(AudioSource& source) {
     }
     slot.decoder = std::move(*decoder);
     slot.stream = std::make_unique<StreamBuffer>(
-        clip->channels(), static_cast<std::int64_t>(kStreamAheadSeconds * clip->frequency()) + 1);
+        clip->channels(), static_cast<std::int64_t>(kStreamAheadSeconds *
+                                                    std::min(clip->frequency(), kMaxStreamRate)) +
+                              1);
     slot.streamLoop = source.m_Loop;
     start.stream = slot.stream.get();
   } else {

@@ -133,8 +133,12 @@ void Mixer::Apply(const MixerCommand& c) {
   }
   Voice& v = m_Voices[c.voice];
   const auto stepFor = [this](int rate, float pitch) {
-    const double ratio = static_cast<double>(rate) / m_OutputRate *
-                         std::clamp(static_cast<double>(pitch), 0.0, double{kMaxPitch});
+    // At most kMaxStep clip frames per output frame: a clip can claim any rate, and a stream
+    // pays for every frame it skips.
+    const double ratio =
+        std::min(static_cast<double>(rate) / m_OutputRate *
+                     std::clamp(static_cast<double>(pitch), 0.0, double{kMaxPitch}),
+                 double{kMaxStep});
     return static_cast<std::uint64_t>(std::llround(ratio * static_cast<double>(kOne)));
   };
   switch (c.op) {

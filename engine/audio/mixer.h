@@ -47,6 +47,7 @@ class Mixer {
   static constexpr int kMaxVoices = 2048;
   static constexpr float kSoftClipThreshold = 0.8f;
   static constexpr float kMaxPitch = 3.0f;
+  static constexpr float kMaxStep = 64.0f;
 
   explicit Mixer(int outputRate);
   ~Mixer();

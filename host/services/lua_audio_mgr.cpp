@@ -40,7 +40,9 @@ void BindAudioMgr(engine::LuaEnv& env) {
       .Property<&CAudioInfo::id>("id")
       .Property<&CAudioInfo::audioSourceCom>("audioSourceCom")
       .Property<&CAudioInfo::is3DAudio>("is3DAudio")
-      .Method<&CAudioInfo::UpdatePos>("UpdatePos");
+      .Property<&CAudioInfo::isRecycle>("isRecycle")
+      .Method<&CAudioInfo::UpdatePos>("UpdatePos")
+      .Static<&CAudioInfo::Allocate>("Allocate", {"id", "audio", "bIs3DAudio", "target"});
 
   engine::ObjectClass<CAudioMgr, engine::Component>(env, "", "CAudioMgr")
       .StaticProperty<&AudioMgrInstance>("Instance")

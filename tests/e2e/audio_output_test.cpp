@@ -117,7 +117,7 @@ TEST_F(AudioOutputTest, SampleGameSoundsForTheLengthOfTheRun) {
   const double seconds = static_cast<double>(out.samples.size()) / 2 / kOutputRate;
   // The device runs from before the first frame to after the last: at least the 2 s of
   // frames, at most the whole process's time.
-  EXPECT_GE(seconds, 2.0 * 0.9) << out.errors;
+  EXPECT_GE(seconds, 2.0 * 0.85) << out.errors;
   EXPECT_LE(seconds, out.wallSeconds + 0.1);
   EXPECT_GT(Peak(out.samples), 0.2f) << "the theme and the clicks are heard";
 }

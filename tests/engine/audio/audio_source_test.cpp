@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -103,6 +104,26 @@ TEST_F(AudioSourceTest, VolumeAndMuteScaleTheOutput) {
     engine::Destroy(&s.sceneObject());
     PlayFrames(2);
   }
+}
+
+TEST_F(AudioSourceTest, NonFiniteSettingsAndPlacesAreSilenceNotNoise) {
+  const float nan = std::nanf("");
+  AudioSource& s = MakeSource(Tone(1.0), {nan, 0, 0});
+  s.setVolume(nan);
+  s.setPitch(std::numeric_limits<float>::infinity());
+  s.setMinDistance(nan);
+  s.setSpatialBlend(1);
+  s.setTime(nan);
+  EXPECT_EQ(s.volume(), 1.0f);
+  EXPECT_EQ(s.pitch(), 1.0f);
+  s.Play();
+  const auto [left, right] = PlayFrames(5);
+  EXPECT_EQ(left, 0.0f) << "a source at NaN is not heard";
+  EXPECT_EQ(right, 0.0f);
+  s.sceneObject().transform().setPosition({0, 0, 1});
+  const auto [l2, r2] = PlayFrames(5);
+  EXPECT_NEAR(l2, 0.5f, 0.01f);
+  EXPECT_NEAR(r2, 0.5f, 0.01f);
 }
 
 TEST_F(AudioSourceTest, PositionedSoundsFallOffWithDistanceAndPanByDirection) {

@@ -30,12 +30,17 @@ TEST_F(AudioMgrTest, ScriptsPlayMusicAndSoundsAndReadTheRecord) {
     refused = mgr:PlaySound3D("broken", target.transform, 1, 20, false, false)
     mgr.soundSwitch = false
     switch = mgr.soundSwitch
+    local made = CAudioInfo.Allocate(7, info.audioSourceCom, false, nil)
+    madeId, madeSame, made3D = made.id, made.audioSourceCom == info.audioSourceCom, made.is3DAudio
   )");
   EXPECT_EQ(lua.Global<int>("id"), 2);
   EXPECT_TRUE(lua.Global<bool>("is3D"));
   EXPECT_TRUE(lua.Global<bool>("playing"));
   EXPECT_TRUE(lua.DoString<bool>("return refused == nil"));
   EXPECT_FALSE(lua.Global<bool>("switch"));
+  EXPECT_EQ(lua.Global<int>("madeId"), 7);
+  EXPECT_TRUE(lua.Global<bool>("madeSame"));
+  EXPECT_FALSE(lua.Global<bool>("made3D"));
   EXPECT_EQ(Mgr().curBGMusicName(), "calm");
   EXPECT_EQ(Mgr().audioList().size(), 1u);
   EXPECT_EQ(Mgr().audio3DList().size(), 2u);
