@@ -19,6 +19,7 @@
 #include "engine/app/system_language.h"
 #include "engine/assets/builtin_resources.h"
 #include "engine/assets/scene_object_template.h"
+#include "engine/audio/audio_system.h"
 #include "engine/base/scene.h"
 #include "engine/context/context.h"
 #include "engine/log/log.h"
@@ -89,6 +90,9 @@ bool Fail(const std::string& line) {
 bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk) {
   std::error_code ec;
   const std::filesystem::path gameDir = std::filesystem::absolute(options.gameDir, ec);
+  if (options.audio != "null" && options.audio != "sdl") {
+    return Fail("unknown audio output " + options.audio + " (null or sdl)");
+  }
   auto platform = engine::ParsePlatform(options.platform);
   if (!platform) {
     return Fail("unknown platform " + options.platform);
@@ -204,6 +208,11 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
   host::RegisterAllComponents();
   host::SetFrameworkManagers(host::HostFrameworkManagers());
 
+  // Opened now, so that an SDL device that cannot open says so before the first frame.
+  engine::Audio().Configure(options.audio == "sdl" ? engine::AudioBackend::Sdl
+                                                   : engine::AudioBackend::Null);
+  engine::Audio().Open();
+
   engine::BuiltinResources::setRoot(contentDir != gameDir ? contentDir / "builtin"
                                                           : std::filesystem::path());
   return LoadFirstScene(contentDir, project);
@@ -290,6 +299,7 @@ void AddRunCommand(CLI::App& cli, int& exitCode) {
   run->add_flag("--fast", options->fast, "Do not pace frames to wall time");
   run->add_flag("--fresh", options->fresh, "Empty the storage folder before starting");
   run->add_option("--platform", options->platform, "android, ios, editor or desktop");
+  run->add_option("--audio", options->audio, "Audio output: null (default) or sdl");
   run->add_option("--storage", options->storage, "The writable storage folder");
   run->add_option("--set", options->settings, "Override a setting: NAME=VALUE")
       ->allow_extra_args(false);

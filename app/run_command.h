@@ -16,6 +16,7 @@ struct RunOptions {
   bool fast = false;
   bool fresh = false;  // empty the storage folder before starting
   std::string platform = "desktop";
+  std::string audio = "null";  // the audio back end: null or sdl
   std::optional<std::filesystem::path> storage;
   std::vector<std::string> settings;  // NAME=VALUE
   std::string language;

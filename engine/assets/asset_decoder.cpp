@@ -47,10 +47,9 @@ void AssetDecoder::ResolveTextures(Material& material) {
   }
 }
 
-Result<std::shared_ptr<Asset>> AssetDecoder::Decode(AssetKind kind, const std::string& name,
-                                                    std::string data,
-                                                    const nlohmann::json& metadata,
-                                                    std::string_view sourceName) {
+Result<std::shared_ptr<Asset>> AssetDecoder::Decode(
+    AssetKind kind, const std::string& name, std::string data, const nlohmann::json& metadata,
+    std::string_view sourceName, const std::optional<AudioClipOrigin>& audioOrigin) {
   const bool readable = metadata.is_object() && metadata.value("readable", false);
   switch (kind) {
     case AssetKind::Text:
@@ -65,7 +64,7 @@ Result<std::shared_ptr<Asset>> AssetDecoder::Decode(AssetKind kind, const std::s
       return std::shared_ptr<Asset>(Sprite::WholeTexture(name, *texture));
     }
     case AssetKind::Audio:
-      return AsAsset(AudioClip::Decode(name, Bytes(data)));
+      return AsAsset(AudioClip::Decode(name, Bytes(data), audioOrigin));
     case AssetKind::Template:
       return AsAsset(SceneObjectTemplate::Parse(name, data, sourceName));
     case AssetKind::Material: {

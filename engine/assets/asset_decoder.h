@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset.h"
+#include "engine/assets/audio_clip.h"
 #include "engine/common/result.h"
 
 namespace engine {
@@ -20,10 +21,11 @@ class AssetDecoder {
   // Decodes `data` as an asset of `kind` named `name`. A sprite is the whole decoded texture;
   // atlas sprites are cut by the bundle, which shares their texture. Materials resolve their
   // texture references against the loaded bundles (and AssetReferenceScope). `sourceName`
-  // names the file in error lines of templates.
-  static Result<std::shared_ptr<Asset>> Decode(AssetKind kind, const std::string& name,
-                                               std::string data, const nlohmann::json& metadata,
-                                               std::string_view sourceName);
+  // names the file in error lines of templates. `audioOrigin` (bundle entries) lets long audio
+  // clips stream from their file instead of being decoded whole.
+  static Result<std::shared_ptr<Asset>> Decode(
+      AssetKind kind, const std::string& name, std::string data, const nlohmann::json& metadata,
+      std::string_view sourceName, const std::optional<AudioClipOrigin>& audioOrigin = {});
 
   static void SetBundleName(Asset& asset, const std::string& bundleName) {
     asset.m_BundleName = bundleName;

@@ -1,7 +1,6 @@
 #include "engine/assets/audio_clip.h"
 
 #include <fmt/format.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,110 +9,132 @@
 namespace engine {
 namespace {
 
-// A read-only view of the encoded bytes, served to libsndfile through its virtual I/O.
-struct MemoryFile {
-  std::span<const std::uint8_t> bytes;
-  sf_count_t position = 0;
-};
+constexpr std::int64_t kDecodeBlockFrames = 4096;
 
-sf_count_t GetLength(void* user) {
-  return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
+// An Ogg stream ends with a page flagged "end of stream"; a file cut short ends without one
+// (libsndfile then decodes what is left without complaint).
+bool OggEndsCleanly(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 27 || std::memcmp(bytes.data(), "OggS", 4) != 0) {
+    return true;  // not Ogg: nothing to check here
+  }
+  std::size_t at = 0;
+  bool sawEnd = false;
+  while (at + 27 <= bytes.size()) {
+    if (std::memcmp(bytes.data() + at, "OggS", 4) != 0) {
+      return false;
+    }
+    const std::uint8_t flags = bytes[at + 5];
+    const std::size_t segments = bytes[at + 26];
+    if (at + 27 + segments > bytes.size()) {
+      return false;
+    }
+    std::size_t body = 0;
+    for (std::size_t i = 0; i < segments; ++i) {
+      body += bytes[at + 27 + i];
+    }
+    at += 27 + segments + body;
+    if (at > bytes.size()) {
+      return false;
+    }
+    sawEnd = (flags & 0x04) != 0;
+  }
+  return at == bytes.size() && sawEnd;
 }
 
-sf_count_t Seek(sf_count_t offset, int whence, void* user) {
-  auto* f = static_cast<MemoryFile*>(user);
-  const auto size = static_cast<sf_count_t>(f->bytes.size());
-  sf_count_t target = offset;
-  if (whence == SEEK_CUR) {
-    target = f->position + offset;
-  }
-  if (whence == SEEK_END) {
-    target = size + offset;
-  }
-  if (target < 0 || target > size) {
-    return -1;
-  }
-  f->position = target;
-  return f->position;
-}
-
-sf_count_t Read(void* ptr, sf_count_t count, void* user) {
-  auto* f = static_cast<MemoryFile*>(user);
-  const auto size = static_cast<sf_count_t>(f->bytes.size());
-  const sf_count_t n = std::max<sf_count_t>(0, std::min(count, size - f->position));
-  if (n > 0) {
-    std::memcpy(ptr, f->bytes.data() + f->position, static_cast<std::size_t>(n));
-  }
-  f->position += n;
-  return n;
-}
-
-sf_count_t Write(const void*, sf_count_t, void*) {
-  return 0;
-}
-
-sf_count_t Tell(void* user) {
-  return static_cast<MemoryFile*>(user)->position;
+std::string CopyBytes(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<float> data)
+    : Asset(kKind, std::move(name)), m_Channels(channels), m_Frequency(frequency) {
+  if (channels < 1 || frequency < 1 || data.size() % static_cast<std::size_t>(channels) != 0) {
+    throw std::invalid_argument(
+        fmt::format("audio clip {}: {} samples, {} channels at {} Hz do not make whole frames",
+                    this->name(), data.size(), channels, frequency));
+  }
+  m_Frames = static_cast<std::int64_t>(data.size() / static_cast<std::size_t>(channels));
+  m_Pcm = std::make_shared<const std::vector<float>>(std::move(data));
+}
+
+AudioClip::AudioClip(Streamed, std::string name, int channels, int frequency, std::int64_t frames,
+                     AudioClipOrigin origin)
     : Asset(kKind, std::move(name)),
       m_Channels(channels),
       m_Frequency(frequency),
-      m_Data(std::move(data)) {
-  if (channels < 1 || frequency < 1 || m_Data.size() % static_cast<std::size_t>(channels) != 0) {
-    throw std::invalid_argument(
-        fmt::format("audio clip {}: {} samples, {} channels at {} Hz do not make whole frames",
-                    this->name(), m_Data.size(), channels, frequency));
-  }
-}
+      m_Frames(frames),
+      m_Origin(std::move(origin)) {}
 
 Result<std::shared_ptr<AudioClip>> AudioClip::Decode(std::string name,
-                                                     std::span<const std::uint8_t> bytes) {
-  MemoryFile file{bytes, 0};
-  SF_VIRTUAL_IO io{GetLength, Seek, Read, Write, Tell};
-  SF_INFO info{};
-  SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
-  if (sf == nullptr) {
-    return Fail(fmt::format("not a readable WAV, OGG or FLAC file ({})", sf_strerror(nullptr)));
+                                                     std::span<const std::uint8_t> bytes,
+                                                     const std::optional<AudioClipOrigin>& origin) {
+  if (!OggEndsCleanly(bytes)) {
+    return Fail("the Ogg stream is cut short");
   }
-  if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
-    sf_close(sf);
-    return Fail("audio file without channels or sample rate");
+  Result<std::unique_ptr<SoundFile>> opened =
+      SoundFile::Open(SoundBytes::FromMemory(CopyBytes(bytes)));
+  if (!opened) {
+    return opened.failure();
+  }
+  SoundFile& file = **opened;
+  const int channels = file.channels();
+  const double seconds = static_cast<double>(file.frames()) / file.frequency();
+  if (origin && seconds > kStreamAboveSeconds) {
+    // Checked and described only; decoding waits for playback.
+    return std::shared_ptr<AudioClip>(new AudioClip(Streamed{}, std::move(name), channels,
+                                                    file.frequency(), file.frames(), *origin));
   }
   // Decode in blocks: the frame count a header announces is not always exact (streamed OGG).
   std::vector<float> data;
-  if (info.frames > 0 && info.frames < (sf_count_t{1} << 31)) {
-    data.reserve(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+  // The header's count is only a hint: a damaged or hostile one must not reserve gigabytes.
+  if (file.frames() > 0 && file.frames() * channels < (std::int64_t{1} << 26)) {
+    data.reserve(static_cast<std::size_t>(file.frames()) * static_cast<std::size_t>(channels));
   }
-  std::vector<float> block(static_cast<std::size_t>(4096) *
-                           static_cast<std::size_t>(info.channels));
+  std::vector<float> block(static_cast<std::size_t>(kDecodeBlockFrames * channels));
   for (;;) {
-    const sf_count_t frames = sf_readf_float(sf, block.data(), 4096);
+    const std::int64_t frames = file.Read(block, kDecodeBlockFrames);
     if (frames <= 0) {
       break;
     }
     data.insert(data.end(), block.begin(),
-                block.begin() + static_cast<std::ptrdiff_t>(frames * info.channels));
+                block.begin() + static_cast<std::ptrdiff_t>(frames * channels));
   }
-  const int failure = sf_error(sf);
-  const std::string reason = failure != SF_ERR_NO_ERROR ? sf_strerror(sf) : "";
-  sf_close(sf);
-  if (failure != SF_ERR_NO_ERROR) {
-    return Fail("audio data cannot be decoded (" + reason + ")");
+  if (file.failed()) {
+    return Fail("audio data cannot be decoded (" + file.error() + ")");
   }
-  return std::make_shared<AudioClip>(std::move(name), info.channels, info.samplerate,
-                                     std::move(data));
-}
-
-std::int64_t AudioClip::samples() const {
-  return static_cast<std::int64_t>(m_Data.size() / static_cast<std::size_t>(m_Channels));
+  if (data.empty()) {
+    return Fail("the audio file holds no samples");
+  }
+  return std::make_shared<AudioClip>(std::move(name), channels, file.frequency(), std::move(data));
 }
 
 double AudioClip::length() const {
-  return static_cast<double>(samples()) / static_cast<double>(m_Frequency);
+  return static_cast<double>(m_Frames) / static_cast<double>(m_Frequency);
+}
+
+std::span<const float> AudioClip::data() const {
+  if (!m_Pcm) {
+    return {};
+  }
+  return *m_Pcm;
+}
+
+Result<std::unique_ptr<SoundFile>> AudioClip::OpenStream() const {
+  if (!m_Origin || isUnloaded()) {
+    return Fail(fmt::format("audio clip {} is not streamed", name()));
+  }
+  Result<std::unique_ptr<SoundBytes>> bytes =
+      SoundBytes::FromArchiveEntry(m_Origin->archive, m_Origin->entry);
+  if (!bytes) {
+    return bytes.failure();
+  }
+  return SoundFile::Open(std::move(*bytes));
+}
+
+void AudioClip::ReleaseData() {
+  m_Pcm.reset();
+  m_Origin.reset();
 }
 
 }  // namespace engine

@@ -277,9 +277,9 @@ std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
     error = data.error();
   } else {
     AssetReferenceScope scope(this);
-    Result<std::shared_ptr<Asset>> decoded =
-        AssetDecoder::Decode(entry.kind, entry.name, std::move(*data), entry.metadata,
-                             fmt::format("{}:{}", name(), entry.file));
+    Result<std::shared_ptr<Asset>> decoded = AssetDecoder::Decode(
+        entry.kind, entry.name, std::move(*data), entry.metadata,
+        fmt::format("{}:{}", name(), entry.file), AudioClipOrigin{m_Path, entry.file});
     asset = decoded.value_or(nullptr);
     error = decoded.error();
   }

@@ -8,6 +8,7 @@
 #include "engine/ui/lua_ui.h"
 #include "host/platform/lua_platform_sdks.h"
 #include "host/resource/lua_resource.h"
+#include "host/services/lua_audio_mgr.h"
 #include "host/services/lua_services.h"
 #include "host/util/lua_utility.h"
 
@@ -25,6 +26,7 @@ void BindExposedClasses(engine::LuaEnv& env) {
   BindScriptHostClasses(env);
   BindResource(env);
   BindServices(env);
+  BindAudioMgr(env);
   BindUtility(env);
   BindPlatformSdks(env);
 }

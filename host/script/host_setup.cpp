@@ -1,5 +1,6 @@
 #include "host/script/host_setup.h"
 
+#include "engine/audio/audio_registration.h"
 #include "engine/base/component_registry.h"
 #include "engine/input/input.h"
 #include "engine/render/render_registration.h"
@@ -11,6 +12,7 @@
 #include "host/resource/resource_mgr.h"
 #include "host/script/script_host.h"
 #include "host/services/action_mgr.h"
+#include "host/services/audio_mgr.h"
 #include "host/services/delay_callback.h"
 #include "host/services/event_mgr.h"
 #include "host/util/ui_touch_query.h"
@@ -21,6 +23,7 @@ void RegisterAllComponents() {
   engine::RegisterBaseComponents();
   engine::RegisterUiComponents();
   engine::RegisterRenderComponents();
+  engine::RegisterAudioComponents();
   RegisterCoreComponents();
   RegisterPlatformComponents();
   RegisterPrepareComponents();
@@ -50,6 +53,7 @@ std::vector<FrameworkManager> HostFrameworkManagers() {
        [] { CActionMgr::Instance()->Update(); }},
       {"CEventMgr", [] { CEventMgr::Instance()->Init(); }, nullptr},
       {"CResourceMgr", [] { CResourceMgr::Instance()->Init(); }, nullptr},
+      {"CAudioMgr", [] { CAudioMgr::Instance()->Init(); }, nullptr},
       {"CLuaMgr", [] { CLuaMgr::Instance()->Init(); }, nullptr},
   };
 }

@@ -33,12 +33,22 @@ function luaMain:init()
   -- Two typed loads took two references; the clone lives on without the bundle.
   resources:UnloadAssetBundle("ui_main")
   resources:UnloadAssetBundle("ui_main")
+  -- The theme loops from the bundle music_theme; clicks and pops come from sound_click and
+  -- sound_pop (the pop placed to the listener's right).
+  CAudioMgr.Instance:PlayMusic("theme", true)
 end
 
 function luaMain:onUpdate()
   self.frames = self.frames + 1
   if self.frames == 10 and not engine.Bundle.FindLoaded("ui_main") then
     print("ui_main was unloaded; the hud is still " .. self.hud.name)
+  end
+  local audio = CAudioMgr.Instance
+  if self.frames % 25 == 0 then
+    audio:PlaySound("click", false, false)
+  end
+  if self.frames % 40 == 0 then
+    audio:PlaySound3D("pop", engine.Vector3.new(3, 0, 0), 1, 20, false, false)
   end
 end
 

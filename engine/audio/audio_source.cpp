@@ -1,0 +1,117 @@
+#include "engine/audio/audio_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_system.h"
+#include "engine/base/reflector.h"
+#include "engine/base/scene_object.h"
+
+namespace engine {
+
+AudioSource::~AudioSource() {
+  if (m_Voice >= 0) {
+    Audio().Stop(*this);
+  }
+}
+
+void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
+  if (clip != m_Clip) {
+    Stop();
+  }
+  m_Clip = std::move(clip);
+}
+
+void AudioSource::setVolume(float v) {
+  if (!std::isfinite(v)) {
+    return;  // scripts can pass anything; NaN must not reach the mixer
+  }
+  m_Volume = std::clamp(v, 0.0f, 1.0f);
+}
+
+void AudioSource::setPitch(float p) {
+  if (!std::isfinite(p)) {
+    return;  // scripts can pass anything; NaN must not reach the mixer
+  }
+  m_Pitch = std::clamp(p, 0.0f, 3.0f);
+}
+
+void AudioSource::setSpatialBlend(float blend) {
+  if (!std::isfinite(blend)) {
+    return;  // scripts can pass anything; NaN must not reach the mixer
+  }
+  m_SpatialBlend = std::clamp(blend, 0.0f, 1.0f);
+}
+
+void AudioSource::setMinDistance(float d) {
+  if (!std::isfinite(d)) {
+    return;  // scripts can pass anything; NaN must not reach the mixer
+  }
+  m_MinDistance = std::max(d, 0.0f);
+  m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
+}
+
+void AudioSource::setMaxDistance(float d) {
+  if (!std::isfinite(d)) {
+    return;  // scripts can pass anything; NaN must not reach the mixer
+  }
+  m_MaxDistance = std::max(d, m_MinDistance);
+}
+
+void AudioSource::Play() {
+  if (!m_Clip || isDestroyed() || !sceneObject().activeInHierarchy()) {
+    return;
+  }
+  Audio().Play(*this);
+}
+
+void AudioSource::Stop() {
+  Audio().Stop(*this);
+}
+
+void AudioSource::Pause() {
+  Audio().SetPaused(*this, true);
+}
+
+void AudioSource::UnPause() {
+  Audio().SetPaused(*this, false);
+}
+
+bool AudioSource::isPlaying() const {
+  return !m_Paused && Audio().IsLive(*this);
+}
+
+bool AudioSource::isPaused() const {
+  return m_Paused && Audio().IsLive(*this);
+}
+
+double AudioSource::time() const {
+  return Audio().Time(*this);
+}
+
+void AudioSource::setTime(double seconds) {
+  if (!std::isfinite(seconds)) {
+    return;
+  }
+  Audio().Seek(*this, seconds);
+}
+
+void AudioSource::Reflect(Reflector& r) {
+  r.Field("volume", m_Volume);
+  r.Field("pitch", m_Pitch);
+  r.Field("loop", m_Loop);
+  r.Field("mute", m_Mute);
+  r.Field("spatialBlend", m_SpatialBlend);
+  r.Field("minDistance", m_MinDistance);
+  r.Field("maxDistance", m_MaxDistance);
+}
+
+void AudioListener::OnEnable() {
+  Audio().AddListener(*this);
+}
+
+void AudioListener::OnDisable() {
+  Audio().RemoveListener(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+// SpscQueue: a fixed-capacity queue between one producing and one consuming thread, without
+// locks and without allocating after construction. The main thread hands mixer commands to the
+// audio thread through it.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+namespace engine {
+
+template <class T>
+class SpscQueue {
+ public:
+  // Holds up to capacity - 1 items.
+  explicit SpscQueue(std::size_t capacity) : m_Items(capacity < 2 ? 2 : capacity) {}
+
+  // Producer: false when the queue is full (nothing is written).
+  bool Push(const T& item) {
+    const std::size_t tail = m_Tail.load(std::memory_order_relaxed);
+    const std::size_t next = (tail + 1) % m_Items.size();
+    if (next == m_Head.load(std::memory_order_acquire)) {
+      return false;
+    }
+    m_Items[tail] = item;
+    m_Tail.store(next, std::memory_order_release);
+    return true;
+  }
+
+  // Consumer: false when the queue is empty.
+  bool Pop(T& out) {
+    const std::size_t head = m_Head.load(std::memory_order_relaxed);
+    if (head == m_Tail.load(std::memory_order_acquire)) {
+      return false;
+    }
+    out = m_Items[head];
+    m_Head.store((head + 1) % m_Items.size(), std::memory_order_release);
+    return true;
+  }
+
+ private:
+  std::vector<T> m_Items;
+  std::atomic<std::size_t> m_Head{0};
+  std::atomic<std::size_t> m_Tail{0};
+};
+
+}  // namespace engine
