@@ -19,8 +19,8 @@
 #include "engine/audio/null_audio_device.h"
 #include "engine/base/base.h"
 #include "engine/loop/runtime.h"
-#include "tests/support/bundle_fixture.h"
 #include "tests/support/audio_fixture.h"
+#include "tests/support/bundle_fixture.h"
 
 namespace {
 
