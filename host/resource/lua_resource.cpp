@@ -9,6 +9,7 @@
 #include "engine/assets/lua_assets.h"
 #include "engine/base/lua_ref.h"
 #include "engine/base/scene_object.h"
+#include "engine/lua/any_value.h"
 #include "engine/lua/binding.h"
 #include "host/resource/resource_mgr.h"
 #include "host/resource/scene_object_pool.h"
@@ -30,28 +31,7 @@ template <>
 struct engine::LuaTraits<host::OtherValue> {
   static bool Is(lua_State*, int) noexcept { return false; }
   static host::OtherValue Get(lua_State*, int) { return {}; }
-  static void Push(lua_State* L, const host::OtherValue& v) {
-    const std::any& a = *v.value;
-    if (const auto* r = std::any_cast<engine::LuaRef>(&a)) {
-      r->Push(L);
-    } else if (const auto* s = std::any_cast<std::string>(&a)) {
-      lua_pushlstring(L, s->data(), s->size());
-    } else if (const auto* c = std::any_cast<const char*>(&a)) {
-      lua_pushstring(L, *c);
-    } else if (const auto* b = std::any_cast<bool>(&a)) {
-      lua_pushboolean(L, *b ? 1 : 0);
-    } else if (const auto* i = std::any_cast<int>(&a)) {
-      lua_pushinteger(L, *i);
-    } else if (const auto* l = std::any_cast<std::int64_t>(&a)) {
-      lua_pushinteger(L, static_cast<lua_Integer>(*l));
-    } else if (const auto* f = std::any_cast<float>(&a)) {
-      lua_pushnumber(L, *f);
-    } else if (const auto* d = std::any_cast<double>(&a)) {
-      lua_pushnumber(L, *d);
-    } else {
-      lua_pushnil(L);
-    }
-  }
+  static void Push(lua_State* L, const host::OtherValue& v) { engine::PushAnyValue(L, *v.value); }
   static std::string Name() { return "any"; }
 };
 

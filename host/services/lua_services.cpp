@@ -9,6 +9,7 @@
 
 #include "engine/base/lua_ref.h"
 #include "engine/base/scene_object.h"
+#include "engine/lua/any_value.h"
 #include "engine/lua/binding.h"
 #include "host/services/delay_callback.h"
 #include "host/services/event_mgr.h"
@@ -21,26 +22,6 @@ namespace {
 struct ScriptEventArgs {
   EventArgs args;
 };
-
-void PushEventValue(lua_State* L, const std::any& v) {
-  if (const auto* r = std::any_cast<engine::LuaRef>(&v)) {
-    r->Push(L);
-  } else if (const auto* s = std::any_cast<std::string>(&v)) {
-    lua_pushlstring(L, s->data(), s->size());
-  } else if (const auto* b = std::any_cast<bool>(&v)) {
-    lua_pushboolean(L, *b ? 1 : 0);
-  } else if (const auto* i = std::any_cast<int>(&v)) {
-    lua_pushinteger(L, *i);
-  } else if (const auto* l = std::any_cast<std::int64_t>(&v)) {
-    lua_pushinteger(L, static_cast<lua_Integer>(*l));
-  } else if (const auto* d = std::any_cast<double>(&v)) {
-    lua_pushnumber(L, *d);
-  } else if (const auto* f = std::any_cast<float>(&v)) {
-    lua_pushnumber(L, *f);
-  } else {
-    lua_pushnil(L);  // a host value scripts cannot hold
-  }
-}
 
 }  // namespace
 }  // namespace host
@@ -77,7 +58,7 @@ struct engine::LuaTraits<host::ScriptEventArgs> {
     lua_createtable(L, static_cast<int>(v.args->size()), 0);
     lua_Integer i = 1;
     for (const std::any& value : *v.args) {
-      host::PushEventValue(L, value);
+      engine::PushAnyValue(L, value);
       lua_rawseti(L, -2, i++);
     }
   }
