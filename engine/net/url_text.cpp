@@ -69,6 +69,26 @@ Result<LocalTarget> ParseLocalUrl(std::string_view url) {
   return LocalTarget{PercentDecode(rest.substr(slash)), {}};
 }
 
+std::string EncodePathSegments(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                            c == '~' || c == '/';
+    if (unreserved) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
 std::string EscapeUrlForTransfer(std::string_view url) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
