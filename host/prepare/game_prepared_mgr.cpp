@@ -18,6 +18,8 @@
 #include "host/core/app_const.h"
 #include "host/core/main.h"
 #include "host/platform/analytics_sdks.h"
+#include "host/prepare/prepare_settings.h"
+#include "host/prepare/sequence_request.h"
 #include "host/prepare/version_code.h"
 #include "host/util/utility.h"
 
@@ -122,6 +124,7 @@ void CGamePreparedMgr::ApplyDynamicParam(const CDynamicParam& param, const std::
 engine::Routine CGamePreparedMgr::DynamicParamRoutine() {
   auto request = engine::WebRequest::Get(DynamicParamUrl());
   request->setTimeout(kDynamicParamTimeout);
+  ApplyStallLimits(*request);
   request->Send();
   co_await engine::WaitForRequest(request);
   if (request->error().empty()) {
@@ -180,6 +183,20 @@ void CGamePreparedMgr::OnExtractionEnd() {
   CopyFinished();
 }
 
+void CGamePreparedMgr::OnExtractionFailed() {
+  // A half-filled bundle root must not launch: the user frees room and tries again.
+  engine::Ref<CGamePreparedMgr> self(this);
+  m_UIGamePreparedPanel->ShowPopupPanel(1, "8",
+                                        [self] {
+                                          if (!self) {
+                                            return;
+                                          }
+                                          self->m_UIGamePreparedPanel->HidePopupPanel();
+                                          self->m_Transfer->CheckExtractResource();
+                                        },
+                                        {});
+}
+
 void CGamePreparedMgr::OnExtractionSkipped() {
   CopyFinished();
 }
@@ -203,7 +220,7 @@ engine::Routine CGamePreparedMgr::VersionCheckRoutine() {
   }
   m_ServerInfo.serverVersionCode = local;  // a failed fetch means: no update
 
-  auto request = engine::WebRequest::Get(CAppConst::RealHotUpdateUrl());
+  auto request = NewHotUpdateRequest(CAppConst::RealHotUpdateUrl(), kMaxControlFileBytes);
   request->Send();
   co_await engine::WaitForRequest(request);
   if (!request->error().empty()) {
@@ -274,7 +291,10 @@ void CGamePreparedMgr::HotUpdateStart() {
   const DownloadPlan& plan = m_Transfer->plan();
   m_HotUpdateResourceSize = plan.totalMiB;
   if (plan.names.empty()) {
-    Launch();  // version.txt and files.txt stay as they are
+    // Nothing to fetch. version.txt stays as it is, unless an earlier completion write was cut
+    // off after files.txt: then it is finished now.
+    m_Transfer->FinishInterruptedCompletion(m_ServerInfo.serverVersionCode);
+    Launch();
     return;
   }
   UMengParams("dot_init|initname,开始热更|initid,4");

@@ -83,6 +83,7 @@ class CGamePreparedMgr : public engine::Component, private IHotUpdateSteps {
   // IHotUpdateSteps
   void OnExtractionStart(int count) override;
   void OnExtractionEnd() override;
+  void OnExtractionFailed() override;
   void OnExtractionSkipped() override;
   void OnDownloadFailed() override;
 
@@ -96,6 +97,7 @@ class CGamePreparedMgr : public engine::Component, private IHotUpdateSteps {
   void ShowDownloadFailedPopup();
   void SetProgress(std::string_view stepKey, float fill, std::string text);
   void NotifyLaunch();
+  void NotifyProgress() const;  // tells the observer what the panel shows now
   engine::Routine DynamicParamRoutine();
   engine::Routine VersionCheckRoutine();
   engine::Routine LaunchRoutine();

@@ -18,6 +18,7 @@
 #include "engine/base/component.h"
 #include "engine/common/result.h"
 #include "engine/loop/routine.h"
+#include "engine/net/web_request.h"
 #include "host/prepare/file_list.h"
 
 namespace host {
@@ -28,8 +29,11 @@ class IHotUpdateSteps {
   virtual ~IHotUpdateSteps() = default;
   // The extraction begins with `count` packed files.
   virtual void OnExtractionStart(int count) = 0;
-  // Every packed file has been handled (copied, or failed with an error line).
+  // Every packed file has been copied.
   virtual void OnExtractionEnd() = 0;
+  // Every packed file has been handled, and some could not be copied (each with an error line,
+  // then one line with the room the extraction needs). CheckExtractResource tries again.
+  virtual void OnExtractionFailed() = 0;
   // The packed files were copied by an earlier start: nothing to extract.
   virtual void OnExtractionSkipped() = 0;
   // A download failed (its error line is written); the download routine has ended.
@@ -80,7 +84,10 @@ class CHotUpdateTransfer {
 
   // ---- download ----
   // Starts the download routine from position `startIndex` of the download list, with the
-  // files fetched from `resUrl` + "/" + name. Before the first file the free space is checked.
+  // files fetched from `resUrl` + "/" + the name with each path segment percent-encoded. Before
+  // the first file the host's stale temporary files in the bundle root are removed and the
+  // free space is checked. A file counts as downloaded only with a 200 answer whose length
+  // matches the list's size field (when it is a number) and, with HOTUPDATE_VERIFY_MD5, its MD5.
   void StartDownload(int startIndex, const std::string& resUrl);
   int curHotUpdateCount() const { return m_CurHotUpdateCount; }
   void setCurHotUpdateCount(int count) { m_CurHotUpdateCount = count; }
@@ -88,8 +95,13 @@ class CHotUpdateTransfer {
 
   // ---- completion ----
   // Writes the remote lines as the new local files.txt and `serverVersionCode` as version.txt
-  // (in that order, each replaced whole). A failure is also logged.
+  // (in that order, each replaced whole), between writing and removing the completion marker
+  // that names the version. A failure is also logged.
   engine::Status WriteCompletion(const std::string& serverVersionCode);
+  // With nothing to download: when the completion marker names `serverVersionCode`, the last
+  // completion write stopped after files.txt, so version.txt is written now; a marker for
+  // another version is stale and removed. Without a marker nothing changes.
+  void FinishInterruptedCompletion(const std::string& serverVersionCode);
 
  private:
   engine::Routine ExtractRoutine();
@@ -100,6 +112,8 @@ class CHotUpdateTransfer {
   void FinishExtraction();
   engine::Routine DownloadRoutine(int startIndex, std::string resUrl);
   engine::Status CheckFreeSpace(int startIndex) const;
+  void RemoveStaleTemporaryFiles() const;
+  engine::WebRequest::FileCheck DownloadCheck(std::size_t index) const;
 
   engine::Component& m_Owner;
   IHotUpdateSteps& m_Steps;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "host/prepare/prepare_settings.h"
 #include "host/util/utility.h"
@@ -33,6 +35,28 @@ class RemoteFolder {
         }
       }
       const std::string body = nettest::ReadAll(m_Folder / name);
+      const auto fault = m_Faults.find(name);
+      if (fault != m_Faults.end() && fault->second == Fault::Short) {
+        res.set_content(body.substr(0, body.size() / 2), "application/octet-stream");
+        return;
+      }
+      if (fault != m_Faults.end() && fault->second == Fault::NoContent) {
+        res.status = 204;
+        return;
+      }
+      if (fault != m_Faults.end() && fault->second == Fault::Stall) {
+        // Half the file, then nothing on a connection kept open.
+        res.set_content_provider(body.size(), "application/octet-stream",
+                                 [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                   if (offset > 0) {
+                                     std::this_thread::sleep_for(std::chrono::seconds(4));
+                                     return false;
+                                   }
+                                   sink.write(body.data(), body.size() / 2);
+                                   return true;
+                                 });
+        return;
+      }
       if (name == m_DieOn) {
         // Announces the whole file, sends half of it and drops the connection.
         res.set_content_provider(body.size(), "application/octet-stream",
@@ -59,6 +83,9 @@ class RemoteFolder {
     m_FailOnce.insert(name);
   }
   void DieOn(const std::string& name) { m_DieOn = name; }
+  enum class Fault { Short, NoContent, Stall };
+  // Set before the server answers anything (the map is read without the lock).
+  void Inject(const std::string& name, Fault fault) { m_Faults[name] = fault; }
   std::vector<std::string> Requests() {
     std::lock_guard lock(m_Mutex);
     return m_Requests;
@@ -75,6 +102,7 @@ class RemoteFolder {
   std::set<std::string> m_FailOnce;
   std::vector<std::string> m_Requests;
   std::string m_DieOn;
+  std::map<std::string, Fault> m_Faults;
 };
 
 class DownloadTest : public TransferTest {
@@ -235,7 +263,8 @@ TEST_F(DownloadTest, CompletionWriteThatCannotReplaceAListFails) {
     std::vector<std::string> filesAfter;  // below the bundle root: no temporary file is left
   } cases[] = {
       {"files.txt", {"a.bundle", "files.txt/inside", "version.txt"}},
-      {"version.txt", {"a.bundle", "files.txt", "version.txt/inside"}},
+      // The completion marker stays, so the next start finishes the version.txt write.
+      {"version.txt", {".hotupdate-completing", "a.bundle", "files.txt", "version.txt/inside"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blocked);
@@ -291,6 +320,89 @@ TEST_F(DownloadTest, Md5IsCheckedOnlyWhenTheSettingIsOn) {
     EXPECT_EQ(nettest::ReadAll(Root() / "a.bundle"), c.ok ? "real content" : "old");
   }
   EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "MD5 mismatch"));
+}
+
+TEST_F(DownloadTest, AnswersThatAreNotTheListedFileAreFailedDownloads) {
+  setHotUpdateLowSpeedLimit({1024, 1.0});
+  const std::string content(4000, 'z');
+  const struct {
+    const char* name;
+    RemoteFolder::Fault fault;
+    const char* errorText;
+  } cases[] = {
+      {"short", RemoteFolder::Fault::Short,
+       "size mismatch: the list says 4000 bytes, the server sent 2000 bytes"},
+      {"no content", RemoteFolder::Fault::NoContent, "unexpected answer HTTP/1.1 204"},
+      {"stall mid-body", RemoteFolder::Fault::Stall, "Request timeout"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_Log->Clear();
+    m_Steps.events.clear();
+    m_Transfer->setCurHotUpdateCount(0);
+    nettest::WriteRaw(Root() / "a.bundle", "old");
+    Publish({{"a.bundle", content}});
+    RemoteFolder remote(m_Dir / "remote");
+    remote.Inject("a.bundle", c.fault);
+    Compare(remote);
+    ASSERT_TRUE(Download(remote, 0));
+    EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"failed"}));
+    EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "download file error (a.bundle) : "));
+    EXPECT_TRUE(m_Log->Contains(LogLevel::Error, c.errorText));
+    EXPECT_EQ(nettest::ReadAll(Root() / "a.bundle"), "old");
+    EXPECT_EQ(FilesBelow(Root()), (std::vector<std::string>{"a.bundle"}));
+  }
+  setHotUpdateLowSpeedLimit({});
+}
+
+TEST_F(DownloadTest, NamesWithUrlCharactersAreFetchedAsTheyAre) {
+  const std::vector<std::pair<std::string, std::string>> files = {{"a#b.bin", "hash"},
+                                                                  {"q?x=1.bin", "query"},
+                                                                  {"pct%41.bin", "percent"},
+                                                                  {"sp ace+plus.bin", "space"},
+                                                                  {"lua/\xE4\xB8\xAD.lua", "utf8"}};
+  Publish(files);
+  RemoteFolder remote(m_Dir / "remote");
+  Compare(remote);
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_TRUE(m_Steps.events.empty());
+  for (const auto& [name, content] : files) {
+    EXPECT_EQ(nettest::ReadAll(Root() / name), content) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Root() / "pctA.bin"));
+}
+
+TEST_F(DownloadTest, StaleTemporaryFilesGoBeforeTheDownload) {
+  nettest::WriteRaw(Root() / ".a.bundle.part-AbC123", "half of a killed download");
+  nettest::WriteRaw(Root() / "lua" / ".b.lua.part-XyZ789", "half");
+  nettest::WriteRaw(Root() / ".hidden.bundle", "not ours");
+  Publish({{"a.bundle", "A1"}});
+  RemoteFolder remote(m_Dir / "remote");
+  Compare(remote);
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_EQ(FilesBelow(Root()), (std::vector<std::string>{".hidden.bundle", "a.bundle"}));
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Info, "removed the stale temporary file"));
+}
+
+TEST_F(DownloadTest, ListOverTheCapIsAFailedFetchAndLongListsAreLoggedInPart) {
+  std::string extra;
+  for (int i = 0; i < 4000; ++i) {
+    extra += "file" + std::to_string(i) + ".bundle|0123456789abcdef0123456789abcdef|1\n";
+  }
+  const std::string list = Publish({}, extra);
+  ASSERT_GT(list.size(), kMaxLoggedListBytes);
+  RemoteFolder remote(m_Dir / "remote");
+  Compare(remote);
+  EXPECT_EQ(m_Transfer->plan().names.size(), 4000u);
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "more bytes left out)"));
+
+  m_Log->Clear();
+  setHotUpdateMaxListBytes(list.size() - 1);
+  m_Owner->StartRoutine(m_Transfer->CompareFileLists(remote.BaseUrl() + "/files.txt"));
+  ASSERT_TRUE(StepUntil([&] { return m_Log->Contains(LogLevel::Error, "files.txt : "); }));
+  EXPECT_TRUE(m_Transfer->plan().names.empty());
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "larger than the limit"));
+  setHotUpdateMaxListBytes(64u << 20);
 }
 
 TEST_F(DownloadTest, FailedListFetchLeavesThePlanEmpty) {

@@ -67,6 +67,13 @@ TEST_F(SequenceTest, HotUpdateOfOneChangedFile) {
   const std::string big(1048576, 'b');
   Publish("1.2.0.5", 0, {{"lua/luaMain.lua", "luaMain = {}"}, {"a.bundle", big}});
 
+  std::vector<std::string> observed;  // what a terminal line is told during the download
+  CGamePreparedMgr::SetProgressObserver(
+      [&](const std::string& step, float, const std::string& text, bool) {
+        if (step == "en-4") {
+          observed.push_back(text);
+        }
+      });
   CGamePreparedMgr& mgr = StartGame();
   std::vector<std::pair<float, int>> progress;  // fill and files downloaded, per frame
   std::string lastText;
@@ -90,6 +97,9 @@ TEST_F(SequenceTest, HotUpdateOfOneChangedFile) {
   EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt", "a.bundle"}));
   EXPECT_EQ(mgr.hotUpdateResourceSize(), 1.0f);
   EXPECT_EQ(lastText, "1.00M/1.00M");
+  CGamePreparedMgr::SetProgressObserver({});
+  ASSERT_FALSE(observed.empty());
+  EXPECT_EQ(observed.back(), "1.00M/1.00M");
   for (const auto& [fill, done] : progress) {
     EXPECT_TRUE(fill < 1.0f || done == 1);  // full only when done
   }
@@ -112,6 +122,64 @@ TEST_F(SequenceTest, IdenticalListsLaunchWithoutDownloading) {
   ASSERT_TRUE(RunToLaunch());
   EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt"}));
   EXPECT_EQ(LocalVersion(), "1.2.0.3");  // unchanged
+}
+
+TEST_F(SequenceTest, InterruptedCompletionWriteIsFinishedWhenNothingIsLeftToFetch) {
+  const struct {
+    const char* marker;  // what the completion marker names; "" for none
+    const char* versionAfter;
+  } cases[] = {
+      {"", "1.2.0.3"},         // identical lists alone leave version.txt as it is
+      {"1.2.0.5", "1.2.0.5"},  // killed between files.txt and version.txt
+      {"1.2.0.4", "1.2.0.3"},  // a stale marker of another version
+  };
+  Publish("1.2.0.5", 0, {{"lua/luaMain.lua", "luaMain = {}"}, {"a.bundle", "A0"}});
+  StartGame();
+  ASSERT_TRUE(RunToLaunch());  // the extraction; the lists are identical
+  const std::filesystem::path marker = m_Dir / "W" / "morna" / ".hotupdate-completing";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marker);
+    nettest::WriteRaw(m_Dir / "W" / "morna" / "version.txt", "1.2.0.3");
+    if (*c.marker != '\0') {
+      nettest::WriteRaw(marker, c.marker);
+    }
+    StartGame();
+    ASSERT_TRUE(RunToLaunch());
+    EXPECT_EQ(LocalVersion(), c.versionAfter);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+  }
+}
+
+TEST_F(SequenceTest, FailedExtractionAsksToRetryAndDoesNotLaunch) {
+  // The packed list names a file the package lacks: the copy fails as it does without room.
+  const std::filesystem::path packed = m_Dir / "D" / "StreamingAssets";
+  nettest::WriteRaw(packed / "files.txt",
+                    nettest::ReadAll(packed / "files.txt") + "late.bundle|m|5\n");
+  CGamePreparedMgr& mgr = StartGame();
+  ASSERT_TRUE(StepUntil([&] { return mgr.panel() && mgr.panel()->popup()->activeSelf(); }));
+  EXPECT_EQ(mgr.panel()->popupText()->text(), "en-8");
+  EXPECT_FALSE(mgr.panel()->cancelButton()->sceneObject().activeSelf());
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "1 packed file(s) could not be copied"));
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "the extraction needs"));
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Info, "popup 1 opened with text key \"8\""));
+  for (int i = 0; i < 30; ++i) {
+    engine::Runtime::Step(1.0 / 60.0);  // nothing goes on alone
+  }
+  EXPECT_EQ(m_FrameworkStarts, 0);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{
+                         kStart1, kStart2,
+                         "UmengAnalytics.UmCustomEventParams(dot_init|initname,开始解压|initid,2)",
+                         "VeltrixAnalyticsBridge.VeltrixCustomEvent(init;{\"init_id\":2})"}));
+  EXPECT_EQ(engine::Prefs::GetString("shouldCopyPersistent"), "");
+
+  // With the file there, OK runs the extraction again, which now ends and launches.
+  nettest::WriteRaw(packed / "late.bundle", "later");
+  mgr.panel()->okButton()->Press();
+  EXPECT_FALSE(mgr.panel()->popup()->activeSelf());
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "late.bundle"), "later");
+  EXPECT_EQ(engine::Prefs::GetString("shouldCopyPersistent"), "1.2.0");
+  EXPECT_EQ(Calls().back(), kCopy2);
 }
 
 TEST_F(SequenceTest, StoreUpdateDecisions) {
