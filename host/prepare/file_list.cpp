@@ -66,7 +66,7 @@ engine::Status CheckDownloadName(std::string_view name) {
   if (engine::Status safe = CheckFileListName(name); !safe) {
     return safe;
   }
-  for (const char* own : {"files.txt", "version.txt", kCompletionMarkerName}) {
+  for (const char* own : {"files.txt", "version.txt", kCompletionMarkerName, kJournalName}) {
     if (engine::text::EqualsIgnoreCase(name, own)) {
       return engine::Fail("the name is one of the host's own files in the bundle root");
     }

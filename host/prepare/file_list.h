@@ -32,14 +32,17 @@ engine::Status CheckFileListName(std::string_view name);
 // The file the completion write puts in the bundle root before it replaces files.txt and
 // version.txt (it holds the version being written) and removes after them.
 inline constexpr const char* kCompletionMarkerName = ".hotupdate-completing";
+// The download journal in the bundle root: the remote version on its first line, then
+// "name|md5" for every file of that version downloaded since the last completion write.
+inline constexpr const char* kJournalName = ".hotupdate-journal";
 
 // True for the shape of the temporary files the host writes next to a target
 // (".NAME.part-XXXXXX"), at any folder level.
 bool IsHostTemporaryName(std::string_view fileName);
 
 // CheckFileListName, and also refuses what the host keeps for itself: files.txt, version.txt
-// and the completion marker at the top level of the bundle root (in any letter case, since a
-// device's storage may ignore it) and the host's temporary file names anywhere.
+// and the completion marker and journal at the top level of the bundle root (in any letter case,
+// since a device's storage may ignore it) and the host's temporary file names anywhere.
 engine::Status CheckDownloadName(std::string_view name);
 
 // Name -> MD5 text for every line that contains "|".

@@ -185,16 +185,7 @@ void CGamePreparedMgr::OnExtractionEnd() {
 
 void CGamePreparedMgr::OnExtractionFailed() {
   // A half-filled bundle root must not launch: the user frees room and tries again.
-  engine::Ref<CGamePreparedMgr> self(this);
-  m_UIGamePreparedPanel->ShowPopupPanel(1, "8",
-                                        [self] {
-                                          if (!self) {
-                                            return;
-                                          }
-                                          self->m_UIGamePreparedPanel->HidePopupPanel();
-                                          self->m_Transfer->CheckExtractResource();
-                                        },
-                                        {});
+  ShowRetryPopup([](CGamePreparedMgr& mgr) { mgr.m_Transfer->CheckExtractResource(); });
 }
 
 void CGamePreparedMgr::OnExtractionSkipped() {
@@ -280,7 +271,8 @@ engine::Routine CGamePreparedMgr::VersionCheckRoutine() {
       }
       break;
     case VersionOrder::RemoteResourceNewer:
-      co_await m_Transfer->CompareFileLists(m_ServerInfo.hotUpdateFilesUrl);
+      co_await m_Transfer->CompareFileLists(m_ServerInfo.hotUpdateFilesUrl,
+                                            m_ServerInfo.serverVersionCode);
       HotUpdateStart();
       break;
   }
@@ -291,9 +283,15 @@ void CGamePreparedMgr::HotUpdateStart() {
   const DownloadPlan& plan = m_Transfer->plan();
   m_HotUpdateResourceSize = plan.totalMiB;
   if (plan.names.empty()) {
-    // Nothing to fetch. version.txt stays as it is, unless an earlier completion write was cut
-    // off after files.txt: then it is finished now.
-    m_Transfer->FinishInterruptedCompletion(m_ServerInfo.serverVersionCode);
+    // Nothing to fetch. version.txt stays as it is, unless an earlier start downloaded the
+    // files (the journal says so) or was cut off after files.txt: then the lists are finished
+    // now. A failed write is logged and tried again at the next start; the files themselves
+    // are complete, so the game starts.
+    if (m_Transfer->resumedFromJournal()) {
+      (void)m_Transfer->WriteCompletion(m_ServerInfo.serverVersionCode);
+    } else {
+      m_Transfer->FinishInterruptedCompletion(m_ServerInfo.serverVersionCode);
+    }
     Launch();
     return;
   }
@@ -316,18 +314,23 @@ void CGamePreparedMgr::OnDownloadFailed() {
 
 void CGamePreparedMgr::ShowDownloadFailedPopup() {
   m_DownloadPaused = true;
+  ShowRetryPopup([](CGamePreparedMgr& mgr) {
+    mgr.m_PreparedState = PreparedState::HotUpdate;
+    mgr.m_DownloadPaused = false;
+    mgr.m_Transfer->StartDownload(mgr.m_Transfer->curHotUpdateCount(),
+                                  mgr.m_ServerInfo.hotUpdateResUrl);
+  });
+}
+
+void CGamePreparedMgr::ShowRetryPopup(std::function<void(CGamePreparedMgr&)> retry) {
   engine::Ref<CGamePreparedMgr> self(this);
   m_UIGamePreparedPanel->ShowPopupPanel(1, "8",
-                                        [self] {
+                                        [self, retry = std::move(retry)] {
                                           if (!self) {
                                             return;
                                           }
                                           self->m_UIGamePreparedPanel->HidePopupPanel();
-                                          self->m_PreparedState = PreparedState::HotUpdate;
-                                          self->m_DownloadPaused = false;
-                                          self->m_Transfer->StartDownload(
-                                              self->m_Transfer->curHotUpdateCount(),
-                                              self->m_ServerInfo.hotUpdateResUrl);
+                                          retry(*self);
                                         },
                                         {});
 }

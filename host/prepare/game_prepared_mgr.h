@@ -95,6 +95,8 @@ class CGamePreparedMgr : public engine::Component, private IHotUpdateSteps {
   void Launch();
   void CompleteDownload();
   void ShowDownloadFailedPopup();
+  // Popup 1 (text key "8"); its OK hides it and runs `retry`.
+  void ShowRetryPopup(std::function<void(CGamePreparedMgr&)> retry);
   void SetProgress(std::string_view stepKey, float fill, std::string text);
   void NotifyLaunch();
   void NotifyProgress() const;  // tells the observer what the panel shows now

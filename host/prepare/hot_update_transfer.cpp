@@ -236,10 +236,48 @@ void CHotUpdateTransfer::ClearPlan() {
   m_ServerFileInfos.clear();
 }
 
-engine::Routine CHotUpdateTransfer::CompareFileLists(std::string filesUrl) {
+FileTable CHotUpdateTransfer::ReadJournal(const std::string& serverVersionCode) {
+  m_JournalVersion = serverVersionCode;
+  m_JournalEntries.clear();
+  if (serverVersionCode.empty()) {
+    return {};
+  }
+  const fs::path journal = RootDir(m_Paths.bundleRoot) / kJournalName;
+  const engine::Result<std::vector<std::string>> lines = ReadAllLines(journal);
+  if (!lines.ok() || lines->empty() || lines->front() != serverVersionCode) {
+    // Another version's journal (or none): its files do not count for this one.
+    std::error_code ec;
+    fs::remove(journal, ec);
+    return {};
+  }
+  m_JournalEntries.assign(lines->begin() + 1, lines->end());
+  return BuildFileTable(m_JournalEntries);
+}
+
+void CHotUpdateTransfer::RecordInJournal(std::size_t index) {
+  if (m_JournalVersion.empty()) {
+    return;
+  }
+  m_JournalEntries.push_back(m_Plan.names[index] + "|" + m_Plan.md5s[index]);
+  std::string text = m_JournalVersion + "\n";
+  for (const auto& entry : m_JournalEntries) {
+    text += entry + "\n";
+  }
+  // A failed write only costs a download again at the next start.
+  if (const engine::Status written =
+          engine::WriteFileAtomically(RootDir(m_Paths.bundleRoot) / kJournalName, text);
+      !written) {
+    engine::log::Warning("hot update: cannot write the download journal: " + written.error());
+  }
+}
+
+engine::Routine CHotUpdateTransfer::CompareFileLists(std::string filesUrl,
+                                                     std::string serverVersionCode) {
   ClearPlan();
-  const FileTable local =
-      BuildFileTable(ReadLocalFileList(RootDir(m_Paths.bundleRoot) / "files.txt"));
+  FileTable local = BuildFileTable(ReadLocalFileList(RootDir(m_Paths.bundleRoot) / "files.txt"));
+  for (auto& [name, md5] : ReadJournal(serverVersionCode)) {
+    local[name] = std::move(md5);
+  }
   auto request = NewHotUpdateRequest(filesUrl, HotUpdateMaxListBytes());
   request->Send();
   co_await engine::WaitForRequest(request);
@@ -350,10 +388,13 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
     if (error.empty()) {
       request = NewHotUpdateRequest(resUrl + "/" + engine::net::EncodePathSegments(name));
       engine::WebRequest::FileCheck check = DownloadCheck(i);
-      // Flushed to the system only: the completion write syncs them all at once before the
-      // new files.txt names them (until then the old list makes the next start fetch them
-      // again).
-      request->setDownloadFile(target, std::move(check), engine::Durability::Process);
+      // With a journal the file must be on the disk before the journal vouches for it;
+      // without, it is flushed to the system only and the completion write syncs them all at
+      // once before the new files.txt names them (until then the old list makes the next
+      // start fetch them again).
+      request->setDownloadFile(
+          target, std::move(check),
+          m_JournalVersion.empty() ? engine::Durability::Process : engine::Durability::Disk);
       request->Send();
       co_await engine::WaitForRequest(request);
       error = request->error();
@@ -367,6 +408,7 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
       co_return;
     }
     engine::log::Info("下载文件完成");
+    RecordInJournal(i);
     ++m_CurHotUpdateCount;
     request->Release();
   }
@@ -403,6 +445,8 @@ engine::Status CHotUpdateTransfer::WriteCompletion(const std::string& serverVers
     }
     return written;
   }
+  fs::remove(root / kJournalName, ec);  // files.txt now names every file it recorded
+  m_JournalEntries.clear();
   fs::remove(root / kCompletionMarkerName, ec);
   return written;
 }

@@ -75,10 +75,15 @@ class CHotUpdateTransfer {
 
   // ---- comparison ----
   // Reads the local files.txt, fetches the remote list from `filesUrl` and fills the download
-  // list. A routine to await inline (co_await) or to start.
-  engine::Routine CompareFileLists(std::string filesUrl);
+  // list. A routine to await inline (co_await) or to start. With `serverVersionCode` given, the
+  // files that the journal records for that version count as local (they arrived before the
+  // last start ended), and every file downloaded from now on is added to the journal, so an
+  // update cut off by a kill resumes where it stopped.
+  engine::Routine CompareFileLists(std::string filesUrl, std::string serverVersionCode = {});
   const DownloadPlan& plan() const { return m_Plan; }
   const std::vector<std::string>& serverFileInfos() const { return m_ServerFileInfos; }
+  // True when the journal of the remote version named files downloaded by an earlier start.
+  bool resumedFromJournal() const { return !m_JournalEntries.empty(); }
   // Empties the download list (the version check does so before it starts).
   void ClearPlan();
 
@@ -113,6 +118,8 @@ class CHotUpdateTransfer {
   engine::Routine DownloadRoutine(int startIndex, std::string resUrl);
   engine::Status CheckFreeSpace(int startIndex) const;
   void RemoveStaleTemporaryFiles() const;
+  FileTable ReadJournal(const std::string& serverVersionCode);
+  void RecordInJournal(std::size_t index);
   engine::WebRequest::FileCheck DownloadCheck(std::size_t index) const;
 
   engine::Component& m_Owner;
@@ -127,6 +134,8 @@ class CHotUpdateTransfer {
   int m_CurHotUpdateCount = 0;
   DownloadPlan m_Plan;
   std::vector<std::string> m_ServerFileInfos;
+  std::string m_JournalVersion;               // "" when no journal is kept
+  std::vector<std::string> m_JournalEntries;  // "name|md5", in download order
   engine::RoutineHandle m_Download;
 };
 

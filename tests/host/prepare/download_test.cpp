@@ -131,8 +131,9 @@ class DownloadTest : public TransferTest {
   }
 
   // Compares against the remote list and downloads from `start`; true once the routine ended.
-  void Compare(RemoteFolder& remote) {
-    m_Owner->StartRoutine(m_Transfer->CompareFileLists(remote.BaseUrl() + "/files.txt"));
+  void Compare(RemoteFolder& remote, const std::string& serverVersion = {}) {
+    m_Owner->StartRoutine(
+        m_Transfer->CompareFileLists(remote.BaseUrl() + "/files.txt", serverVersion));
     ASSERT_TRUE(StepUntil([&] { return !m_Transfer->serverFileInfos().empty(); }));
   }
   bool Download(RemoteFolder& remote, int start) {
@@ -180,6 +181,41 @@ TEST_F(DownloadTest, FailureOnTheThirdOfFiveResumesFromTheThird) {
             nettest::ReadAll(m_Dir / "remote" / "files.txt") + "\n");
   EXPECT_EQ(nettest::ReadAll(Root() / "version.txt"), "1.2.0.5");
   EXPECT_EQ(FilesBelow(Root()).size(), 7u);  // five files and the two lists, nothing else
+}
+
+TEST_F(DownloadTest, JournalCountsFilesOfAnUpdateCutOffForTheSameVersion) {
+  Publish(FiveFiles());
+  RemoteFolder remote(m_Dir / "remote");
+  remote.FailOnce("c.bundle");
+  Compare(remote, "1.2.0.5");
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_EQ(
+      nettest::ReadAll(Root() / ".hotupdate-journal"),
+      "1.2.0.5\na.bundle|" + CUtility::Md5("A1") + "\nlua/b.lua|" + CUtility::Md5("B1") + "\n");
+
+  const struct {
+    const char* version;
+    std::size_t toFetch;
+  } starts[] = {
+      {"1.2.0.5", 3},  // a and b came before the kill
+      {"1.2.0.6", 5},  // another version: the journal is dropped
+      {"1.2.0.5", 5},  // and stays dropped
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.version);
+    MakeTransfer();  // a new start
+    Compare(remote, start.version);
+    EXPECT_EQ(m_Transfer->plan().names.size(), start.toFetch);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Root() / ".hotupdate-journal"));
+
+  // The completion write leaves no journal behind.
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_TRUE(std::filesystem::exists(Root() / ".hotupdate-journal"));
+  ASSERT_TRUE(m_Transfer->WriteCompletion("1.2.0.5").ok());
+  EXPECT_EQ(FilesBelow(Root()),
+            (std::vector<std::string>{"a.bundle", "c.bundle", "d/e/d.bundle", "e.bundle",
+                                      "files.txt", "lua/b.lua", "version.txt"}));
 }
 
 TEST_F(DownloadTest, UnchangedFilesAreNotFetched) {

@@ -269,6 +269,45 @@ TEST_F(SequenceTest, FailedDownloadResumesAfterOk) {
   EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "f5.bundle"), "new 5");
 }
 
+TEST_F(SequenceTest, UpdateCutOffByARestartResumesWithTheFileThatFailed) {
+  std::vector<std::pair<std::string, std::string>> five;
+  for (int i = 1; i <= 5; ++i) {
+    five.emplace_back("f" + std::to_string(i) + ".bundle", "new " + std::to_string(i));
+  }
+  Publish("1.2.0.5", 0, five);
+  {
+    std::lock_guard lock(m_Mutex);
+    m_FailOnce.insert("f3.bundle");
+  }
+  CGamePreparedMgr& mgr = StartGame();
+  ASSERT_TRUE(StepUntil([&] { return mgr.panel() && mgr.panel()->popup()->activeSelf(); }));
+  // The player gives up and starts the game again.
+  StartGame();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(Fetched(),
+            (std::vector<std::string>{"files.txt", "f1.bundle", "f2.bundle", "f3.bundle",
+                                      "files.txt", "f3.bundle", "f4.bundle", "f5.bundle"}));
+  EXPECT_EQ(LocalVersion(), "1.2.0.5");
+  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / "files.txt"), m_Remote["files.txt"] + "\n");
+  EXPECT_FALSE(std::filesystem::exists(m_Dir / "W" / "morna" / ".hotupdate-journal"));
+
+  // Every file arrived but the start ended before the completion write: the next start writes
+  // the lists without fetching a file.
+  Publish("1.2.0.6", 0, {{"f1.bundle", "newer 1"}});
+  std::string journal = "1.2.0.6\nf1.bundle|" + CUtility::Md5("newer 1") + "\n";
+  nettest::WriteRaw(m_Dir / "W" / "morna" / "f1.bundle", "newer 1");
+  nettest::WriteRaw(m_Dir / "W" / "morna" / ".hotupdate-journal", journal);
+  {
+    std::lock_guard lock(m_Mutex);
+    m_Fetched.clear();
+  }
+  StartGame();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt"}));
+  EXPECT_EQ(LocalVersion(), "1.2.0.6");
+  EXPECT_FALSE(std::filesystem::exists(m_Dir / "W" / "morna" / ".hotupdate-journal"));
+}
+
 TEST_F(SequenceTest, CompletionWriteFailureShowsTheRetryPopup) {
   Publish("1.2.0.5", 0, {{"lua/luaMain.lua", "luaMain = {}"}, {"a.bundle", "A1"}});
   const std::filesystem::path list = m_Dir / "W" / "morna" / "files.txt";
