@@ -167,7 +167,7 @@ TEST_F(WebRequestHttpTest, LimitsOnStatusSpeedAndSizeFailTheRequest) {
       {"/nocontent", [](WebRequest&) {}, ""},
       {"/nocontent", [](WebRequest& r) { r.setRequiredStatus(200); },
        "unexpected answer HTTP/1.1 204"},
-      {"/stalls", [](WebRequest& r) { r.setLowSpeedLimit(1024, 1.0); }, "Request timeout"},
+      {"/stalls", [](WebRequest& r) { r.setLowSpeedLimit(64 * 1024, 1.0); }, "Request timeout"},
       {"/hello", [](WebRequest& r) { r.setMaxBodyBytes(11); }, ""},
       // Announced too long: refused before the body; sent too long: cut when it passes.
       {"/hello", [](WebRequest& r) { r.setMaxBodyBytes(10); }, "larger than the limit of 10 bytes"},

@@ -359,7 +359,7 @@ TEST_F(DownloadTest, Md5IsCheckedOnlyWhenTheSettingIsOn) {
 }
 
 TEST_F(DownloadTest, AnswersThatAreNotTheListedFileAreFailedDownloads) {
-  setHotUpdateLowSpeedLimit({1024, 1.0});
+  setHotUpdateLowSpeedLimit({64 * 1024, 1.0});  // well above what a stalled answer moves
   const std::string content(4000, 'z');
   const struct {
     const char* name;
