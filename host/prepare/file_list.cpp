@@ -1,5 +1,7 @@
 #include "host/prepare/file_list.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "engine/common/text.h"
@@ -58,8 +60,16 @@ engine::Status CheckFileListName(std::string_view name) {
 }
 
 bool IsHostTemporaryName(std::string_view fileName) {
-  return fileName.size() > 1 && fileName.front() == '.' &&
-         fileName.find(".part-") != std::string_view::npos;
+  // ".NAME.part-" and the six letters or digits the temporary-file call puts in.
+  constexpr std::string_view kPart = ".part-";
+  constexpr std::size_t kUnique = 6;
+  if (fileName.size() < 1 + kPart.size() + kUnique + 1 || fileName.front() != '.') {
+    return false;
+  }
+  const std::string_view tail = fileName.substr(fileName.size() - kUnique);
+  return fileName.substr(fileName.size() - kUnique - kPart.size(), kPart.size()) == kPart &&
+         std::all_of(tail.begin(), tail.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 engine::Status CheckDownloadName(std::string_view name) {

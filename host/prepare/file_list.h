@@ -37,7 +37,7 @@ inline constexpr const char* kCompletionMarkerName = ".hotupdate-completing";
 inline constexpr const char* kJournalName = ".hotupdate-journal";
 
 // True for the shape of the temporary files the host writes next to a target
-// (".NAME.part-XXXXXX"), at any folder level.
+// (".NAME.part-XXXXXX", six letters or digits at the end), at any folder level.
 bool IsHostTemporaryName(std::string_view fileName);
 
 // CheckFileListName, and also refuses what the host keeps for itself: files.txt, version.txt

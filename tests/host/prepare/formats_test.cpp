@@ -189,6 +189,8 @@ TEST_F(FormatsTest, ComparisonRefusesTheHostsOwnNamesAndFlagsUnreadableSizes) {
       {"lua/files.txt", true},  // only the top level is the host's
       {"version.txt.bak", true},
       {".hidden.bundle", true},
+      {".notes.part-one.txt", true},  // not the shape of a temporary file
+      {".a.part-12345", true},
       {"a#b.bin", true},
       {"pct%41.bin", true},
   };
