@@ -182,6 +182,21 @@ TEST_F(SequenceTest, FailedExtractionAsksToRetryAndDoesNotLaunch) {
   EXPECT_EQ(Calls().back(), kCopy2);
 }
 
+TEST_F(SequenceTest, ControlFileOverItsCapLaunchesWithoutUpdate) {
+  Publish("1.2.0.5", 0, {{"a.bundle", "A1"}});
+  {
+    std::lock_guard lock(m_Mutex);
+    m_Control += std::string(64 * 1024, '#');
+  }
+  StartGame();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_TRUE(m_Log->Contains(
+      LogLevel::Error,
+      "request update_control.txt : the answer is larger than the limit of 65536 bytes"));
+  EXPECT_TRUE(Fetched().empty());
+  EXPECT_EQ(LocalVersion(), "1.2.0.3");
+}
+
 TEST_F(SequenceTest, StoreUpdateDecisions) {
   const struct {
     const char* remote;
