@@ -233,6 +233,7 @@ void CHotUpdateTransfer::FinishExtraction() {
 
 void CHotUpdateTransfer::ClearPlan() {
   m_Plan = DownloadPlan{};
+  m_ListFetched = false;
   m_ServerFileInfos.clear();
 }
 
@@ -284,6 +285,7 @@ engine::Routine CHotUpdateTransfer::CompareFileLists(std::string filesUrl,
   if (!request->error().empty()) {
     engine::log::Error(filesUrl + " : " + request->error());
   } else {
+    m_ListFetched = true;
     m_ServerFileInfos = SplitAtLineFeeds(request->text());
     engine::log::Error(ClipForLog(request->text(), kMaxLoggedListBytes));
     m_Plan = host::CompareFileLists(local, m_ServerFileInfos);
@@ -455,7 +457,9 @@ void CHotUpdateTransfer::FinishInterruptedCompletion(const std::string& serverVe
   const fs::path root = RootDir(m_Paths.bundleRoot);
   const fs::path marker = root / kCompletionMarkerName;
   std::error_code ec;
-  if (!fs::exists(marker, ec)) {
+  // Only a fetched list that left nothing to download shows that files.txt was written; the
+  // marker alone may come from a write cut off before it.
+  if (!m_ListFetched || !fs::exists(marker, ec)) {
     return;
   }
   const engine::Result<std::string> recorded = engine::ReadWholeFile(marker);

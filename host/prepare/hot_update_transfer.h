@@ -82,8 +82,9 @@ class CHotUpdateTransfer {
   engine::Routine CompareFileLists(std::string filesUrl, std::string serverVersionCode = {});
   const DownloadPlan& plan() const { return m_Plan; }
   const std::vector<std::string>& serverFileInfos() const { return m_ServerFileInfos; }
-  // True when the journal of the remote version named files downloaded by an earlier start.
-  bool resumedFromJournal() const { return !m_JournalEntries.empty(); }
+  // True when the remote list was fetched and the journal of the remote version named files
+  // that an earlier start downloaded.
+  bool resumedFromJournal() const { return m_ListFetched && !m_JournalEntries.empty(); }
   // Empties the download list (the version check does so before it starts).
   void ClearPlan();
 
@@ -103,7 +104,8 @@ class CHotUpdateTransfer {
   // (in that order, each replaced whole), between writing and removing the completion marker
   // that names the version. A failure is also logged.
   engine::Status WriteCompletion(const std::string& serverVersionCode);
-  // With nothing to download: when the completion marker names `serverVersionCode`, the last
+  // With the remote list fetched and nothing to download: when the completion marker names
+  // `serverVersionCode`, the last
   // completion write stopped after files.txt, so version.txt is written now; a marker for
   // another version is stale and removed. Without a marker nothing changes.
   void FinishInterruptedCompletion(const std::string& serverVersionCode);
@@ -134,6 +136,7 @@ class CHotUpdateTransfer {
   int m_CurHotUpdateCount = 0;
   DownloadPlan m_Plan;
   std::vector<std::string> m_ServerFileInfos;
+  bool m_ListFetched = false;                 // the last comparison got the remote list
   std::string m_JournalVersion;               // "" when no journal is kept
   std::vector<std::string> m_JournalEntries;  // "name|md5", in download order
   engine::RoutineHandle m_Download;

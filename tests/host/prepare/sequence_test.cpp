@@ -127,11 +127,15 @@ TEST_F(SequenceTest, IdenticalListsLaunchWithoutDownloading) {
 TEST_F(SequenceTest, InterruptedCompletionWriteIsFinishedWhenNothingIsLeftToFetch) {
   const struct {
     const char* marker;  // what the completion marker names; "" for none
+    bool listFails;
     const char* versionAfter;
+    bool markerAfter;
   } cases[] = {
-      {"", "1.2.0.3"},         // identical lists alone leave version.txt as it is
-      {"1.2.0.5", "1.2.0.5"},  // killed between files.txt and version.txt
-      {"1.2.0.4", "1.2.0.3"},  // a stale marker of another version
+      {"", false, "1.2.0.3", false},         // identical lists alone leave version.txt as it is
+      {"1.2.0.5", false, "1.2.0.5", false},  // killed between files.txt and version.txt
+      {"1.2.0.4", false, "1.2.0.3", false},  // a stale marker of another version
+      // Without the list nothing shows that files.txt was written: the marker waits.
+      {"1.2.0.5", true, "1.2.0.3", true},
   };
   Publish("1.2.0.5", 0, {{"lua/luaMain.lua", "luaMain = {}"}, {"a.bundle", "A0"}});
   StartGame();
@@ -143,10 +147,15 @@ TEST_F(SequenceTest, InterruptedCompletionWriteIsFinishedWhenNothingIsLeftToFetc
     if (*c.marker != '\0') {
       nettest::WriteRaw(marker, c.marker);
     }
+    if (c.listFails) {
+      std::lock_guard lock(m_Mutex);
+      m_FailOnce.insert("files.txt");
+    }
     StartGame();
     ASSERT_TRUE(RunToLaunch());
     EXPECT_EQ(LocalVersion(), c.versionAfter);
-    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(std::filesystem::exists(marker), c.markerAfter);
+    std::filesystem::remove(marker);
   }
 }
 
@@ -316,9 +325,18 @@ TEST_F(SequenceTest, UpdateCutOffByARestartResumesWithTheFileThatFailed) {
     std::lock_guard lock(m_Mutex);
     m_Fetched.clear();
   }
+  // While the list cannot be fetched, the journal alone changes nothing.
+  {
+    std::lock_guard lock(m_Mutex);
+    m_FailOnce.insert("files.txt");
+  }
   StartGame();
   ASSERT_TRUE(RunToLaunch());
-  EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt"}));
+  EXPECT_EQ(LocalVersion(), "1.2.0.5");
+  EXPECT_EQ(nettest::ReadAll(m_Dir / "W" / "morna" / ".hotupdate-journal"), journal);
+  StartGame();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt", "files.txt"}));
   EXPECT_EQ(LocalVersion(), "1.2.0.6");
   EXPECT_FALSE(std::filesystem::exists(m_Dir / "W" / "morna" / ".hotupdate-journal"));
 }
