@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/files/atomic_file.h"
+#include "host/prepare/file_list.h"
 #include "host/util/utility.h"
 
 namespace app {
@@ -65,10 +66,26 @@ engine::Result<std::vector<FileListLine>> ListFiles(const fs::path& dir, const f
   std::vector<std::pair<std::string, fs::path>> files;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
+    const fs::path& path = it->path();
+    // Hidden files and folders (.DS_Store, .git) are an editor's or a system's, not the game's.
+    if (path.filename().string().starts_with(".")) {
+      if (it->is_directory(ec)) {
+        it.disable_recursion_pending();
+      }
+      continue;
+    }
     if (!it->is_regular_file(ec)) {
       continue;
     }
-    const fs::path& path = it->path();
+    // A link is listed only when it leads to a file inside the folder.
+    if (it->is_symlink(ec)) {
+      const fs::path target = fs::weakly_canonical(path, ec);
+      const fs::path inside = target.lexically_relative(root);
+      if (ec || inside.empty() || *inside.begin() == "..") {
+        ec.clear();
+        continue;
+      }
+    }
     if (!skip.empty() && path == skip) {
       continue;
     }
@@ -108,6 +125,17 @@ engine::Result<std::vector<FileListLine>> ListFiles(const fs::path& dir, const f
   return lines;
 }
 
+std::vector<std::string> UnfetchableNames(const std::vector<FileListLine>& lines) {
+  std::vector<std::string> warnings;
+  for (const auto& line : lines) {
+    if (const engine::Status fetchable = host::CheckDownloadName(line.name); !fetchable) {
+      warnings.push_back(
+          fmt::format("{}: the hot update will not fetch it ({})", line.name, fetchable.error()));
+    }
+  }
+  return warnings;
+}
+
 std::string FormatFileList(const std::vector<FileListLine>& lines) {
   std::string out;
   for (const auto& line : lines) {
@@ -130,6 +158,9 @@ int RunFileList(const FileListOptions& options) {
   if (!lines) {
     std::fprintf(stderr, "error: %s\n", lines.error().c_str());
     return 1;
+  }
+  for (const std::string& warning : UnfetchableNames(*lines)) {
+    std::fprintf(stderr, "warning: %s\n", warning.c_str());
   }
   const std::string text = FormatFileList(*lines);
   if (toStdout) {

@@ -1,5 +1,6 @@
 // `morna filelist DIR [-o FILE]`: writes the file list of a hot-update folder, one line
-// `name|md5|size` per file below DIR (but DIR's own files.txt and version.txt), sorted by path
+// `name|md5|size` per file below DIR (but DIR's own files.txt and version.txt, hidden files and
+// folders such as .DS_Store or .git, and links that lead out of DIR), sorted by path
 // with "/" between folders, the lines joined by "\n" without a final line break. The list goes
 // to DIR/files.txt unless -o names another file ("-" for standard output).
 #pragma once
@@ -31,6 +32,9 @@ using FileListProgress = std::function<void(std::size_t done, std::size_t total)
 engine::Result<std::vector<FileListLine>> ListFiles(const std::filesystem::path& dir,
                                                     const std::filesystem::path& exclude,
                                                     const FileListProgress& progress);
+// One warning text per listed name that the host's hot update refuses to fetch.
+std::vector<std::string> UnfetchableNames(const std::vector<FileListLine>& lines);
+
 // The lines joined by "\n" (no line break after the last).
 std::string FormatFileList(const std::vector<FileListLine>& lines);
 

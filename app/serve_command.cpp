@@ -198,6 +198,12 @@ int Serve(const ServeOptions& options, const std::atomic<bool>& stop,
       res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
                                           std::to_string(range.last) + "/" + std::to_string(size));
     }
+    if (length == 0) {
+      // A provider of 0 bytes would make the library stream without an end; an empty body
+      // with "Content-Length: 0" ends the answer at once.
+      res.set_content(std::string(), ContentType(*path));
+      return;
+    }
     res.set_content_provider(
         static_cast<std::size_t>(length), ContentType(*path),
         [file, start](std::size_t offset, std::size_t length, httplib::DataSink& sink) {

@@ -122,11 +122,16 @@ void RequestPoller::FinishCurl(CURL* easy, CURLcode code) {
   std::string error;
   if (code == CURLE_WRITE_ERROR && !transfer->sinkError().empty()) {
     error = transfer->sinkError();
+  } else if (code == CURLE_FILESIZE_EXCEEDED) {
+    error = transfer->BodyLimitText();
   } else if (code != CURLE_OK) {
     error = CurlFailureText(code, transfer->errorBuffer);
-  } else if (status >= 400) {
+  } else if (status >= 400 || (request.m_RequiredStatus && status != *request.m_RequiredStatus)) {
     error =
         transfer->statusLine().empty() ? "HTTP " + std::to_string(status) : transfer->statusLine();
+    if (status < 400) {
+      error = "unexpected answer " + error;
+    }
   }
   request.Finish(status, std::move(error));
 }

@@ -36,7 +36,16 @@ Status Transfer::OpenBody() {
   return m_File.Open(*m_Request.m_DownloadFile);
 }
 
+std::string Transfer::BodyLimitText() const {
+  return "the answer is larger than the limit of " + std::to_string(m_Request.m_MaxBodyBytes) +
+         " bytes";
+}
+
 bool Transfer::Deliver(const char* data, std::size_t size) {
+  if (m_Request.m_MaxBodyBytes > 0 && m_Request.m_Received + size > m_Request.m_MaxBodyBytes) {
+    m_SinkError = BodyLimitText();
+    return false;
+  }
   if (m_Request.m_DownloadFile) {
     // The temporary file is made when the first bytes arrive, so that Send puts the request
     // on the wire without waiting for the file system.
@@ -109,7 +118,10 @@ Status CurlTransfer::Prepare() {
   curl_easy_setopt(m_Easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(m_Easy, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(m_Easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(m_Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A redirect may not take an https:// request to plain http://: the answer would then come
+  // unverified from whoever sits on the way.
+  curl_easy_setopt(m_Easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                   SchemeOf(m_Request.url()) == UrlScheme::Https ? "https" : "http,https");
   curl_easy_setopt(m_Easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(m_Easy, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(m_Easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
@@ -119,6 +131,20 @@ Status CurlTransfer::Prepare() {
   if (m_Request.m_Timeout > 0.0) {
     curl_easy_setopt(m_Easy, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(std::max(1.0, m_Request.m_Timeout * 1000.0)));
+  }
+  if (m_Request.m_ConnectTimeout > 0.0) {
+    curl_easy_setopt(m_Easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max(1.0, m_Request.m_ConnectTimeout * 1000.0)));
+  }
+  if (m_Request.m_LowSpeedBytes > 0) {
+    curl_easy_setopt(m_Easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_Request.m_LowSpeedBytes));
+    curl_easy_setopt(m_Easy, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(std::max(1.0, m_Request.m_LowSpeedSeconds)));
+  }
+  if (m_Request.m_MaxBodyBytes > 0) {
+    // Refuses an announced length over the limit before any of the body arrives.
+    curl_easy_setopt(m_Easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(m_Request.m_MaxBodyBytes));
   }
   curl_easy_setopt(m_Easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnData);
   curl_easy_setopt(m_Easy, CURLOPT_WRITEDATA, this);

@@ -34,6 +34,8 @@ class Transfer {
   // Fails with the reason the file could not be kept.
   Status CloseBody(bool keep);
   const std::string& sinkError() const { return m_SinkError; }
+  // The error text of a body over the request's limit.
+  std::string BodyLimitText() const;
 
   std::chrono::steady_clock::time_point startTime() const { return m_Start; }
   WebRequest& request() const { return m_Request; }

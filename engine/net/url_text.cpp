@@ -69,15 +69,17 @@ Result<LocalTarget> ParseLocalUrl(std::string_view url) {
   return LocalTarget{PercentDecode(rest.substr(slash)), {}};
 }
 
-std::string EscapeUrlForTransfer(std::string_view url) {
+namespace {
+
+// `text` with every byte for which `escape` holds written as %XX.
+template <class Pred>
+std::string EscapeBytes(std::string_view text, Pred escape) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(url.size());
-  for (char ch : url) {
+  out.reserve(text.size());
+  for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool escape = c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' ||
-                        c == '^' || c == '`' || c == '{' || c == '|' || c == '}';
-    if (escape) {
+    if (escape(c)) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 0x0F];
@@ -86,6 +88,23 @@ std::string EscapeUrlForTransfer(std::string_view url) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string EncodePathSegments(std::string_view path) {
+  return EscapeBytes(path, [](unsigned char c) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    return !unreserved && c != '/';
+  });
+}
+
+std::string EscapeUrlForTransfer(std::string_view url) {
+  return EscapeBytes(url, [](unsigned char c) {
+    return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' ||
+           c == '`' || c == '{' || c == '|' || c == '}';
+  });
 }
 
 }  // namespace engine::net

@@ -33,6 +33,11 @@ Result<LocalTarget> ParseLocalUrl(std::string_view url);
 // and " < > \ ^ ` { | }). Existing %XX escapes and every reserved character are left alone.
 std::string EscapeUrlForTransfer(std::string_view url);
 
+// A relative path made fit to follow a base address: every byte of every "/"-separated segment
+// other than the unreserved ones (letters, digits, "-", ".", "_", "~") becomes %XX, so "#", "?",
+// "%", "+" and spaces in a file name reach the server as part of the name.
+std::string EncodePathSegments(std::string_view path);
+
 // Decodes %XX escapes; a "%" not followed by two hexadecimal digits stays as it is.
 std::string PercentDecode(std::string_view text);
 

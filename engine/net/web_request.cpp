@@ -73,6 +73,40 @@ void WebRequest::setTimeout(double seconds) {
   m_Timeout = seconds > 0.0 ? seconds : 0.0;
 }
 
+void WebRequest::setConnectTimeout(double seconds) {
+  if (m_Sent) {
+    log::Error("WebRequest: the connect limit cannot change after Send (" + m_Url + ")");
+    return;
+  }
+  m_ConnectTimeout = seconds > 0.0 ? seconds : 0.0;
+}
+
+void WebRequest::setLowSpeedLimit(std::uint32_t bytesPerSecond, double seconds) {
+  if (m_Sent) {
+    log::Error("WebRequest: the low-speed limit cannot change after Send (" + m_Url + ")");
+    return;
+  }
+  const bool on = bytesPerSecond > 0 && seconds > 0.0;
+  m_LowSpeedBytes = on ? bytesPerSecond : 0;
+  m_LowSpeedSeconds = on ? seconds : 0.0;
+}
+
+void WebRequest::setMaxBodyBytes(std::uint64_t bytes) {
+  if (m_Sent) {
+    log::Error("WebRequest: the body limit cannot change after Send (" + m_Url + ")");
+    return;
+  }
+  m_MaxBodyBytes = bytes;
+}
+
+void WebRequest::setRequiredStatus(long status) {
+  if (m_Sent) {
+    log::Error("WebRequest: the required status cannot change after Send (" + m_Url + ")");
+    return;
+  }
+  m_RequiredStatus = status;
+}
+
 void WebRequest::setDownloadFile(std::filesystem::path file, FileCheck check,
                                  Durability durability) {
   if (m_Sent) {

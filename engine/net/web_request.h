@@ -11,7 +11,8 @@
 //   if (request->error().empty()) Use(request->text());
 //
 // A request finishes at the earliest in the poll after Send. Certificates of https:// servers
-// are verified against the system's CA bundle; redirects are followed (http and https only).
+// are verified against the system's CA bundle; redirects are followed (http and https only; a
+// request to an https:// address follows https:// redirects only, never a downgrade).
 // Main thread only.
 #pragma once
 
@@ -70,6 +71,18 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // The time limit for the whole request in seconds; 0 (the default) for none.
   void setTimeout(double seconds);
   double timeout() const { return m_Timeout; }
+  // The time limit for reaching the server in seconds; 0 (the default) for curl's own.
+  void setConnectTimeout(double seconds);
+  double connectTimeout() const { return m_ConnectTimeout; }
+  // Fails the request (with "Request timeout") once it has moved fewer than `bytesPerSecond`
+  // bytes per second for `seconds` seconds in a row; 0 bytes (the default) for no limit.
+  void setLowSpeedLimit(std::uint32_t bytesPerSecond, double seconds);
+  // Fails the request once its body (announced or received) exceeds `bytes`; 0 for no limit.
+  void setMaxBodyBytes(std::uint64_t bytes);
+  std::uint64_t maxBodyBytes() const { return m_MaxBodyBytes; }
+  // Only an answer with this HTTP status counts as success; any other (a 204, a 304, a
+  // redirect that was not followed) fails with its status line. Unset: any status below 400.
+  void setRequiredStatus(long status);
   // Streams the body into `file` instead of memory. It is written to a temporary file next to
   // `file` (whose folder must exist) and renamed over `file` only when the request succeeds
   // and `check` (if given) accepts it; otherwise `file` is left as it was. `durability` says
@@ -136,6 +149,11 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::vector<Header> m_Headers;
   std::string m_Body;
   double m_Timeout = 0.0;
+  double m_ConnectTimeout = 0.0;
+  std::uint32_t m_LowSpeedBytes = 0;
+  double m_LowSpeedSeconds = 0.0;
+  std::uint64_t m_MaxBodyBytes = 0;
+  std::optional<long> m_RequiredStatus;
   std::optional<std::filesystem::path> m_DownloadFile;
   FileCheck m_FileCheck;
   Durability m_Durability = Durability::Disk;

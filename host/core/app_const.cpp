@@ -1,6 +1,7 @@
 #include "host/core/app_const.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -52,9 +53,17 @@ std::string LowerAppName() {
 
 // The settings in the order settings.json applies them: the ad-link parts come before
 // DYNAMIC_PARAM_URL, so an explicit DYNAMIC_PARAM_URL wins over the address built from them.
-const std::vector<std::string_view> kSettingNames = {
-    "AD_LINK_SERVICE", "AD_LINK_CODE", "DYNAMIC_PARAM_URL", "UPDATE_URL",
-    "GAME_SERVER_URL", "REVIEW_STATE", "ENCODE_KEY",        "HOTUPDATE_VERIFY_MD5"};
+const std::vector<std::string_view> kSettingNames = {"AD_LINK_SERVICE",
+                                                     "AD_LINK_CODE",
+                                                     "DYNAMIC_PARAM_URL",
+                                                     "UPDATE_URL",
+                                                     "GAME_SERVER_URL",
+                                                     "REVIEW_STATE",
+                                                     "ENCODE_KEY",
+                                                     "HOTUPDATE_VERIFY_MD5",
+                                                     "HOTUPDATE_LOW_SPEED_BYTES",
+                                                     "HOTUPDATE_LOW_SPEED_SECONDS",
+                                                     "HOTUPDATE_MAX_LIST_BYTES"};
 
 }  // namespace
 
@@ -101,6 +110,9 @@ void CAppConst::ResetSettings() {
   GAME_SERVER_URL = std::string(kDefaultGameServerUrl);
   REVIEW_STATE = false;
   HOTUPDATE_VERIFY_MD5 = false;
+  HOTUPDATE_LOW_SPEED_BYTES = 1024;
+  HOTUPDATE_LOW_SPEED_SECONDS = 15;
+  HOTUPDATE_MAX_LIST_BYTES = 64 << 20;
   s_EncodeKey = std::string(kDefaultEncodeKey);
 }
 
@@ -153,6 +165,19 @@ std::string CAppConst::ApplySetting(std::string_view name, std::string_view valu
     }
     return "";
   }
+  if (name == "HOTUPDATE_LOW_SPEED_BYTES" || name == "HOTUPDATE_LOW_SPEED_SECONDS" ||
+      name == "HOTUPDATE_MAX_LIST_BYTES") {
+    std::int64_t number = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || number < 1) {
+      return std::string(name) + " must be a whole number of at least 1";
+    }
+    std::int64_t& setting = name == "HOTUPDATE_LOW_SPEED_BYTES"     ? HOTUPDATE_LOW_SPEED_BYTES
+                            : name == "HOTUPDATE_LOW_SPEED_SECONDS" ? HOTUPDATE_LOW_SPEED_SECONDS
+                                                                    : HOTUPDATE_MAX_LIST_BYTES;
+    setting = number;
+    return "";
+  }
   return "unknown setting " + std::string(name);
 }
 
@@ -178,6 +203,8 @@ bool CAppConst::ApplySettingsFile(const std::filesystem::path& file) {
       value = it->get<std::string>();
     } else if (it->is_boolean()) {
       value = it->get<bool>() ? "true" : "false";
+    } else if (it->is_number_integer()) {
+      value = std::to_string(it->get<std::int64_t>());
     } else {
       engine::log::Error("settings: " + std::string(name) + " in " + file.string() +
                          " must be a string");

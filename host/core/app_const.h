@@ -33,6 +33,12 @@ class CAppConst {
   // Whether a downloaded hot-update file must match the MD5 its file list names (off by
   // default: the list's MD5 then only decides what to download).
   static inline bool HOTUPDATE_VERIFY_MD5 = false;
+  // A hot-update request slower than HOTUPDATE_LOW_SPEED_BYTES bytes per second for
+  // HOTUPDATE_LOW_SPEED_SECONDS seconds fails, so a stalled server cannot hold the start.
+  static inline std::int64_t HOTUPDATE_LOW_SPEED_BYTES = 1024;
+  static inline std::int64_t HOTUPDATE_LOW_SPEED_SECONDS = 15;
+  // The largest remote files.txt the hot update accepts, in bytes.
+  static inline std::int64_t HOTUPDATE_MAX_LIST_BYTES = 64 << 20;
 
   // Storage paths, computed on every read from the engine's storage folders.
   static std::string AssetBundleRootPath();  // W/morna/

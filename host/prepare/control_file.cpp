@@ -52,6 +52,11 @@ void Take(const std::vector<std::string_view>& lines, std::size_t versionLine,
 }  // namespace
 
 void ResolveServerInfo(std::string_view text, engine::Platform platform, HotUpdateInfo& info) {
+  // Editors on Windows may save the file with a UTF-8 byte-order mark, which would otherwise
+  // end up in the version code.
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    text.remove_prefix(3);
+  }
   if (text.empty()) {
     return;
   }

@@ -1,5 +1,7 @@
 #include "host/prepare/file_list.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "engine/common/text.h"
@@ -57,6 +59,42 @@ engine::Status CheckFileListName(std::string_view name) {
   return engine::Ok();
 }
 
+bool IsHostTemporaryName(std::string_view fileName) {
+  // ".NAME.part-" and the six letters or digits the temporary-file call puts in.
+  constexpr std::string_view kPart = ".part-";
+  constexpr std::size_t kUnique = 6;
+  if (fileName.size() < 1 + kPart.size() + kUnique + 1 || fileName.front() != '.') {
+    return false;
+  }
+  const std::string_view tail = fileName.substr(fileName.size() - kUnique);
+  return fileName.substr(fileName.size() - kUnique - kPart.size(), kPart.size()) == kPart &&
+         std::all_of(tail.begin(), tail.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+engine::Status CheckDownloadName(std::string_view name) {
+  if (engine::Status safe = CheckFileListName(name); !safe) {
+    return safe;
+  }
+  for (const char* own : {"files.txt", "version.txt", kCompletionMarkerName, kJournalName}) {
+    if (engine::text::EqualsIgnoreCase(name, own)) {
+      return engine::Fail("the name is one of the host's own files in the bundle root");
+    }
+  }
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string_view::npos) {
+      end = name.size();
+    }
+    if (IsHostTemporaryName(name.substr(start, end - start))) {
+      return engine::Fail("the name has the form of the host's temporary files");
+    }
+    start = end + 1;
+  }
+  return engine::Ok();
+}
+
 FileTable BuildFileTable(const std::vector<std::string>& lines) {
   FileTable table;
   table.reserve(lines.size());
@@ -74,6 +112,7 @@ FileTable BuildFileTable(const std::vector<std::string>& lines) {
 
 DownloadPlan CompareFileLists(const FileTable& local, const std::vector<std::string>& remote) {
   DownloadPlan plan;
+  std::size_t unchecked = 0;
   for (const auto& line : remote) {
     const std::size_t bar1 = line.find('|');
     if (bar1 == std::string::npos) {
@@ -87,23 +126,50 @@ DownloadPlan CompareFileLists(const FileTable& local, const std::vector<std::str
     if (const auto it = local.find(std::string(name)); it != local.end() && it->second == md5) {
       continue;
     }
-    if (const engine::Status checked = CheckFileListName(name); !checked) {
+    if (const engine::Status checked = CheckDownloadName(name); !checked) {
       engine::log::Error("file list: refused \"" + std::string(name) + "\": " + checked.error());
       continue;
     }
     std::uint64_t size = 0;
+    bool known = false;
     if (bar2 != std::string::npos) {
       std::string_view field = view.substr(bar2 + 1);
       field = engine::text::TrimEnd(field.substr(0, field.find('|')), "\r ");
-      std::from_chars(field.data(), field.data() + field.size(), size);
+      const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), size);
+      known = !field.empty() && ec == std::errc() && end == field.data() + field.size();
+      if (!known) {
+        size = 0;
+      }
+    }
+    if (!known) {
+      ++unchecked;
     }
     plan.names.emplace_back(name);
     plan.md5s.emplace_back(md5);
     plan.sizes.push_back(size);
+    plan.sizeKnown.push_back(known);
     plan.totalBytes += size;
     plan.totalMiB += static_cast<float>(static_cast<double>(size) / 1024.0 / 1024.0);
   }
+  if (unchecked > 0) {
+    engine::log::Warning("file list: " + std::to_string(unchecked) +
+                         " file(s) to download have no size as a number; their size is not "
+                         "checked");
+  }
   return plan;
+}
+
+std::string ClipForLog(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) {
+    return std::string(text);
+  }
+  std::size_t cut = limit;
+  // Back up over UTF-8 continuation bytes so that no character is split.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size() - cut) +
+         " more bytes left out)";
 }
 
 std::string FormatFileList(const std::vector<std::string>& lines) {

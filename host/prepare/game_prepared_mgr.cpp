@@ -18,6 +18,8 @@
 #include "host/core/app_const.h"
 #include "host/core/main.h"
 #include "host/platform/analytics_sdks.h"
+#include "host/prepare/prepare_settings.h"
+#include "host/prepare/sequence_request.h"
 #include "host/prepare/version_code.h"
 #include "host/util/utility.h"
 
@@ -122,6 +124,7 @@ void CGamePreparedMgr::ApplyDynamicParam(const CDynamicParam& param, const std::
 engine::Routine CGamePreparedMgr::DynamicParamRoutine() {
   auto request = engine::WebRequest::Get(DynamicParamUrl());
   request->setTimeout(kDynamicParamTimeout);
+  ApplyStallLimits(*request);
   request->Send();
   co_await engine::WaitForRequest(request);
   if (request->error().empty()) {
@@ -180,6 +183,11 @@ void CGamePreparedMgr::OnExtractionEnd() {
   CopyFinished();
 }
 
+void CGamePreparedMgr::OnExtractionFailed() {
+  // A half-filled bundle root must not launch: the user frees room and tries again.
+  ShowRetryPopup([](CGamePreparedMgr& mgr) { mgr.m_Transfer->CheckExtractResource(); });
+}
+
 void CGamePreparedMgr::OnExtractionSkipped() {
   CopyFinished();
 }
@@ -203,7 +211,7 @@ engine::Routine CGamePreparedMgr::VersionCheckRoutine() {
   }
   m_ServerInfo.serverVersionCode = local;  // a failed fetch means: no update
 
-  auto request = engine::WebRequest::Get(CAppConst::RealHotUpdateUrl());
+  auto request = NewHotUpdateRequest(CAppConst::RealHotUpdateUrl(), kMaxControlFileBytes);
   request->Send();
   co_await engine::WaitForRequest(request);
   if (!request->error().empty()) {
@@ -263,7 +271,8 @@ engine::Routine CGamePreparedMgr::VersionCheckRoutine() {
       }
       break;
     case VersionOrder::RemoteResourceNewer:
-      co_await m_Transfer->CompareFileLists(m_ServerInfo.hotUpdateFilesUrl);
+      co_await m_Transfer->CompareFileLists(m_ServerInfo.hotUpdateFilesUrl,
+                                            m_ServerInfo.serverVersionCode);
       HotUpdateStart();
       break;
   }
@@ -274,7 +283,16 @@ void CGamePreparedMgr::HotUpdateStart() {
   const DownloadPlan& plan = m_Transfer->plan();
   m_HotUpdateResourceSize = plan.totalMiB;
   if (plan.names.empty()) {
-    Launch();  // version.txt and files.txt stay as they are
+    // Nothing to fetch. version.txt stays as it is, unless an earlier start downloaded the
+    // files (the journal says so) or was cut off after files.txt: then the lists are finished
+    // now. A failed write is logged and tried again at the next start; the files themselves
+    // are complete, so the game starts.
+    if (m_Transfer->resumedFromJournal()) {
+      (void)m_Transfer->WriteCompletion(m_ServerInfo.serverVersionCode);
+    } else {
+      m_Transfer->FinishInterruptedCompletion(m_ServerInfo.serverVersionCode);
+    }
+    Launch();
     return;
   }
   UMengParams("dot_init|initname,开始热更|initid,4");
@@ -296,18 +314,23 @@ void CGamePreparedMgr::OnDownloadFailed() {
 
 void CGamePreparedMgr::ShowDownloadFailedPopup() {
   m_DownloadPaused = true;
+  ShowRetryPopup([](CGamePreparedMgr& mgr) {
+    mgr.m_PreparedState = PreparedState::HotUpdate;
+    mgr.m_DownloadPaused = false;
+    mgr.m_Transfer->StartDownload(mgr.m_Transfer->curHotUpdateCount(),
+                                  mgr.m_ServerInfo.hotUpdateResUrl);
+  });
+}
+
+void CGamePreparedMgr::ShowRetryPopup(std::function<void(CGamePreparedMgr&)> retry) {
   engine::Ref<CGamePreparedMgr> self(this);
   m_UIGamePreparedPanel->ShowPopupPanel(1, "8",
-                                        [self] {
+                                        [self, retry = std::move(retry)] {
                                           if (!self) {
                                             return;
                                           }
                                           self->m_UIGamePreparedPanel->HidePopupPanel();
-                                          self->m_PreparedState = PreparedState::HotUpdate;
-                                          self->m_DownloadPaused = false;
-                                          self->m_Transfer->StartDownload(
-                                              self->m_Transfer->curHotUpdateCount(),
-                                              self->m_ServerInfo.hotUpdateResUrl);
+                                          retry(*self);
                                         },
                                         {});
 }

@@ -83,6 +83,7 @@ class CGamePreparedMgr : public engine::Component, private IHotUpdateSteps {
   // IHotUpdateSteps
   void OnExtractionStart(int count) override;
   void OnExtractionEnd() override;
+  void OnExtractionFailed() override;
   void OnExtractionSkipped() override;
   void OnDownloadFailed() override;
 
@@ -94,8 +95,11 @@ class CGamePreparedMgr : public engine::Component, private IHotUpdateSteps {
   void Launch();
   void CompleteDownload();
   void ShowDownloadFailedPopup();
+  // Popup 1 (text key "8"); its OK hides it and runs `retry`.
+  void ShowRetryPopup(std::function<void(CGamePreparedMgr&)> retry);
   void SetProgress(std::string_view stepKey, float fill, std::string text);
   void NotifyLaunch();
+  void NotifyProgress() const;  // tells the observer what the panel shows now
   engine::Routine DynamicParamRoutine();
   engine::Routine VersionCheckRoutine();
   engine::Routine LaunchRoutine();

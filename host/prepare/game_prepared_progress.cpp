@@ -59,14 +59,22 @@ void CGamePreparedMgr::NotifyLaunch() {
   }
 }
 
+void CGamePreparedMgr::NotifyProgress() const {
+  if (!Observer()) {
+    return;
+  }
+  const engine::Text* step = m_UIGamePreparedPanel->stepText();
+  const engine::Text* text = m_UIGamePreparedPanel->progressText();
+  Observer()(step != nullptr ? step->text() : std::string(),
+             m_UIGamePreparedPanel->GetProgressBarValue(),
+             text != nullptr ? text->text() : std::string(), false);
+}
+
 void CGamePreparedMgr::SetProgress(std::string_view stepKey, float fill, std::string text) {
   m_UIGamePreparedPanel->SetStepDescription(stepKey);
   m_UIGamePreparedPanel->SetProgressBarValue(fill);
-  if (Observer()) {
-    engine::Text* step = m_UIGamePreparedPanel->stepText();
-    Observer()(step != nullptr ? step->text() : std::string(), fill, text, false);
-  }
   m_UIGamePreparedPanel->SetProgressBarDesc(std::move(text));
+  NotifyProgress();
 }
 
 void CGamePreparedMgr::Update() {
@@ -97,6 +105,7 @@ void CGamePreparedMgr::Update() {
         panel.SetProgressBarDesc(FormatNumber(*next * m_HotUpdateResourceSize) + "M/" +
                                  FormatNumber(m_HotUpdateResourceSize) + "M");
       }
+      NotifyProgress();
       if (panel.GetProgressBarValue() >= 1.0f && !m_DownloadPaused) {
         CompleteDownload();
       }

@@ -2,17 +2,21 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <filesystem>
 #include <memory>
 
 #include "engine/app/application.h"
 #include "engine/common/text.h"
 #include "engine/files/atomic_file.h"
+#include "engine/files/read_file.h"
 #include "engine/log/log.h"
+#include "engine/net/url_text.h"
 #include "engine/net/web_request.h"
 #include "engine/prefs/prefs.h"
 #include "host/core/app_const.h"
 #include "host/prepare/prepare_settings.h"
+#include "host/prepare/sequence_request.h"
 #include "host/util/utility.h"
 
 namespace host {
@@ -49,6 +53,24 @@ std::string MakeParentFolder(const fs::path& target) {
 
 double MiB(std::uint64_t bytes) {
   return static_cast<double>(bytes) / 1024.0 / 1024.0;
+}
+
+// The sum of the size fields of a packed list (fields that are no number count as 0).
+std::uint64_t ListedBytes(const std::vector<std::string>& lines) {
+  std::uint64_t total = 0;
+  for (const auto& line : lines) {
+    const std::size_t bar1 = line.find('|');
+    const std::size_t bar2 = bar1 == std::string::npos ? bar1 : line.find('|', bar1 + 1);
+    if (bar2 == std::string::npos) {
+      continue;
+    }
+    std::uint64_t size = 0;
+    const std::string_view field =
+        engine::text::TrimEnd(std::string_view(line).substr(bar2 + 1), "\r |");
+    std::from_chars(field.data(), field.data() + field.size(), size);
+    total += size;
+  }
+  return total;
 }
 
 }  // namespace
@@ -192,33 +214,80 @@ void CHotUpdateTransfer::FinishExtraction() {
     } else {
       engine::log::Error(synced.error());
     }
-  } else {
-    engine::log::Error(fmt::format(
-        "{} packed file(s) could not be copied; the extraction runs again at the next start",
-        m_FailedCopies));
+    m_Steps.OnExtractionEnd();
+    return;
   }
-  m_Steps.OnExtractionEnd();
+  engine::log::Error(fmt::format(
+      "{} packed file(s) could not be copied; the extraction runs again at the next start",
+      m_FailedCopies));
+  const std::uint64_t needed = ListedBytes(m_NeedCopyFiles) + kHotUpdateSpaceMargin;
+  const auto free = engine::FreeSpace(RootDir(m_Paths.bundleRoot));
+  engine::log::Error(fmt::format("the extraction needs {:.1f} MiB of free space; {} free",
+                                 MiB(needed),
+                                 free ? fmt::format("{:.1f} MiB are", MiB(*free))
+                                      : std::string("it is not known how much is")));
+  m_Steps.OnExtractionFailed();
 }
 
 // ---- comparison ----
 
 void CHotUpdateTransfer::ClearPlan() {
   m_Plan = DownloadPlan{};
+  m_ListFetched = false;
   m_ServerFileInfos.clear();
 }
 
-engine::Routine CHotUpdateTransfer::CompareFileLists(std::string filesUrl) {
+FileTable CHotUpdateTransfer::ReadJournal(const std::string& serverVersionCode) {
+  m_JournalVersion = serverVersionCode;
+  m_JournalEntries.clear();
+  if (serverVersionCode.empty()) {
+    return {};
+  }
+  const fs::path journal = RootDir(m_Paths.bundleRoot) / kJournalName;
+  const engine::Result<std::vector<std::string>> lines = ReadAllLines(journal);
+  if (!lines.ok() || lines->empty() || lines->front() != serverVersionCode) {
+    // Another version's journal (or none): its files do not count for this one.
+    std::error_code ec;
+    fs::remove(journal, ec);
+    return {};
+  }
+  m_JournalEntries.assign(lines->begin() + 1, lines->end());
+  return BuildFileTable(m_JournalEntries);
+}
+
+void CHotUpdateTransfer::RecordInJournal(std::size_t index) {
+  if (m_JournalVersion.empty()) {
+    return;
+  }
+  m_JournalEntries.push_back(m_Plan.names[index] + "|" + m_Plan.md5s[index]);
+  std::string text = m_JournalVersion + "\n";
+  for (const auto& entry : m_JournalEntries) {
+    text += entry + "\n";
+  }
+  // A failed write only costs a download again at the next start.
+  if (const engine::Status written =
+          engine::WriteFileAtomically(RootDir(m_Paths.bundleRoot) / kJournalName, text);
+      !written) {
+    engine::log::Warning("hot update: cannot write the download journal: " + written.error());
+  }
+}
+
+engine::Routine CHotUpdateTransfer::CompareFileLists(std::string filesUrl,
+                                                     std::string serverVersionCode) {
   ClearPlan();
-  const FileTable local =
-      BuildFileTable(ReadLocalFileList(RootDir(m_Paths.bundleRoot) / "files.txt"));
-  auto request = engine::WebRequest::Get(filesUrl);
+  FileTable local = BuildFileTable(ReadLocalFileList(RootDir(m_Paths.bundleRoot) / "files.txt"));
+  for (auto& [name, md5] : ReadJournal(serverVersionCode)) {
+    local[name] = std::move(md5);
+  }
+  auto request = NewHotUpdateRequest(filesUrl, HotUpdateMaxListBytes());
   request->Send();
   co_await engine::WaitForRequest(request);
   if (!request->error().empty()) {
     engine::log::Error(filesUrl + " : " + request->error());
   } else {
+    m_ListFetched = true;
     m_ServerFileInfos = SplitAtLineFeeds(request->text());
-    engine::log::Error(request->text());
+    engine::log::Error(ClipForLog(request->text(), kMaxLoggedListBytes));
     m_Plan = host::CompareFileLists(local, m_ServerFileInfos);
   }
   request->Release();
@@ -249,7 +318,62 @@ engine::Status CHotUpdateTransfer::CheckFreeSpace(int startIndex) const {
                   MiB(needed), MiB(*free)));
 }
 
+void CHotUpdateTransfer::RemoveStaleTemporaryFiles() const {
+  // Left by downloads or writes that a killed process never finished; nothing of this transfer
+  // is running while the download step starts, so every such file is stale.
+  const fs::path root = RootDir(m_Paths.bundleRoot);
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec),
+       end;
+       !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec) && IsHostTemporaryName(it->path().filename().string())) {
+      stale.push_back(it->path());
+    }
+  }
+  for (const auto& file : stale) {
+    std::error_code removeError;
+    if (fs::remove(file, removeError)) {
+      engine::log::Info("hot update: removed the stale temporary file " + file.string());
+    } else if (removeError) {
+      engine::log::Warning("hot update: cannot remove " + file.string() + ": " +
+                           removeError.message());
+    }
+  }
+}
+
+engine::WebRequest::FileCheck CHotUpdateTransfer::DownloadCheck(std::size_t index) const {
+  const bool sizeKnown = index < m_Plan.sizeKnown.size() && m_Plan.sizeKnown[index];
+  const std::uint64_t size = sizeKnown ? m_Plan.sizes[index] : 0;
+  const bool md5 = HotUpdateVerifyMd5();
+  if (!sizeKnown && !md5) {
+    return {};
+  }
+  return [sizeKnown, size, md5,
+          expected = m_Plan.md5s[index]](const fs::path& downloaded) -> engine::Status {
+    if (sizeKnown) {
+      std::error_code ec;
+      const std::uintmax_t actual = fs::file_size(downloaded, ec);
+      if (ec) {
+        return engine::Fail("cannot read the size of the downloaded file: " + ec.message());
+      }
+      if (actual != size) {
+        return engine::Fail(fmt::format(
+            "size mismatch: the list says {} bytes, the server sent {} bytes", size, actual));
+      }
+    }
+    if (md5) {
+      const std::string actual = CUtility::Md5file(downloaded.string());
+      if (!engine::text::EqualsIgnoreCase(actual, expected)) {
+        return engine::Fail("MD5 mismatch: the list says " + expected + ", the file has " + actual);
+      }
+    }
+    return engine::Ok();
+  };
+}
+
 engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string resUrl) {
+  RemoveStaleTemporaryFiles();
   if (const engine::Status room = CheckFreeSpace(startIndex); !room) {
     engine::log::Error(room.error());
     m_Steps.OnDownloadFailed();
@@ -264,22 +388,15 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
     std::string error = MakeParentFolder(target);
     std::shared_ptr<engine::WebRequest> request;
     if (error.empty()) {
-      request = engine::WebRequest::Get(resUrl + "/" + name);
-      engine::WebRequest::FileCheck check;
-      if (HotUpdateVerifyMd5()) {
-        check = [expected = m_Plan.md5s[i]](const fs::path& downloaded) -> engine::Status {
-          const std::string actual = CUtility::Md5file(downloaded.string());
-          if (engine::text::EqualsIgnoreCase(actual, expected)) {
-            return engine::Ok();
-          }
-          return engine::Fail("MD5 mismatch: the list says " + expected + ", the file has " +
-                              actual);
-        };
-      }
-      // Flushed to the system only: the completion write syncs them all at once before the
-      // new files.txt names them (until then the old list makes the next start fetch them
-      // again).
-      request->setDownloadFile(target, std::move(check), engine::Durability::Process);
+      request = NewHotUpdateRequest(resUrl + "/" + engine::net::EncodePathSegments(name));
+      engine::WebRequest::FileCheck check = DownloadCheck(i);
+      // With a journal the file must be on the disk before the journal vouches for it;
+      // without, it is flushed to the system only and the completion write syncs them all at
+      // once before the new files.txt names them (until then the old list makes the next
+      // start fetch them again).
+      request->setDownloadFile(
+          target, std::move(check),
+          m_JournalVersion.empty() ? engine::Durability::Process : engine::Durability::Disk);
       request->Send();
       co_await engine::WaitForRequest(request);
       error = request->error();
@@ -293,6 +410,7 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
       co_return;
     }
     engine::log::Info("下载文件完成");
+    RecordInJournal(i);
     ++m_CurHotUpdateCount;
     request->Release();
   }
@@ -307,17 +425,56 @@ engine::Status CHotUpdateTransfer::WriteCompletion(const std::string& serverVers
   // old list makes the next start fetch them again). files.txt goes before version.txt: if the
   // process dies between the two, the old version.txt makes the next start compare again, and
   // the new list finds nothing left to fetch.
+  // The marker goes first: a start that finds it with nothing left to fetch knows that
+  // version.txt may still be the old one and finishes the write.
   engine::Status written = engine::SyncFileSystem(root);
   if (written) {
+    written = engine::WriteFileAtomically(root / kCompletionMarkerName, serverVersionCode);
+  }
+  bool listWritten = false;
+  if (written) {
     written = engine::WriteFileAtomically(root / "files.txt", FormatFileList(m_ServerFileInfos));
+    listWritten = written.ok();
   }
   if (written) {
     written = engine::WriteFileAtomically(root / "version.txt", serverVersionCode);
   }
+  std::error_code ec;
   if (!written) {
     engine::log::Error("hot update: cannot write the new file list: " + written.error());
+    if (!listWritten) {
+      fs::remove(root / kCompletionMarkerName, ec);  // nothing changed: nothing to finish
+    }
+    return written;
   }
+  fs::remove(root / kJournalName, ec);  // files.txt now names every file it recorded
+  m_JournalEntries.clear();
+  fs::remove(root / kCompletionMarkerName, ec);
   return written;
+}
+
+void CHotUpdateTransfer::FinishInterruptedCompletion(const std::string& serverVersionCode) {
+  const fs::path root = RootDir(m_Paths.bundleRoot);
+  const fs::path marker = root / kCompletionMarkerName;
+  std::error_code ec;
+  // Only a fetched list that left nothing to download shows that files.txt was written; the
+  // marker alone may come from a write cut off before it.
+  if (!m_ListFetched || !fs::exists(marker, ec)) {
+    return;
+  }
+  const engine::Result<std::string> recorded = engine::ReadWholeFile(marker);
+  if (recorded && *recorded == serverVersionCode) {
+    if (const engine::Status written =
+            engine::WriteFileAtomically(root / "version.txt", serverVersionCode);
+        !written) {
+      engine::log::Error("hot update: cannot finish the interrupted write of version.txt: " +
+                         written.error());
+      return;  // the marker stays: the next start tries again
+    }
+    engine::log::Info("hot update: finished the interrupted write of version.txt (" +
+                      serverVersionCode + ")");
+  }
+  fs::remove(marker, ec);
 }
 
 }  // namespace host

@@ -18,6 +18,7 @@
 #include "engine/base/component.h"
 #include "engine/common/result.h"
 #include "engine/loop/routine.h"
+#include "engine/net/web_request.h"
 #include "host/prepare/file_list.h"
 
 namespace host {
@@ -28,8 +29,11 @@ class IHotUpdateSteps {
   virtual ~IHotUpdateSteps() = default;
   // The extraction begins with `count` packed files.
   virtual void OnExtractionStart(int count) = 0;
-  // Every packed file has been handled (copied, or failed with an error line).
+  // Every packed file has been copied.
   virtual void OnExtractionEnd() = 0;
+  // Every packed file has been handled, and some could not be copied (each with an error line,
+  // then one line with the room the extraction needs). CheckExtractResource tries again.
+  virtual void OnExtractionFailed() = 0;
   // The packed files were copied by an earlier start: nothing to extract.
   virtual void OnExtractionSkipped() = 0;
   // A download failed (its error line is written); the download routine has ended.
@@ -71,16 +75,25 @@ class CHotUpdateTransfer {
 
   // ---- comparison ----
   // Reads the local files.txt, fetches the remote list from `filesUrl` and fills the download
-  // list. A routine to await inline (co_await) or to start.
-  engine::Routine CompareFileLists(std::string filesUrl);
+  // list. A routine to await inline (co_await) or to start. With `serverVersionCode` given, the
+  // files that the journal records for that version count as local (they arrived before the
+  // last start ended), and every file downloaded from now on is added to the journal, so an
+  // update cut off by a kill resumes where it stopped.
+  engine::Routine CompareFileLists(std::string filesUrl, std::string serverVersionCode = {});
   const DownloadPlan& plan() const { return m_Plan; }
   const std::vector<std::string>& serverFileInfos() const { return m_ServerFileInfos; }
+  // True when the remote list was fetched and the journal of the remote version named files
+  // that an earlier start downloaded.
+  bool resumedFromJournal() const { return m_ListFetched && !m_JournalEntries.empty(); }
   // Empties the download list (the version check does so before it starts).
   void ClearPlan();
 
   // ---- download ----
   // Starts the download routine from position `startIndex` of the download list, with the
-  // files fetched from `resUrl` + "/" + name. Before the first file the free space is checked.
+  // files fetched from `resUrl` + "/" + the name with each path segment percent-encoded. Before
+  // the first file the host's stale temporary files in the bundle root are removed and the
+  // free space is checked. A file counts as downloaded only with a 200 answer whose length
+  // matches the list's size field (when it is a number) and, with HOTUPDATE_VERIFY_MD5, its MD5.
   void StartDownload(int startIndex, const std::string& resUrl);
   int curHotUpdateCount() const { return m_CurHotUpdateCount; }
   void setCurHotUpdateCount(int count) { m_CurHotUpdateCount = count; }
@@ -88,8 +101,14 @@ class CHotUpdateTransfer {
 
   // ---- completion ----
   // Writes the remote lines as the new local files.txt and `serverVersionCode` as version.txt
-  // (in that order, each replaced whole). A failure is also logged.
+  // (in that order, each replaced whole), between writing and removing the completion marker
+  // that names the version. A failure is also logged.
   engine::Status WriteCompletion(const std::string& serverVersionCode);
+  // With the remote list fetched and nothing to download: when the completion marker names
+  // `serverVersionCode`, the last
+  // completion write stopped after files.txt, so version.txt is written now; a marker for
+  // another version is stale and removed. Without a marker nothing changes.
+  void FinishInterruptedCompletion(const std::string& serverVersionCode);
 
  private:
   engine::Routine ExtractRoutine();
@@ -100,6 +119,10 @@ class CHotUpdateTransfer {
   void FinishExtraction();
   engine::Routine DownloadRoutine(int startIndex, std::string resUrl);
   engine::Status CheckFreeSpace(int startIndex) const;
+  void RemoveStaleTemporaryFiles() const;
+  FileTable ReadJournal(const std::string& serverVersionCode);
+  void RecordInJournal(std::size_t index);
+  engine::WebRequest::FileCheck DownloadCheck(std::size_t index) const;
 
   engine::Component& m_Owner;
   IHotUpdateSteps& m_Steps;
@@ -113,6 +136,9 @@ class CHotUpdateTransfer {
   int m_CurHotUpdateCount = 0;
   DownloadPlan m_Plan;
   std::vector<std::string> m_ServerFileInfos;
+  bool m_ListFetched = false;                 // the last comparison got the remote list
+  std::string m_JournalVersion;               // "" when no journal is kept
+  std::vector<std::string> m_JournalEntries;  // "name|md5", in download order
   engine::RoutineHandle m_Download;
 };
 

@@ -155,6 +155,9 @@ void CUIGamePreparedPanel::SetProgressBarDesc(std::string desc) {
 void CUIGamePreparedPanel::ShowPopupPanel(int openType, std::string_view desc,
                                           std::function<void()> callback1,
                                           std::function<void()> callback2) {
+  // A run without a screen shows in its log why the sequence stopped.
+  engine::log::Info("popup " + std::to_string(openType) + " opened with text key \"" +
+                    std::string(desc) + "\"");
   if (engine::SceneObject* popup = m_ObjVersionUpdatePopup.get()) {
     popup->SetActive(true);
   }

@@ -11,11 +11,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/util/utility.h"
+#include "tests/support/local_http_server.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 
@@ -233,6 +239,343 @@ TEST_F(HotUpdateTest, AForcedStoreUpdateOnlyOpensTheStore) {
   EXPECT_NE(result.errors.find("info: open url: https://store.example/app"), std::string::npos)
       << result.errors;
   EXPECT_EQ(result.errors.find("info: luaMain.init"), std::string::npos) << result.errors;
+}
+
+}  // namespace
+
+namespace {
+
+// The hot-update folder served from the test itself, with one fault switched on per case.
+class FaultyServer {
+  // `list` (written without a final line break) with `lines` after it.
+  static std::string WithLines(std::string list, const std::string& lines) {
+    if (!lines.empty() && !list.empty() && list.back() != '\n') {
+      list += '\n';
+    }
+    return list + lines;
+  }
+
+ public:
+  // Answers the request for `path` in its own way; false leaves it to the plain file answer.
+  using Fault = std::function<bool(const std::string& path, httplib::Response& res)>;
+
+  explicit FaultyServer(fs::path folder) : m_Folder(std::move(folder)) {
+    // Idle connections stay open for a second, as with morna serve: closed at once, the
+    // client would race the server when it reuses one.
+    m_Http.server().set_keep_alive_timeout(1);
+    m_Http.server().Get("/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string path = req.matches[1];
+      Fault fault;
+      std::string extraListLines;
+      {
+        std::lock_guard lock(m_Mutex);
+        fault = m_Fault;
+        extraListLines = m_ExtraListLines;
+      }
+      if (fault && fault(path, res)) {
+        return;
+      }
+      if (!fs::is_regular_file(m_Folder / path)) {
+        res.status = 404;
+        return;
+      }
+      std::string body = Slurp(m_Folder / path);
+      if (path == "1.2.0.5/files.txt") {
+        body = WithLines(body, extraListLines);
+      }
+      res.set_content(body, "application/octet-stream");
+    });
+    m_Http.Start();
+  }
+  int port() const { return m_Http.port(); }
+  void Set(Fault fault, std::string extraListLines) {
+    std::lock_guard lock(m_Mutex);
+    m_Fault = std::move(fault);
+    m_ExtraListLines = std::move(extraListLines);
+  }
+  // The list as the server gives it.
+  std::string List() {
+    std::lock_guard lock(m_Mutex);
+    return WithLines(Slurp(m_Folder / "1.2.0.5" / "files.txt"), m_ExtraListLines);
+  }
+
+ private:
+  fs::path m_Folder;
+  morna_test::LocalHttpServer m_Http;
+  std::mutex m_Mutex;
+  Fault m_Fault;
+  std::string m_ExtraListLines;
+};
+
+std::string ListLine(const std::string& name, const std::string& content) {
+  return name + "|" + host::CUtility::Md5(content) + "|" + std::to_string(content.size()) + "\n";
+}
+
+// Announces all of `body`, sends its first `keep` bytes, waits `stall` and drops the
+// connection.
+void SendPart(httplib::Response& res, std::string body, std::size_t keep,
+              std::chrono::milliseconds stall) {
+  res.set_content_provider(body.size(), "application/octet-stream",
+                           [body, keep, stall](size_t offset, size_t, httplib::DataSink& sink) {
+                             if (offset >= keep) {
+                               std::this_thread::sleep_for(stall);
+                               return false;
+                             }
+                             sink.write(body.data() + offset, keep - offset);
+                             return true;
+                           });
+}
+
+// Every fault ends in the failure path (the game starts without the update, or the retry
+// popup waits) or in a complete update whose every file has the MD5 the list names; never in
+// a recorded version with a wrong file.
+TEST_F(HotUpdateTest, FaultsEndInTheFailurePathOrACorrectUpdate) {
+  const fs::path update = root_ / "server" / "1.2.0.5";
+  const std::string oddContent = "a name with URL characters\n";
+  Write(update / "data" / "a#b.bin", oddContent);
+  FaultyServer server(root_ / "server");
+  WriteControl(server.port(), "0");
+  const std::string f15 = Slurp(update / "data" / "f15.txt");
+  const std::string f09 = Slurp(update / "data" / "f09.txt");
+  const auto quiet = [](const std::string&, httplib::Response&) { return false; };
+  enum Outcome { Updated, NotStarted, StartedWithoutUpdate };
+  const struct {
+    const char* name;
+    FaultyServer::Fault fault;
+    std::string extraListLines;
+    std::string dt;
+    Outcome outcome;
+  } cases[] = {
+      {"reset mid-body on the last file with long frames",
+       [&](const std::string& p, httplib::Response& res) {
+         if (p != "1.2.0.5/data/f15.txt") {
+           return false;
+         }
+         SendPart(res, f15, f15.size() / 2, std::chrono::milliseconds(0));
+         return true;
+       },
+       "", "0.25", NotStarted},
+      {"a list naming files.txt", quiet, "files.txt|0123456789abcdef0123456789abcdef|5\n", "0.02",
+       Updated},
+      {"a short body",
+       [&](const std::string& p, httplib::Response& res) {
+         if (p != "1.2.0.5/data/f09.txt") {
+           return false;
+         }
+         res.set_content(f09.substr(0, f09.size() - 5), "text/plain");
+         return true;
+       },
+       "", "0.02", NotStarted},
+      {"204",
+       [&](const std::string& p, httplib::Response& res) {
+         if (p != "1.2.0.5/data/f03.txt") {
+           return false;
+         }
+         res.status = 204;
+         return true;
+       },
+       "", "0.02", NotStarted},
+      {"a stall on the control file",
+       [&](const std::string& p, httplib::Response& res) {
+         if (p != "update_control.txt") {
+           return false;
+         }
+         SendPart(res, "1.2.0.5,0\n", 0, std::chrono::milliseconds(3000));
+         return true;
+       },
+       "", "0.02", StartedWithoutUpdate},
+      {"a stall mid-body",
+       [&](const std::string& p, httplib::Response& res) {
+         if (p != "1.2.0.5/data/f09.txt") {
+           return false;
+         }
+         SendPart(res, f09, 4, std::chrono::milliseconds(3000));
+         return true;
+       },
+       "", "0.02", NotStarted},
+      {"a#b.bin", quiet, ListLine("data/a#b.bin", oddContent), "0.02", Updated},
+      {"a 300 MB list",
+       [&](const std::string& p, httplib::Response& res) {
+         if (p != "1.2.0.5/files.txt") {
+           return false;
+         }
+         res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+           if (offset >= (300u << 20)) {
+             sink.done();
+             return true;
+           }
+           const std::string chunk(1 << 20, 'x');
+           return sink.write(chunk.data(), chunk.size());
+         });
+         return true;
+       },
+       "", "0.02", StartedWithoutUpdate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_ / "storage");
+    server.Set(c.fault, c.extraListLines);
+    std::string command = RunGameCommand(server.port()) + " --set HOTUPDATE_LOW_SPEED_SECONDS=1";
+    // Three seconds of frames are enough for every outcome (the stalls fail after one).
+    command.replace(command.find("--frames 300 --dt 0.02"), 22,
+                    c.dt == "0.02" ? "--frames 150 --dt 0.02" : "--frames 30 --dt " + c.dt);
+    const auto result = RunProcess(command);
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.errors.find("exception:"), std::string::npos) << result.errors;
+    const bool started = result.errors.find("info: luaMain.init") != std::string::npos;
+    const std::string version = Slurp(bundleRoot() / "version.txt");
+    switch (c.outcome) {
+      case Updated:
+        EXPECT_TRUE(started) << result.errors;
+        EXPECT_EQ(version, "1.2.0.5") << result.errors;
+        break;
+      case NotStarted:
+        EXPECT_FALSE(started) << result.errors;
+        EXPECT_NE(result.errors.find("popup 1 opened with text key \"8\""), std::string::npos)
+            << result.errors;
+        EXPECT_EQ(version, "1.2.0.3");
+        break;
+      case StartedWithoutUpdate:
+        EXPECT_TRUE(started) << result.errors;
+        EXPECT_EQ(version, "1.2.0.3");
+        break;
+    }
+    if (version == "1.2.0.5") {
+      // Every file the list names is there with its MD5 and size, as morna filelist sees it.
+      const auto listed =
+          RunProcess(kMorna + " filelist -o - " + ShellQuote(bundleRoot().string()));
+      ASSERT_EQ(listed.exitCode, 0) << listed.errors;
+      std::string remote = server.List();
+      for (std::size_t at = 0, end; at < remote.size(); at = end + 1) {
+        end = remote.find('\n', at);
+        const std::string line = remote.substr(at, end - at);
+        if (line.empty() || line.starts_with("files.txt|")) {
+          continue;  // the refused line
+        }
+        EXPECT_NE(listed.output.find(line), std::string::npos) << line;
+      }
+    }
+  }
+}
+
+// Killed between the files.txt and version.txt writes of the completion: the next start finds
+// nothing to fetch and finishes the version.
+TEST_F(HotUpdateTest, AKillBetweenTheTwoCompletionWritesIsFinishedAtTheNextStart) {
+  ServeProcess serve(root_ / "server", root_ / "access.log");
+  WriteControl(serve.port(), "0");
+  ASSERT_EQ(RunGame(serve.port()).exitCode, 0);
+  ASSERT_EQ(Slurp(bundleRoot() / "version.txt"), "1.2.0.5");
+  // The state such a kill leaves: the new list, the old version, the marker of the write.
+  Write(bundleRoot() / "version.txt", "1.2.0.3");
+  Write(bundleRoot() / ".hotupdate-completing", "1.2.0.5");
+  const auto result = RunGame(serve.port());
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(Slurp(bundleRoot() / "version.txt"), "1.2.0.5");
+  EXPECT_FALSE(fs::exists(bundleRoot() / ".hotupdate-completing"));
+  EXPECT_NE(result.errors.find("finished the interrupted write of version.txt"), std::string::npos)
+      << result.errors;
+}
+
+}  // namespace
+
+namespace {
+
+// `command` (a morna run) in the background, killed with SIGKILL by Kill; its output dropped.
+class KillableRun {
+ public:
+  explicit KillableRun(const std::string& command) {
+    m_Pid = fork();
+    if (m_Pid == 0) {
+      freopen("/dev/null", "w", stdout);
+      freopen("/dev/null", "w", stderr);
+      const std::string line = "exec " + command;
+      execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~KillableRun() { Kill(); }
+  void Kill() {
+    if (m_Pid > 0) {
+      kill(m_Pid, SIGKILL);
+      int status = 0;
+      waitpid(m_Pid, &status, 0);
+      m_Pid = -1;
+    }
+  }
+
+ private:
+  pid_t m_Pid = -1;
+};
+
+// Twenty kills at random moments of a 300-file download: the last start completes the update
+// with every file correct, and no file is fetched more than twice.
+TEST_F(HotUpdateTest, KillsDuringALongDownloadEndInACorrectUpdate) {
+  const fs::path update = root_ / "server" / "1.2.0.5";
+  for (int i = 0; i < 300; ++i) {
+    Write(update / "many" / ("g" + std::to_string(i) + ".txt"), "file " + std::to_string(i) + "\n");
+  }
+  Tool("filelist " + ShellQuote(update.string()));
+  std::mutex mutex;
+  std::map<std::string, int> fetched;
+  int dataRequests = 0;
+  FaultyServer server(root_ / "server");
+  server.Set(
+      [&](const std::string& path, httplib::Response&) {
+        if (path.starts_with("1.2.0.5/") && path != "1.2.0.5/files.txt") {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          std::lock_guard lock(mutex);
+          ++fetched[path];
+          ++dataRequests;
+        }
+        return false;  // the plain answer, a little late
+      },
+      "");
+  WriteControl(server.port(), "0");
+  const std::string command = RunGameCommand(server.port());
+  std::mt19937 random(20261225u);
+  for (int kill = 0; kill < 20; ++kill) {
+    int before = 0;
+    {
+      std::lock_guard lock(mutex);
+      before = dataRequests;
+    }
+    // At least two files into the run, so that every run gets further than the last.
+    const int wait = std::uniform_int_distribution<int>(2, 24)(random);
+    KillableRun run(command);
+    for (int i = 0; i < 400; ++i) {
+      {
+        std::lock_guard lock(mutex);
+        if (dataRequests >= before + wait) {
+          break;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Sometimes at once, sometimes while a file is on its way.
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 8)(random)));
+    run.Kill();
+  }
+  // Frames enough for what the kills left (a download takes two or three frames).
+  std::string finish = command;
+  finish.replace(finish.find("--frames 300"), 12, "--frames 600");
+  const auto last = RunProcess(finish);
+  ASSERT_EQ(last.exitCode, 0) << last.errors;
+  EXPECT_NE(last.errors.find("info: luaMain.init"), std::string::npos) << last.errors;
+  ASSERT_EQ(Slurp(bundleRoot() / "version.txt"), "1.2.0.5");
+  const auto listed = RunProcess(kMorna + " filelist -o - " + ShellQuote(bundleRoot().string()));
+  ASSERT_EQ(listed.exitCode, 0) << listed.errors;
+  const std::string remote = server.List();
+  for (std::size_t at = 0, end = 0; at < remote.size(); at = end + 1) {
+    end = std::min(remote.find('\n', at), remote.size());
+    const std::string line = remote.substr(at, end - at);
+    EXPECT_NE(listed.output.find(line), std::string::npos) << line;
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(fetched.size(), 303u);  // the 300 new files and the three changed ones
+  for (const auto& [path, count] : fetched) {
+    EXPECT_LE(count, 2) << path;
+  }
 }
 
 }  // namespace

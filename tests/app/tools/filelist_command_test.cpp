@@ -70,6 +70,30 @@ TEST(FileListCommandTest, RefusesWhatTheListCannotCarry) {
   EXPECT_NE(RunCli({(dir / "absent").string()}), 0);
 }
 
+TEST(FileListCommandTest, SkipsHiddenFilesAndLinksOutAndWarnsAboutUnfetchableNames) {
+  morna_test::ScratchDir dir;
+  const auto root = dir / "pub";
+  morna_test::WriteRaw(root / "a.bundle", "a");
+  morna_test::WriteRaw(root / ".DS_Store", "finder");
+  morna_test::WriteRaw(root / ".git" / "config", "git");
+  morna_test::WriteRaw(root / "lua" / ".x.lua.swp", "editor");
+  morna_test::WriteRaw(root / "FILES.TXT", "listed, but the host keeps the name for itself");
+  morna_test::WriteRaw(dir / "secret.txt", "outside");
+  std::filesystem::create_symlink(dir / "secret.txt", root / "out.txt");
+  std::filesystem::create_symlink(root / "a.bundle", root / "in.bundle");
+  const auto lines = ListFiles(root, {}, {});
+  ASSERT_TRUE(lines) << lines.error();
+  std::vector<std::string> names;
+  for (const auto& line : *lines) {
+    names.push_back(line.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"FILES.TXT", "a.bundle", "in.bundle"}));
+  const std::vector<std::string> warnings = UnfetchableNames(*lines);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("FILES.TXT: the hot update will not fetch it"), std::string::npos)
+      << warnings[0];
+}
+
 TEST(FileListCommandTest, ReportsProgressPerFile) {
   morna_test::ScratchDir dir;
   for (int i = 0; i < 5; ++i) {

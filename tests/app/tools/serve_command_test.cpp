@@ -41,6 +41,7 @@ class ServeCommandTest : public ::testing::Test {
   void SetUp() override {
     morna_test::WriteRaw(m_Dir / "pub" / "files.txt", "a|b|c");
     morna_test::WriteRaw(m_Dir / "pub" / "lua" / "main.lua", "0123456789");
+    morna_test::WriteRaw(m_Dir / "pub" / "empty.bin", "");
     morna_test::WriteRaw(m_Dir / "secret.txt", "outside");
     std::filesystem::create_symlink(m_Dir / "secret.txt", m_Dir / "pub" / "link.txt");
     m_Log = std::tmpfile();
@@ -99,6 +100,7 @@ TEST_F(ServeCommandTest, ServesFilesWithLengthsAndRanges) {
       // A header the server cannot read is refused by the HTTP layer before the folder is seen.
       {"/lua/main.lua", "lines=1-2", 416, ""},
       {"/lua/main.lua", "bytes=5-2", 416, ""},
+      {"/empty.bin", "", 200, ""},  // Content-Length: 0, so the answer ends at once
       {"/lua/nothing.lua", "", 404, nullptr},
       {"/lua", "", 404, nullptr},
       {"/link.txt", "", 403, nullptr},  // a link that leads out of the folder

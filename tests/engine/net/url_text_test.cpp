@@ -56,5 +56,25 @@ TEST(UrlTextTest, EscapingKeepsReservedCharactersAndExistingEscapes) {
   EXPECT_EQ(PercentDecode("a%2Fb%zz%4"), "a/b%zz%4");
 }
 
+TEST(UrlTextTest, PathSegmentsAreEncodedWhole) {
+  const struct {
+    const char* path;
+    const char* encoded;
+  } cases[] = {
+      {"a/b-c_d.e~f.bin", "a/b-c_d.e~f.bin"},
+      {"a#b.bin", "a%23b.bin"},
+      {"q?x=1.bin", "q%3Fx%3D1.bin"},
+      {"pct%41.bin", "pct%2541.bin"},
+      {"plus+ space&.bin", "plus%2B%20space%26.bin"},
+      {"lua/\xE4\xB8\xAD.lua", "lua/%E4%B8%AD.lua"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodePathSegments(c.path), c.encoded) << c.path;
+    // What the server decodes is the name again, and the transfer escaping leaves it alone.
+    EXPECT_EQ(PercentDecode(EncodePathSegments(c.path)), c.path) << c.path;
+    EXPECT_EQ(EscapeUrlForTransfer(EncodePathSegments(c.path)), EncodePathSegments(c.path));
+  }
+}
+
 }  // namespace
 }  // namespace engine::net

@@ -70,6 +70,33 @@ class WebRequestHttpTest : public ::testing::Test {
                                  return true;
                                });
     });
+    s.Get("/nocontent", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    // Sends 1 KiB and then nothing for 3 s, keeping the connection open: a stalled server.
+    s.Get("/stalls", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(1 << 20, "application/octet-stream",
+                               [](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset > 0) {
+                                   std::this_thread::sleep_for(std::chrono::seconds(3));
+                                   return false;
+                                 }
+                                 const std::string chunk(1024, 's');
+                                 sink.write(chunk.data(), chunk.size());
+                                 return true;
+                               });
+    });
+    // 100 KiB without an announced length.
+    s.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream",
+                                       [](size_t offset, httplib::DataSink& sink) {
+                                         if (offset >= 100 * 1024) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         const std::string chunk(10 * 1024, 'c');
+                                         sink.write(chunk.data(), chunk.size());
+                                         return true;
+                                       });
+    });
     m_Http.Start();
   }
 
@@ -129,6 +156,45 @@ TEST_F(WebRequestHttpTest, TimeLimitEndsTheRequest) {
   ASSERT_TRUE(SendAndWait(request));
   EXPECT_EQ(request->error(), "Request timeout");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+}
+
+TEST_F(WebRequestHttpTest, LimitsOnStatusSpeedAndSizeFailTheRequest) {
+  const struct {
+    const char* path;
+    void (*setUp)(WebRequest&);
+    const char* error;  // a part of the error text; "" for success
+  } cases[] = {
+      {"/hello", [](WebRequest& r) { r.setRequiredStatus(200); }, ""},
+      {"/nocontent", [](WebRequest&) {}, ""},
+      {"/nocontent", [](WebRequest& r) { r.setRequiredStatus(200); },
+       "unexpected answer HTTP/1.1 204"},
+      {"/stalls", [](WebRequest& r) { r.setLowSpeedLimit(64 * 1024, 1.0); }, "Request timeout"},
+      {"/hello", [](WebRequest& r) { r.setMaxBodyBytes(11); }, ""},
+      // Announced too long: refused before the body; sent too long: cut when it passes.
+      {"/hello", [](WebRequest& r) { r.setMaxBodyBytes(10); }, "larger than the limit of 10 bytes"},
+      {"/chunked", [](WebRequest& r) { r.setMaxBodyBytes(50000); }, "larger than the limit"},
+  };
+  for (const auto& c : cases) {
+    auto request = WebRequest::Get(m_Http.Url(c.path));
+    c.setUp(*request);
+    request->setConnectTimeout(5);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SendAndWait(request)) << c.path;
+    if (std::string(c.error).empty()) {
+      EXPECT_EQ(request->error(), "") << c.path;
+    } else {
+      EXPECT_NE(request->error().find(c.error), std::string::npos)
+          << c.path << ": " << request->error();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900)) << c.path;
+  }
+  // A download to a file over the limit leaves no file.
+  auto download = WebRequest::Get(m_Http.Url("/chunked"));
+  download->setMaxBodyBytes(50000);
+  download->setDownloadFile(m_Dir / "chunked.bin");
+  ASSERT_TRUE(SendAndWait(download));
+  EXPECT_FALSE(download->error().empty());
+  EXPECT_EQ(morna_test::Listing(m_Dir.path()), "");
 }
 
 TEST_F(WebRequestHttpTest, PostSendsTheRawBodyAndHeadersInOrder) {

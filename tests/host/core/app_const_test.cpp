@@ -100,6 +100,10 @@ TEST_F(AppConstTest, ApplySettingValidatesEachKind) {
       {"ENCODE_KEY", "abcdefg", false},
       {"REVIEW_STATE", "true", true},
       {"REVIEW_STATE", "yes", false},
+      {"HOTUPDATE_LOW_SPEED_BYTES", "512", true},
+      {"HOTUPDATE_LOW_SPEED_SECONDS", "0", false},
+      {"HOTUPDATE_MAX_LIST_BYTES", "64MiB", false},
+      {"HOTUPDATE_MAX_LIST_BYTES", "-1", false},
       {"NO_SUCH", "x", false},
   };
   for (const auto& c : cases) {

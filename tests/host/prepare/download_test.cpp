@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "engine/net/web_request.h"
 #include "host/prepare/prepare_settings.h"
@@ -34,6 +36,28 @@ class RemoteFolder {
         }
       }
       const std::string body = morna_test::ReadAll(m_Folder / name);
+      const auto fault = m_Faults.find(name);
+      if (fault != m_Faults.end() && fault->second == Fault::Short) {
+        res.set_content(body.substr(0, body.size() / 2), "application/octet-stream");
+        return;
+      }
+      if (fault != m_Faults.end() && fault->second == Fault::NoContent) {
+        res.status = 204;
+        return;
+      }
+      if (fault != m_Faults.end() && fault->second == Fault::Stall) {
+        // Half the file, then nothing on a connection kept open.
+        res.set_content_provider(body.size(), "application/octet-stream",
+                                 [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                   if (offset > 0) {
+                                     std::this_thread::sleep_for(std::chrono::seconds(4));
+                                     return false;
+                                   }
+                                   sink.write(body.data(), body.size() / 2);
+                                   return true;
+                                 });
+        return;
+      }
       if (name == m_DieOn) {
         // Announces the whole file, sends half of it and drops the connection.
         res.set_content_provider(body.size(), "application/octet-stream",
@@ -60,6 +84,9 @@ class RemoteFolder {
     m_FailOnce.insert(name);
   }
   void DieOn(const std::string& name) { m_DieOn = name; }
+  enum class Fault { Short, NoContent, Stall };
+  // Set before the server answers anything (the map is read without the lock).
+  void Inject(const std::string& name, Fault fault) { m_Faults[name] = fault; }
   std::vector<std::string> Requests() {
     std::lock_guard lock(m_Mutex);
     return m_Requests;
@@ -76,6 +103,7 @@ class RemoteFolder {
   std::set<std::string> m_FailOnce;
   std::vector<std::string> m_Requests;
   std::string m_DieOn;
+  std::map<std::string, Fault> m_Faults;
 };
 
 class DownloadTest : public TransferTest {
@@ -104,8 +132,9 @@ class DownloadTest : public TransferTest {
   }
 
   // Compares against the remote list and downloads from `start`; true once the routine ended.
-  void Compare(RemoteFolder& remote) {
-    m_Owner->StartRoutine(m_Transfer->CompareFileLists(remote.BaseUrl() + "/files.txt"));
+  void Compare(RemoteFolder& remote, const std::string& serverVersion = {}) {
+    m_Owner->StartRoutine(
+        m_Transfer->CompareFileLists(remote.BaseUrl() + "/files.txt", serverVersion));
     ASSERT_TRUE(StepUntil([&] { return !m_Transfer->serverFileInfos().empty(); }));
   }
   bool Download(RemoteFolder& remote, int start) {
@@ -153,6 +182,41 @@ TEST_F(DownloadTest, FailureOnTheThirdOfFiveResumesFromTheThird) {
             morna_test::ReadAll(m_Dir / "remote" / "files.txt") + "\n");
   EXPECT_EQ(morna_test::ReadAll(Root() / "version.txt"), "1.2.0.5");
   EXPECT_EQ(FilesBelow(Root()).size(), 7u);  // five files and the two lists, nothing else
+}
+
+TEST_F(DownloadTest, JournalCountsFilesOfAnUpdateCutOffForTheSameVersion) {
+  Publish(FiveFiles());
+  RemoteFolder remote(m_Dir / "remote");
+  remote.FailOnce("c.bundle");
+  Compare(remote, "1.2.0.5");
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_EQ(
+      morna_test::ReadAll(Root() / ".hotupdate-journal"),
+      "1.2.0.5\na.bundle|" + CUtility::Md5("A1") + "\nlua/b.lua|" + CUtility::Md5("B1") + "\n");
+
+  const struct {
+    const char* version;
+    std::size_t toFetch;
+  } starts[] = {
+      {"1.2.0.5", 3},  // a and b came before the kill
+      {"1.2.0.6", 5},  // another version: the journal is dropped
+      {"1.2.0.5", 5},  // and stays dropped
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.version);
+    MakeTransfer();  // a new start
+    Compare(remote, start.version);
+    EXPECT_EQ(m_Transfer->plan().names.size(), start.toFetch);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Root() / ".hotupdate-journal"));
+
+  // The completion write leaves no journal behind.
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_TRUE(std::filesystem::exists(Root() / ".hotupdate-journal"));
+  ASSERT_TRUE(m_Transfer->WriteCompletion("1.2.0.5").ok());
+  EXPECT_EQ(FilesBelow(Root()),
+            (std::vector<std::string>{"a.bundle", "c.bundle", "d/e/d.bundle", "e.bundle",
+                                      "files.txt", "lua/b.lua", "version.txt"}));
 }
 
 TEST_F(DownloadTest, UnchangedFilesAreNotFetched) {
@@ -236,7 +300,8 @@ TEST_F(DownloadTest, CompletionWriteThatCannotReplaceAListFails) {
     std::vector<std::string> filesAfter;  // below the bundle root: no temporary file is left
   } cases[] = {
       {"files.txt", {"a.bundle", "files.txt/inside", "version.txt"}},
-      {"version.txt", {"a.bundle", "files.txt", "version.txt/inside"}},
+      // The completion marker stays, so the next start finishes the version.txt write.
+      {"version.txt", {".hotupdate-completing", "a.bundle", "files.txt", "version.txt/inside"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blocked);
@@ -292,6 +357,89 @@ TEST_F(DownloadTest, Md5IsCheckedOnlyWhenTheSettingIsOn) {
     EXPECT_EQ(morna_test::ReadAll(Root() / "a.bundle"), c.ok ? "real content" : "old");
   }
   EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "MD5 mismatch"));
+}
+
+TEST_F(DownloadTest, AnswersThatAreNotTheListedFileAreFailedDownloads) {
+  setHotUpdateLowSpeedLimit({64 * 1024, 1.0});  // well above what a stalled answer moves
+  const std::string content(4000, 'z');
+  const struct {
+    const char* name;
+    RemoteFolder::Fault fault;
+    const char* errorText;
+  } cases[] = {
+      {"short", RemoteFolder::Fault::Short,
+       "size mismatch: the list says 4000 bytes, the server sent 2000 bytes"},
+      {"no content", RemoteFolder::Fault::NoContent, "unexpected answer HTTP/1.1 204"},
+      {"stall mid-body", RemoteFolder::Fault::Stall, "Request timeout"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_Log->Clear();
+    m_Steps.events.clear();
+    m_Transfer->setCurHotUpdateCount(0);
+    morna_test::WriteRaw(Root() / "a.bundle", "old");
+    Publish({{"a.bundle", content}});
+    RemoteFolder remote(m_Dir / "remote");
+    remote.Inject("a.bundle", c.fault);
+    Compare(remote);
+    ASSERT_TRUE(Download(remote, 0));
+    EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"failed"}));
+    EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "download file error (a.bundle) : "));
+    EXPECT_TRUE(m_Log->Contains(LogLevel::Error, c.errorText));
+    EXPECT_EQ(morna_test::ReadAll(Root() / "a.bundle"), "old");
+    EXPECT_EQ(FilesBelow(Root()), (std::vector<std::string>{"a.bundle"}));
+  }
+  setHotUpdateLowSpeedLimit({});
+}
+
+TEST_F(DownloadTest, NamesWithUrlCharactersAreFetchedAsTheyAre) {
+  const std::vector<std::pair<std::string, std::string>> files = {{"a#b.bin", "hash"},
+                                                                  {"q?x=1.bin", "query"},
+                                                                  {"pct%41.bin", "percent"},
+                                                                  {"sp ace+plus.bin", "space"},
+                                                                  {"lua/\xE4\xB8\xAD.lua", "utf8"}};
+  Publish(files);
+  RemoteFolder remote(m_Dir / "remote");
+  Compare(remote);
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_TRUE(m_Steps.events.empty());
+  for (const auto& [name, content] : files) {
+    EXPECT_EQ(morna_test::ReadAll(Root() / name), content) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Root() / "pctA.bin"));
+}
+
+TEST_F(DownloadTest, StaleTemporaryFilesGoBeforeTheDownload) {
+  morna_test::WriteRaw(Root() / ".a.bundle.part-AbC123", "half of a killed download");
+  morna_test::WriteRaw(Root() / "lua" / ".b.lua.part-XyZ789", "half");
+  morna_test::WriteRaw(Root() / ".hidden.bundle", "not ours");
+  Publish({{"a.bundle", "A1"}});
+  RemoteFolder remote(m_Dir / "remote");
+  Compare(remote);
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_EQ(FilesBelow(Root()), (std::vector<std::string>{".hidden.bundle", "a.bundle"}));
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Info, "removed the stale temporary file"));
+}
+
+TEST_F(DownloadTest, ListOverTheCapIsAFailedFetchAndLongListsAreLoggedInPart) {
+  std::string extra;
+  for (int i = 0; i < 4000; ++i) {
+    extra += "file" + std::to_string(i) + ".bundle|0123456789abcdef0123456789abcdef|1\n";
+  }
+  const std::string list = Publish({}, extra);
+  ASSERT_GT(list.size(), kMaxLoggedListBytes);
+  RemoteFolder remote(m_Dir / "remote");
+  Compare(remote);
+  EXPECT_EQ(m_Transfer->plan().names.size(), 4000u);
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "more bytes left out)"));
+
+  m_Log->Clear();
+  setHotUpdateMaxListBytes(list.size() - 1);
+  m_Owner->StartRoutine(m_Transfer->CompareFileLists(remote.BaseUrl() + "/files.txt"));
+  ASSERT_TRUE(StepUntil([&] { return m_Log->Contains(LogLevel::Error, "files.txt : "); }));
+  EXPECT_TRUE(m_Transfer->plan().names.empty());
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "larger than the limit"));
+  setHotUpdateMaxListBytes(64u << 20);
 }
 
 TEST_F(DownloadTest, FailedListFetchLeavesThePlanEmpty) {

@@ -71,9 +71,10 @@ TEST_F(ExtractionTest, FailedCopiesAreCountedAndRepeatedAtTheNextStart) {
   morna_test::WriteRaw(Content() / ".." / "escape.txt", "outside the content");
   m_Transfer->CheckExtractResource();
   ASSERT_TRUE(StepUntil([&] { return m_Steps.events.size() == 2; }));
-  EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"start:6", "end"}));
+  EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"start:6", "extraction failed"}));
   EXPECT_EQ(m_Transfer->failedCopyCount(), 3);
-  EXPECT_EQ(m_Log->Count(LogLevel::Error), 4u);  // three files and the summary
+  EXPECT_EQ(m_Log->Count(LogLevel::Error), 5u);  // three files, the summary and the room needed
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "the extraction needs 16.0 MiB of free space"));
   EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "copy file error (../escape.txt)"));
   // Nothing was written outside the bundle root; the good files were copied.
   EXPECT_FALSE(std::filesystem::exists(m_Dir / "W" / "escape.txt"));
@@ -89,7 +90,8 @@ TEST_F(ExtractionTest, EmptyOrMissingPackedListEndsAtOnce) {
     const char* name;
     bool listExists;
     bool stored;
-  } cases[] = {{"empty list", true, true}, {"no list", false, false}};
+    const char* ending;  // a packed list that cannot be copied is a failed extraction
+  } cases[] = {{"empty list", true, true, "end"}, {"no list", false, false, "extraction failed"}};
   for (const auto& c : cases) {
     std::filesystem::remove_all(m_Dir / "D");
     engine::Prefs::DeleteAll();
@@ -99,7 +101,7 @@ TEST_F(ExtractionTest, EmptyOrMissingPackedListEndsAtOnce) {
     }
     morna_test::WriteRaw(Content() / "version.txt", "1.2.0.3");
     m_Transfer->CheckExtractResource();
-    EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"start:0", "end"})) << c.name;
+    EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"start:0", c.ending})) << c.name;
     EXPECT_EQ(engine::Prefs::HasKey("shouldCopyPersistent"), c.stored) << c.name;
   }
 }
@@ -134,7 +136,7 @@ TEST_F(ExtractionTest, AndroidReadsThePackageThroughWebRequests) {
   MakeTransfer();
   m_Transfer->CheckExtractResource();
   ASSERT_TRUE(StepUntil([&] { return m_Steps.events.size() == 2; }));
-  EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"start:21", "end"}));
+  EXPECT_EQ(m_Steps.events, (std::vector<std::string>{"start:21", "extraction failed"}));
   EXPECT_EQ(morna_test::ReadAll(Root() / "lua" / "f19.lua"), "android 19");
   EXPECT_EQ(morna_test::ReadAll(Root() / "version.txt"), "1.2.0.3");
   // The entry the package lacks is an error, not an empty file.

@@ -76,6 +76,12 @@ TEST_F(FormatsTest, ControlFileByPlatform) {
        {"1.2.0.5", 2, "http://h/a", "http://h/a/files.txt", "store"},
        false},
       {"desktop takes nothing", sixLines, Platform::Desktop, {"1.2.0.3", 0, "", "", ""}, false},
+      // Saved with a UTF-8 byte-order mark: the mark is not part of the version code.
+      {"bom",
+       "\xEF\xBB\xBF" + sixLines,
+       Platform::Android,
+       {"1.2.0.5", 1, "https://cdn/android", "https://cdn/android/files.txt", "market://store"},
+       false},
   };
   for (const auto& c : cases) {
     m_Log->Clear();
@@ -164,6 +170,56 @@ TEST_F(FormatsTest, ComparisonFindsChangedAndNewFilesInRemoteOrder) {
 
   // The new local list keeps every remote line, each with a line break.
   EXPECT_EQ(FormatFileList(SplitAtLineFeeds("a|1|2\nb|3|4\n")), "a|1|2\nb|3|4\n\n");
+}
+
+TEST_F(FormatsTest, ComparisonRefusesTheHostsOwnNamesAndFlagsUnreadableSizes) {
+  const struct {
+    std::string name;
+    bool fetched;
+  } names[] = {
+      {"files.txt", false},
+      {"VERSION.TXT", false},
+      {".hotupdate-completing", false},
+      {".a.bundle.part-Xy12Zq", false},
+      {"lua/.b.lua.part-000001", false},
+      {"lua/files.txt", true},  // only the top level is the host's
+      {"version.txt.bak", true},
+      {".hidden.bundle", true},
+      {".notes.part-one.txt", true},  // not the shape of a temporary file
+      {".a.part-12345", true},
+      {"a#b.bin", true},
+      {"pct%41.bin", true},
+  };
+  for (const auto& n : names) {
+    m_Log->Clear();
+    const DownloadPlan plan = CompareFileLists({}, {n.name + "|m|1"});
+    EXPECT_EQ(plan.names.size(), n.fetched ? 1u : 0u) << n.name;
+    EXPECT_EQ(m_Log->Count(LogLevel::Error), n.fetched ? 0u : 1u) << n.name;
+    EXPECT_EQ(CheckDownloadName(n.name).ok(), n.fetched) << n.name;
+  }
+
+  // Sizes that are no number are not checked, with one warning for the whole list.
+  m_Log->Clear();
+  const DownloadPlan plan = CompareFileLists(
+      {}, {"a|m|12", "b|m", "c|m|", "d|m|12kB", "e|m|-1", "f|m|7\r", "g|m|99999999999999999999"});
+  EXPECT_EQ(plan.sizeKnown, (std::vector<bool>{true, false, false, false, false, true, false}));
+  EXPECT_EQ(plan.sizes, (std::vector<std::uint64_t>{12, 0, 0, 0, 0, 7, 0}));
+  EXPECT_EQ(m_Log->Count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Warning, "5 file(s)"));
+  m_Log->Clear();
+  CompareFileLists({}, {"a|m|12"});
+  EXPECT_EQ(m_Log->Size(), 0u);
+}
+
+TEST_F(FormatsTest, LongTextsAreClippedForTheLog) {
+  EXPECT_EQ(ClipForLog("short", 10), "short");
+  EXPECT_EQ(ClipForLog("0123456789", 10), "0123456789");
+  EXPECT_EQ(ClipForLog("0123456789abc", 10), "0123456789... (3 more bytes left out)");
+  // "中" is three bytes: a cut inside it moves to its start.
+  EXPECT_EQ(ClipForLog("ab\xE4\xB8\xAD"
+                       "cd",
+                       3),
+            "ab... (5 more bytes left out)");
 }
 
 TEST_F(FormatsTest, LineReadingAndNames) {

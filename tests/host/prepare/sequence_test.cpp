@@ -67,6 +67,13 @@ TEST_F(SequenceTest, HotUpdateOfOneChangedFile) {
   const std::string big(1048576, 'b');
   Publish("1.2.0.5", 0, {{"lua/luaMain.lua", "luaMain = {}"}, {"a.bundle", big}});
 
+  std::vector<std::string> observed;  // what a terminal line is told during the download
+  CGamePreparedMgr::SetProgressObserver(
+      [&](const std::string& step, float, const std::string& text, bool) {
+        if (step == "en-4") {
+          observed.push_back(text);
+        }
+      });
   CGamePreparedMgr& mgr = StartGame();
   std::vector<std::pair<float, int>> progress;  // fill and files downloaded, per frame
   std::string lastText;
@@ -90,6 +97,9 @@ TEST_F(SequenceTest, HotUpdateOfOneChangedFile) {
   EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt", "a.bundle"}));
   EXPECT_EQ(mgr.hotUpdateResourceSize(), 1.0f);
   EXPECT_EQ(lastText, "1.00M/1.00M");
+  CGamePreparedMgr::SetProgressObserver({});
+  ASSERT_FALSE(observed.empty());
+  EXPECT_EQ(observed.back(), "1.00M/1.00M");
   for (const auto& [fill, done] : progress) {
     EXPECT_TRUE(fill < 1.0f || done == 1);  // full only when done
   }
@@ -112,6 +122,88 @@ TEST_F(SequenceTest, IdenticalListsLaunchWithoutDownloading) {
   ASSERT_TRUE(RunToLaunch());
   EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt"}));
   EXPECT_EQ(LocalVersion(), "1.2.0.3");  // unchanged
+}
+
+TEST_F(SequenceTest, InterruptedCompletionWriteIsFinishedWhenNothingIsLeftToFetch) {
+  const struct {
+    const char* marker;  // what the completion marker names; "" for none
+    bool listFails;
+    const char* versionAfter;
+    bool markerAfter;
+  } cases[] = {
+      {"", false, "1.2.0.3", false},         // identical lists alone leave version.txt as it is
+      {"1.2.0.5", false, "1.2.0.5", false},  // killed between files.txt and version.txt
+      {"1.2.0.4", false, "1.2.0.3", false},  // a stale marker of another version
+      // Without the list nothing shows that files.txt was written: the marker waits.
+      {"1.2.0.5", true, "1.2.0.3", true},
+  };
+  Publish("1.2.0.5", 0, {{"lua/luaMain.lua", "luaMain = {}"}, {"a.bundle", "A0"}});
+  StartGame();
+  ASSERT_TRUE(RunToLaunch());  // the extraction; the lists are identical
+  const std::filesystem::path marker = m_Dir / "W" / "morna" / ".hotupdate-completing";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marker);
+    morna_test::WriteRaw(m_Dir / "W" / "morna" / "version.txt", "1.2.0.3");
+    if (*c.marker != '\0') {
+      morna_test::WriteRaw(marker, c.marker);
+    }
+    if (c.listFails) {
+      std::lock_guard lock(m_Mutex);
+      m_FailOnce.insert("files.txt");
+    }
+    StartGame();
+    ASSERT_TRUE(RunToLaunch());
+    EXPECT_EQ(LocalVersion(), c.versionAfter);
+    EXPECT_EQ(std::filesystem::exists(marker), c.markerAfter);
+    std::filesystem::remove(marker);
+  }
+}
+
+TEST_F(SequenceTest, FailedExtractionAsksToRetryAndDoesNotLaunch) {
+  // The packed list names a file the package lacks: the copy fails as it does without room.
+  const std::filesystem::path packed = m_Dir / "D" / "StreamingAssets";
+  morna_test::WriteRaw(packed / "files.txt",
+                    morna_test::ReadAll(packed / "files.txt") + "late.bundle|m|5\n");
+  CGamePreparedMgr& mgr = StartGame();
+  ASSERT_TRUE(StepUntil([&] { return mgr.panel() && mgr.panel()->popup()->activeSelf(); }));
+  EXPECT_EQ(mgr.panel()->popupText()->text(), "en-8");
+  EXPECT_FALSE(mgr.panel()->cancelButton()->sceneObject().activeSelf());
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "1 packed file(s) could not be copied"));
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "the extraction needs"));
+  EXPECT_TRUE(m_Log->Contains(LogLevel::Info, "popup 1 opened with text key \"8\""));
+  for (int i = 0; i < 30; ++i) {
+    engine::Runtime::Step(1.0 / 60.0);  // nothing goes on alone
+  }
+  EXPECT_EQ(m_FrameworkStarts, 0);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{
+                         kStart1, kStart2,
+                         "UmengAnalytics.UmCustomEventParams(dot_init|initname,开始解压|initid,2)",
+                         "VeltrixAnalyticsBridge.VeltrixCustomEvent(init;{\"init_id\":2})"}));
+  EXPECT_EQ(engine::Prefs::GetString("shouldCopyPersistent"), "");
+
+  // With the file there, OK runs the extraction again, which now ends and launches.
+  morna_test::WriteRaw(packed / "late.bundle", "later");
+  mgr.panel()->okButton()->Press();
+  EXPECT_FALSE(mgr.panel()->popup()->activeSelf());
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "late.bundle"), "later");
+  EXPECT_EQ(engine::Prefs::GetString("shouldCopyPersistent"), "1.2.0");
+  EXPECT_EQ(Calls().back(), kCopy2);
+}
+
+TEST_F(SequenceTest, ControlFileOverItsCapLaunchesWithoutUpdate) {
+  Publish("1.2.0.5", 0, {{"a.bundle", "A1"}});
+  {
+    std::lock_guard lock(m_Mutex);
+    m_Control += std::string(64 * 1024, '#');
+  }
+  StartGame();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_TRUE(m_Log->Contains(
+      LogLevel::Error,
+      "request update_control.txt : the answer is larger than the limit of 65536 bytes"));
+  EXPECT_TRUE(Fetched().empty());
+  EXPECT_EQ(LocalVersion(), "1.2.0.3");
 }
 
 TEST_F(SequenceTest, StoreUpdateDecisions) {
@@ -199,6 +291,54 @@ TEST_F(SequenceTest, FailedDownloadResumesAfterOk) {
                                                  "f3.bundle", "f4.bundle", "f5.bundle"}));
   EXPECT_EQ(LocalVersion(), "1.2.0.5");
   EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "f5.bundle"), "new 5");
+}
+
+TEST_F(SequenceTest, UpdateCutOffByARestartResumesWithTheFileThatFailed) {
+  std::vector<std::pair<std::string, std::string>> five;
+  for (int i = 1; i <= 5; ++i) {
+    five.emplace_back("f" + std::to_string(i) + ".bundle", "new " + std::to_string(i));
+  }
+  Publish("1.2.0.5", 0, five);
+  {
+    std::lock_guard lock(m_Mutex);
+    m_FailOnce.insert("f3.bundle");
+  }
+  CGamePreparedMgr& mgr = StartGame();
+  ASSERT_TRUE(StepUntil([&] { return mgr.panel() && mgr.panel()->popup()->activeSelf(); }));
+  // The player gives up and starts the game again.
+  StartGame();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(Fetched(),
+            (std::vector<std::string>{"files.txt", "f1.bundle", "f2.bundle", "f3.bundle",
+                                      "files.txt", "f3.bundle", "f4.bundle", "f5.bundle"}));
+  EXPECT_EQ(LocalVersion(), "1.2.0.5");
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / "files.txt"), m_Remote["files.txt"] + "\n");
+  EXPECT_FALSE(std::filesystem::exists(m_Dir / "W" / "morna" / ".hotupdate-journal"));
+
+  // Every file arrived but the start ended before the completion write: the next start writes
+  // the lists without fetching a file.
+  Publish("1.2.0.6", 0, {{"f1.bundle", "newer 1"}});
+  std::string journal = "1.2.0.6\nf1.bundle|" + CUtility::Md5("newer 1") + "\n";
+  morna_test::WriteRaw(m_Dir / "W" / "morna" / "f1.bundle", "newer 1");
+  morna_test::WriteRaw(m_Dir / "W" / "morna" / ".hotupdate-journal", journal);
+  {
+    std::lock_guard lock(m_Mutex);
+    m_Fetched.clear();
+  }
+  // While the list cannot be fetched, the journal alone changes nothing.
+  {
+    std::lock_guard lock(m_Mutex);
+    m_FailOnce.insert("files.txt");
+  }
+  StartGame();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(LocalVersion(), "1.2.0.5");
+  EXPECT_EQ(morna_test::ReadAll(m_Dir / "W" / "morna" / ".hotupdate-journal"), journal);
+  StartGame();
+  ASSERT_TRUE(RunToLaunch());
+  EXPECT_EQ(Fetched(), (std::vector<std::string>{"files.txt", "files.txt"}));
+  EXPECT_EQ(LocalVersion(), "1.2.0.6");
+  EXPECT_FALSE(std::filesystem::exists(m_Dir / "W" / "morna" / ".hotupdate-journal"));
 }
 
 TEST_F(SequenceTest, CompletionWriteFailureShowsTheRetryPopup) {

@@ -30,6 +30,7 @@ class RecordingSteps : public IHotUpdateSteps {
   std::vector<std::string> events;
   void OnExtractionStart(int count) override { events.push_back("start:" + std::to_string(count)); }
   void OnExtractionEnd() override { events.push_back("end"); }
+  void OnExtractionFailed() override { events.push_back("extraction failed"); }
   void OnExtractionSkipped() override { events.push_back("skipped"); }
   void OnDownloadFailed() override { events.push_back("failed"); }
 };
