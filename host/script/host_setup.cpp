@@ -50,6 +50,7 @@ std::vector<FrameworkManager> HostFrameworkManagers() {
        [] { CActionMgr::Instance()->Update(); }},
       {"CEventMgr", [] { CEventMgr::Instance()->Init(); }, nullptr},
       {"CResourceMgr", [] { CResourceMgr::Instance()->Init(); }, nullptr},
+      {"CLocalNotificationSDK", [] { CLocalNotificationSDK::Instance()->Init(); }, nullptr},
       {"CLuaMgr", [] { CLuaMgr::Instance()->Init(); }, nullptr},
   };
 }
