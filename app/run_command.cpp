@@ -26,6 +26,7 @@
 #include "engine/log/sinks.h"
 #include "engine/loop/runtime.h"
 #include "engine/native/java_simulator.h"
+#include "engine/native/notification_service.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/input_script.h"
 #include "host/core/app_const.h"
@@ -191,6 +192,7 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
       return Fail("--sdk-sim: " + loaded.error());
     }
   }
+  engine::native::SetLaunchNotificationData(options.launchNotification);
   if (options.inputScript) {
     if (const engine::Status loaded = engine::LoadInputScript(options.inputScript->string());
         !loaded) {
@@ -310,6 +312,8 @@ void AddRunCommand(CLI::App& cli, int& exitCode) {
   run->add_option("--input", options->inputScript, "Play timed pointer events from FILE (JSON)");
   run->add_option("--sdk-sim", options->sdkSim, "Answers of the simulated Java side (JSON)");
   run->add_option("--sdk-record", options->sdkRecord, "Append every Java call to FILE");
+  run->add_option("--launch-notification", options->launchNotification,
+                  "Start as if opened from a notification whose data is DATA");
   run->callback([options, &exitCode] { exitCode = RunGame(*options); });
 }
 

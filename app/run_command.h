@@ -26,6 +26,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> sdkSim;       // answers of the simulated Java side
   std::optional<std::filesystem::path> sdkRecord;    // every Java call appended as a JSON line
   std::optional<std::filesystem::path> inputScript;  // timed pointer events for headless runs
+  std::optional<std::string> launchNotification;     // data of the notification launched from
 };
 
 // Adds the `run` subcommand; when it is chosen, `exitCode` receives the run's result.

@@ -106,6 +106,7 @@ class Steps : public host::IHotUpdateSteps {
   void OnExtractionStart(int) override {}
   void OnExtractionEnd() override { ended = true; }
   void OnExtractionSkipped() override { ended = true; }
+  void OnExtractionFailed() override { failed = true; }
   void OnDownloadFailed() override { failed = true; }
   bool ended = false, failed = false;
 };

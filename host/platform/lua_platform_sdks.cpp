@@ -4,6 +4,7 @@
 
 #include "engine/base/lua_ref.h"
 #include "engine/lua/binding.h"
+#include "host/platform/lua_platform_services.h"
 #include "host/platform/lua_script_callback.h"
 #include "host/platform/platform_sdks.h"
 
@@ -91,6 +92,8 @@ void BindPlatformSdks(engine::LuaEnv& env) {
       .Static<&CNativeBridgeSDK::GetPhoneTopHeight>("GetPhoneTopHeight")
       .Static<&CNativeBridgeSDK::StoreScore>("StoreScore")
       .Method<&CNativeBridgeSDK::OnKeyDownEvent>("OnKeyDownEvent");
+
+  BindPlatformServices(env);
 }
 
 }  // namespace host

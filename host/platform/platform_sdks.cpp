@@ -10,6 +10,9 @@ void RegisterPlatformComponents() {
   MORNA_REGISTER_COMPONENT(CTavoniAdSDK);
   MORNA_REGISTER_COMPONENT(CTavoniBannerSDK);
   MORNA_REGISTER_COMPONENT(CNativeBridgeSDK);
+  MORNA_REGISTER_COMPONENT(CVeltrixServerSDK);
+  MORNA_REGISTER_COMPONENT(CLocalNotificationSDK);
+  InstallServerTimeForwarding();
 }
 
 void ResetPlatformSdks() {

@@ -5,12 +5,15 @@
 #include "host/platform/ad_sdks.h"
 #include "host/platform/analytics_sdks.h"
 #include "host/platform/device_sdks.h"
+#include "host/platform/local_notification_sdk.h"
 #include "host/platform/login_sdk.h"
+#include "host/platform/server_sdk.h"
 
 namespace host {
 
 // Registers the receiver components (CVeltrixLoginSDK, CMaxAdSDK, CTavoniAdSDK,
-// CTavoniBannerSDK, CNativeBridgeSDK) by name.
+// CTavoniBannerSDK, CNativeBridgeSDK, CVeltrixServerSDK, CLocalNotificationSDK) by name, and
+// installs CUtility.GetServerTime's forwarding in the current host context.
 void RegisterPlatformComponents();
 
 // Forgets every wrapper's stored callback, listener and receiver reference, and the back-button

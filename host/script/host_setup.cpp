@@ -54,6 +54,7 @@ std::vector<FrameworkManager> HostFrameworkManagers() {
       {"CEventMgr", [] { CEventMgr::Instance()->Init(); }, nullptr},
       {"CResourceMgr", [] { CResourceMgr::Instance()->Init(); }, nullptr},
       {"CAudioMgr", [] { CAudioMgr::Instance()->Init(); }, nullptr},
+      {"CLocalNotificationSDK", [] { CLocalNotificationSDK::Instance()->Init(); }, nullptr},
       {"CLuaMgr", [] { CLuaMgr::Instance()->Init(); }, nullptr},
   };
 }

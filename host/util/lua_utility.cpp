@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/scene_object.h"
@@ -34,8 +35,21 @@ bool TryGetIntersectPoint(engine::Vector3 a, engine::Vector3 b, engine::Vector3 
 bool IsTouchOnUI(engine::SceneObject* go) {
   return CUtility::IsTouchOnUI(go);
 }
+void GetServerTime(const std::string& url, const std::string& jsonData,
+                   const std::optional<engine::OrderedStringMap>& headers,
+                   engine::LuaFunction luaFunc) {
+  CUtility::GetServerTime(url, jsonData, headers, ServerTimeReplyFromLua(std::move(luaFunc)));
+}
 
 }  // namespace
+
+CUtility::ServerTimeReply ServerTimeReplyFromLua(engine::LuaFunction luaFunc) {
+  return [luaFunc = std::move(luaFunc)](const std::string& body) {
+    if (!luaFunc.isNil()) {
+      luaFunc.Call(body);
+    }
+  };
+}
 
 void BindUtility(engine::LuaEnv& env) {
   engine::Class<CUtility>(env, "CUtility")
@@ -67,7 +81,8 @@ void BindUtility(engine::LuaEnv& env) {
       .Static<&CUtility::CallNativeFuncReturnValue>("CallNativeFuncReturnValue",
                                                     {"classPath", "funcName", "param"})
       .Static<&CUtility::NativeCopyText>("NativeCopyText", {"content"})
-      .Static<&CUtility::GetLtvEvents>("GetLtvEvents", {"param"});
+      .Static<&CUtility::GetLtvEvents>("GetLtvEvents", {"param"})
+      .Static<&GetServerTime>("GetServerTime", {"url", "jsonData", "headers", "luaFunc"});
 }
 
 }  // namespace host

@@ -2,6 +2,9 @@
 // arrays are Lua strings; TryGetIntersectPoint returns the flag and the point).
 #pragma once
 
+#include "engine/lua/ref.h"
+#include "host/util/utility.h"
+
 namespace engine {
 class LuaEnv;
 }
@@ -9,5 +12,8 @@ class LuaEnv;
 namespace host {
 
 void BindUtility(engine::LuaEnv& env);
+
+// The server-time reply as scripts give it: a function called with the one text (nil: none).
+CUtility::ServerTimeReply ServerTimeReplyFromLua(engine::LuaFunction luaFunc);
 
 }  // namespace host

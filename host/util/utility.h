@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/lua/ordered_string_map.h"
 #include "engine/math/vector3.h"
 
 namespace engine {
@@ -111,6 +113,20 @@ class CUtility {
   static void NativeCopyText(const std::optional<std::string>& content);
   // The main activity's "GetLtvEvents".
   static std::optional<std::string> GetLtvEvents(const std::optional<std::string>& param);
+
+  // ---- game server ----
+  using ServerTimeReply = std::function<void(const std::string& body)>;
+  using ServerTimeForwarder = std::function<void(
+      const std::string& url, const std::string& jsonData,
+      const std::optional<engine::OrderedStringMap>& headers, ServerTimeReply luaFunc)>;
+  // Hands its four arguments unchanged to the game-server client's GetServerTime, which the
+  // platform layer installs with SetServerTimeForwarder (this folder cannot see it). Throws
+  // UtilityError when none is installed.
+  static void GetServerTime(const std::string& url, const std::string& jsonData,
+                            const std::optional<engine::OrderedStringMap>& headers,
+                            ServerTimeReply luaFunc);
+  // Installs the forwarder in the current host context; an empty one removes it.
+  static void SetServerTimeForwarder(ServerTimeForwarder forwarder);
 };
 
 }  // namespace host

@@ -163,7 +163,7 @@ TEST_F(SequenceTest, FailedExtractionAsksToRetryAndDoesNotLaunch) {
   // The packed list names a file the package lacks: the copy fails as it does without room.
   const std::filesystem::path packed = m_Dir / "D" / "StreamingAssets";
   morna_test::WriteRaw(packed / "files.txt",
-                    morna_test::ReadAll(packed / "files.txt") + "late.bundle|m|5\n");
+                       morna_test::ReadAll(packed / "files.txt") + "late.bundle|m|5\n");
   CGamePreparedMgr& mgr = StartGame();
   ASSERT_TRUE(StepUntil([&] { return mgr.panel() && mgr.panel()->popup()->activeSelf(); }));
   EXPECT_EQ(mgr.panel()->popupText()->text(), "en-8");
