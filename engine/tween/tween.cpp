@@ -107,26 +107,26 @@ Tween& Tween::SetTimeScale(float scale) {
 }
 Tween& Tween::SetAxis(AxisConstraint axis) {
   if (TweenCore* c = Live()) {
-    c->axis = axis;
+    c->x->axis = axis;
   }
   return *this;
 }
 Tween& Tween::SetScramble(ScrambleMode mode, std::string chars) {
   if (TweenCore* c = Live()) {
-    c->scramble = mode;
-    c->scrambleChars = std::move(chars);
+    c->x->scramble = mode;
+    c->x->scrambleChars = std::move(chars);
   }
   return *this;
 }
 Tween& Tween::SetRichText(bool richText) {
   if (TweenCore* c = Live()) {
-    c->richText = richText;
+    c->x->richText = richText;
   }
   return *this;
 }
 Tween& Tween::SetPathMode(PathMode mode) {
   if (TweenCore* c = Live()) {
-    c->pathMode = mode;
+    c->x->pathMode = mode;
   }
   return *this;
 }
@@ -138,13 +138,14 @@ Tween& Tween::From() {
 }
 Tween& Tween::OnComplete(std::function<void()> callback) {
   if (TweenCore* c = Live()) {
-    c->onComplete = std::move(callback);
+    c->x->onComplete = std::move(callback);
   }
   return *this;
 }
 Tween& Tween::OnUpdate(std::function<void()> callback) {
   if (TweenCore* c = Live()) {
-    c->onUpdate = std::move(callback);
+    c->hasUpdateCallback = static_cast<bool>(callback);
+    c->x->onUpdate = std::move(callback);
   }
   return *this;
 }
@@ -200,7 +201,7 @@ Tween& Tween::AppendInterval(float seconds) {
 Tween& Tween::PrependInterval(float seconds) {
   if (TweenCore* c = Live(); c != nullptr && c->type == TweenType::Sequence && !c->started) {
     const float shift = std::max(0.0f, seconds);
-    for (auto& item : c->items) {
+    for (auto& item : c->x->items) {
       item.at += shift;
     }
     c->duration += shift;
@@ -209,14 +210,14 @@ Tween& Tween::PrependInterval(float seconds) {
 }
 Tween& Tween::AppendCallback(std::function<void()> callback) {
   if (TweenCore* c = Live(); c != nullptr && c->type == TweenType::Sequence && !c->started) {
-    c->items.push_back({c->duration, nullptr, std::move(callback)});
+    c->x->items.push_back({c->duration, nullptr, std::move(callback)});
   }
   return *this;
 }
 Tween& Tween::InsertCallback(float at, std::function<void()> callback) {
   if (TweenCore* c = Live(); c != nullptr && c->type == TweenType::Sequence && !c->started) {
     const float when = std::max(0.0f, at);
-    c->items.push_back({when, nullptr, std::move(callback)});
+    c->x->items.push_back({when, nullptr, std::move(callback)});
     c->duration = std::max(c->duration, when);
   }
   return *this;
@@ -236,7 +237,7 @@ bool TweenEngine::Add(TweenCore& seq, TweenCore& child, float at) {
   }
   child.parent = &seq;
   child.playing = false;
-  seq.items.push_back({at, &child, nullptr});
+  seq.x->items.push_back({at, &child, nullptr});
   seq.duration = std::max(seq.duration, at + FullDuration(child));
   m_NeedsCompact = true;  // the sequence owns it now; the frame no longer steps it
   return true;
@@ -251,8 +252,8 @@ void TweenEngine::From(TweenCore& c) {
   switch (c.property) {
     case Property::VirtualFloat:
     case Property::VirtualInt:
-      std::swap(c.from, c.endValue);
-      std::copy(std::begin(c.endValue), std::end(c.endValue), c.to);
+      std::swap(c.from, c.x->endValue);
+      std::copy(std::begin(c.x->endValue), std::end(c.x->endValue), c.to);
       RunValue(c, c.from[0]);
       return;
     case Property::Text: {
@@ -260,9 +261,9 @@ void TweenEngine::From(TweenCore& c) {
       Object* o = ResolveHandle(c.target);
       if (o != nullptr && !o->isDestroyed()) {
         auto* text = static_cast<Text*>(o);
-        c.fromText.swap(c.toText);
-        c.toText = text->text();
-        text->setText(c.fromText);
+        c.x->fromText.swap(c.x->toText);
+        c.x->toText = text->text();
+        text->setText(c.x->fromText);
       }
       return;
     }
@@ -275,15 +276,15 @@ void TweenEngine::From(TweenCore& c) {
   }
   if (c.property == Property::Rotation || c.property == Property::LocalRotation) {
     const Quaternion now{current[0], current[1], current[2], current[3]};
-    if (c.rotateMode == RotateMode::Beyond360) {
+    if (c.x->rotateMode == RotateMode::Beyond360) {
       const Vector3 e = now.EulerAngles();
-      std::copy(std::begin(c.endValue), std::end(c.endValue), c.from);
+      std::copy(std::begin(c.x->endValue), std::end(c.x->endValue), c.from);
       c.to[0] = e.x;
       c.to[1] = e.y;
       c.to[2] = e.z;
     } else {
-      c.rotateMode = RotateMode::Fast;
-      Quaternion start = Quaternion::Euler({c.endValue[0], c.endValue[1], c.endValue[2]});
+      c.x->rotateMode = RotateMode::Fast;
+      Quaternion start = Quaternion::Euler({c.x->endValue[0], c.x->endValue[1], c.x->endValue[2]});
       Quaternion end = now;
       if (Quaternion::Dot(start, end) < 0.0f) {
         end = {-end.x, -end.y, -end.z, -end.w};
@@ -300,10 +301,10 @@ void TweenEngine::From(TweenCore& c) {
     Apply(c, 0.0f, 0);
     return;
   }
-  std::copy(std::begin(c.endValue), std::end(c.endValue), c.from);
+  std::copy(std::begin(c.x->endValue), std::end(c.x->endValue), c.from);
   std::copy(std::begin(current), std::end(current), c.to);
-  if (c.axis != AxisConstraint::None) {
-    const int keep = c.axis == AxisConstraint::X ? 0 : c.axis == AxisConstraint::Y ? 1 : 2;
+  if (c.x->axis != AxisConstraint::None) {
+    const int keep = c.x->axis == AxisConstraint::X ? 0 : c.x->axis == AxisConstraint::Y ? 1 : 2;
     for (int i = 0; i < 3; ++i) {
       if (i != keep) {
         c.from[i] = c.to[i];

@@ -52,45 +52,14 @@ struct SequenceItem {
   std::function<void()> callback;
 };
 
-struct TweenCore {
-  // ---- identity ----
-  TweenEngine* engine = nullptr;
-  std::uint32_t slot = 0;  // index in the engine's pool
-  std::uint64_t id = 0;    // this use of the core; 0 while free
-  TweenType type = TweenType::Tweener;
-  Property property = Property::None;
-  Handle target;              // the object driven (empty for value tweens)
-  float* floatRef = nullptr;  // Property::FloatRef
-
-  // ---- settings ----
-  float duration = 0.0f;  // one loop, without the delay
-  float delay = 0.0f;
-  int loops = 1;  // -1: endless
-  LoopMode loopMode = LoopMode::Restart;
-  EaseType ease = kDefaultEase;
-  float overshoot = kDefaultOvershoot;
-  float period = 0.0f;
-  float timeScale = 1.0f;
-  UpdateType updateType = UpdateType::Normal;
+// What only some tweens use (texts, paths, sequences, callbacks, some settings). It lives in a
+// block of its own beside the cores, so that stepping many tweens only walks the small cores.
+struct TweenExtras {
   AxisConstraint axis = AxisConstraint::None;
   RotateMode rotateMode = RotateMode::Fast;
   PathMode pathMode = PathMode::Full3D;
   ScrambleMode scramble = ScrambleMode::None;
   bool richText = false;
-  bool autoKill = true;
-
-  // ---- state ----
-  float elapsed = 0.0f;  // time since play began, delay included
-  bool playing = false;
-  bool started = false;  // past its delay: start values taken
-  bool complete = false;
-  bool killed = false;
-  bool reversed = false;        // From() has swapped its values
-  TweenCore* parent = nullptr;  // the sequence that owns it
-
-  // ---- values: up to four floats (a vector, a colour, a quaternion) ----
-  float from[4] = {};
-  float to[4] = {};
   float endValue[4] = {};  // as given; `to` is derived from it when the tween starts
   std::string fromText;
   std::string toText;
@@ -109,6 +78,38 @@ struct TweenCore {
   std::function<void()> onUpdate;
   std::function<void(float)> onFloat;
   std::function<void(int)> onInt;
+};
+
+// What the per-frame step reads: two cache lines per tween.
+struct TweenCore {
+  std::uint64_t id = 0;  // this use of the core; 0 while free
+  TweenEngine* engine = nullptr;
+  TweenExtras* x = nullptr;   // its extras (fixed for the core's life)
+  float* floatRef = nullptr;  // Property::FloatRef
+  Handle target;              // the object driven (empty for value tweens)
+  float elapsed = 0.0f;       // time since play began, delay included
+  float duration = 0.0f;      // one loop, without the delay
+  float delay = 0.0f;
+  float timeScale = 1.0f;
+  int loops = 1;  // -1: endless
+  float overshoot = kDefaultOvershoot;
+  float period = 0.0f;
+  std::uint32_t slot = 0;  // index in the engine's pool
+  EaseType ease = kDefaultEase;
+  TweenType type = TweenType::Tweener;
+  Property property = Property::None;
+  LoopMode loopMode = LoopMode::Restart;
+  UpdateType updateType = UpdateType::Normal;
+  bool playing = false;
+  bool started = false;  // past its delay: start values taken
+  bool complete = false;
+  bool killed = false;
+  bool reversed = false;  // From() has swapped its values
+  bool autoKill = true;
+  bool hasUpdateCallback = false;  // onUpdate may be set (a hint for the fast step)
+  float from[4] = {};
+  float to[4] = {};
+  TweenCore* parent = nullptr;  // the sequence that owns it
 };
 
 }  // namespace tween_detail

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/base/object.h"
+#include "engine/base/transform.h"
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
 #include "engine/loop/time.h"
@@ -12,6 +14,7 @@
 namespace engine {
 
 using tween_detail::TweenCore;
+using tween_detail::TweenExtras;
 
 namespace {
 
@@ -37,17 +40,17 @@ struct HookGuard {
 // Runs the callback in `slot` from a local copy's place (moved, not copied), so that it may
 // replace itself or kill its tween while it runs; a failure becomes one exception line.
 template <class F, class... A>
-void CallSlot(TweenCore& c, F TweenCore::*slot, A... args) {
+void CallSlot(TweenCore& c, F tween_detail::TweenExtras::*slot, A... args) {
   const std::uint64_t id = c.id;
-  F fn = std::move(c.*slot);
-  c.*slot = nullptr;
+  F fn = std::move(c.x->*slot);
+  c.x->*slot = nullptr;
   try {
     fn(args...);
   } catch (...) {
     log::CurrentException("tween callback");
   }
-  if (c.id == id && !(c.*slot)) {
-    c.*slot = std::move(fn);
+  if (c.id == id && !(c.x->*slot)) {
+    c.x->*slot = std::move(fn);
   }
 }
 
@@ -64,11 +67,11 @@ TweenEngine::~TweenEngine() {
   for (const auto& core : m_All) {
     core->id = 0;
     core->engine = nullptr;
-    core->onComplete = nullptr;
-    core->onUpdate = nullptr;
-    core->onFloat = nullptr;
-    core->onInt = nullptr;
-    core->items.clear();
+    core->x->onComplete = nullptr;
+    core->x->onUpdate = nullptr;
+    core->x->onFloat = nullptr;
+    core->x->onInt = nullptr;
+    core->x->items.clear();
   }
 }
 
@@ -98,15 +101,37 @@ void TweenEngine::EnsureHook() {
   });
 }
 
+void TweenEngine::Grow() {
+  // Cores come in blocks, side by side in memory (their extras in a block beside them), so that
+  // stepping many tweens walks memory in order; each handle shares ownership of its block.
+  struct Block {
+    std::unique_ptr<TweenCore[]> cores;
+    std::unique_ptr<tween_detail::TweenExtras[]> extras;
+  };
+  const std::size_t count = m_All.empty() ? kFirstBlock : m_All.size();
+  auto block = std::make_shared<Block>();
+  block->cores = std::make_unique<TweenCore[]>(count);
+  block->extras = std::make_unique<tween_detail::TweenExtras[]>(count);
+  m_All.reserve(m_All.size() + count);
+  m_Free.reserve(m_Free.size() + count);
+  for (std::size_t i = count; i > 0; --i) {
+    TweenCore& core = block->cores[i - 1];
+    core.engine = this;
+    core.x = &block->extras[i - 1];
+    core.slot = static_cast<std::uint32_t>(m_All.size() + i - 1);
+    m_Free.push_back(&core);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    m_All.emplace_back(block, &block->cores[i]);
+  }
+}
+
 TweenCore& TweenEngine::Acquire(TweenType type) {
   TweenCore* c = nullptr;
   if (m_Free.empty()) {
-    auto core = std::make_shared<TweenCore>();
-    core->slot = static_cast<std::uint32_t>(m_All.size());
-    core->engine = this;
-    c = core.get();
-    m_All.push_back(std::move(core));
-  } else {
+    Grow();
+  }
+  {
     c = m_Free.back();
     m_Free.pop_back();
   }
@@ -137,7 +162,7 @@ Tween TweenEngine::NewSequence() {
 }
 
 void TweenEngine::Release(TweenCore& c) {
-  for (auto& item : c.items) {
+  for (auto& item : c.x->items) {
     if (item.child != nullptr) {
       Release(*item.child);
     }
@@ -154,11 +179,11 @@ void TweenEngine::Release(TweenCore& c) {
   c.period = 0.0f;
   c.timeScale = 1.0f;
   c.updateType = UpdateType::Normal;
-  c.axis = AxisConstraint::None;
-  c.rotateMode = RotateMode::Fast;
-  c.pathMode = PathMode::Full3D;
-  c.scramble = ScrambleMode::None;
-  c.richText = false;
+  c.x->axis = AxisConstraint::None;
+  c.x->rotateMode = RotateMode::Fast;
+  c.x->pathMode = PathMode::Full3D;
+  c.x->scramble = ScrambleMode::None;
+  c.x->richText = false;
   c.elapsed = 0.0f;
   c.playing = false;
   c.started = false;
@@ -168,20 +193,21 @@ void TweenEngine::Release(TweenCore& c) {
   c.parent = nullptr;
   std::fill(std::begin(c.from), std::end(c.from), 0.0f);
   std::fill(std::begin(c.to), std::end(c.to), 0.0f);
-  std::fill(std::begin(c.endValue), std::end(c.endValue), 0.0f);
-  c.fromText.clear();
-  c.toText.clear();
-  c.textBuffer.clear();
-  c.scrambleChars.clear();
-  c.path.Clear();
-  c.items.clear();
-  c.seqLoop = 0;
-  c.seqTime = 0.0f;
-  c.seqFresh = true;
-  c.onComplete = nullptr;
-  c.onUpdate = nullptr;
-  c.onFloat = nullptr;
-  c.onInt = nullptr;
+  std::fill(std::begin(c.x->endValue), std::end(c.x->endValue), 0.0f);
+  c.x->fromText.clear();
+  c.x->toText.clear();
+  c.x->textBuffer.clear();
+  c.x->scrambleChars.clear();
+  c.x->path.Clear();
+  c.x->items.clear();
+  c.x->seqLoop = 0;
+  c.x->seqTime = 0.0f;
+  c.x->seqFresh = true;
+  c.x->onComplete = nullptr;
+  c.x->onUpdate = nullptr;
+  c.hasUpdateCallback = false;
+  c.x->onFloat = nullptr;
+  c.x->onInt = nullptr;
   m_Free.push_back(&c);
 }
 
@@ -204,6 +230,45 @@ void TweenEngine::Compact() {
   m_Active.resize(kept);
 }
 
+inline bool TweenEngine::FastStep(TweenCore& c, float step) {
+  if (c.type != TweenType::Tweener || !c.started || c.hasUpdateCallback || c.loops != 1) {
+    return false;
+  }
+  const float local = c.elapsed + step - c.delay;
+  if (!(local >= 0.0f && local < c.duration)) {
+    return false;  // completes (or is still waiting): the general step
+  }
+  const float e = Ease(c.ease, local / c.duration, c.overshoot, c.period);
+  const auto at = [&](int i) { return c.from[i] + (c.to[i] - c.from[i]) * e; };
+  switch (c.property) {
+    case tween_detail::Property::FloatRef:
+      *c.floatRef = at(0);
+      break;
+    case tween_detail::Property::Position:
+    case tween_detail::Property::LocalPosition:
+    case tween_detail::Property::LocalScale: {
+      Object* o = ResolveHandle(c.target);
+      if (o == nullptr || o->isDestroyed()) {
+        return false;  // gone: the general step kills it
+      }
+      auto* t = static_cast<Transform*>(o);
+      const Vector3 v{at(0), at(1), at(2)};
+      if (c.property == tween_detail::Property::LocalPosition) {
+        t->setLocalPosition(v);
+      } else if (c.property == tween_detail::Property::Position) {
+        t->setPosition(v);
+      } else {
+        t->setLocalScale(v);
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  c.elapsed += step;
+  return true;
+}
+
 void TweenEngine::Update(float dt, float unscaledDt) {
   if (m_Updating) {
     return;  // a callback asked for a step inside the step
@@ -218,7 +283,9 @@ void TweenEngine::Update(float dt, float unscaledDt) {
     }
     const float step =
         (c.updateType == UpdateType::Unscaled ? unscaledDt : dt) * c.timeScale * m_TimeScale;
-    Goto(c, c.elapsed + step);
+    if (!FastStep(c, step)) {
+      Goto(c, c.elapsed + step);
+    }
   }
   m_Updating = false;
   Compact();
@@ -298,7 +365,7 @@ void TweenEngine::Goto(TweenCore& c, float elapsed, bool toEnd) {
   if (!Alive(c, id)) {
     return;
   }
-  if (c.onUpdate && !Run(c, &TweenCore::onUpdate)) {
+  if (c.x->onUpdate && !Run(c, &TweenExtras::onUpdate)) {
     return;
   }
   if (!done || c.complete) {
@@ -306,7 +373,7 @@ void TweenEngine::Goto(TweenCore& c, float elapsed, bool toEnd) {
   }
   c.complete = true;
   c.playing = false;
-  if (c.onComplete && !Run(c, &TweenCore::onComplete)) {
+  if (c.x->onComplete && !Run(c, &TweenExtras::onComplete)) {
     return;
   }
   if (c.complete && c.autoKill && c.parent == nullptr) {
@@ -327,7 +394,7 @@ void TweenEngine::Kill(TweenCore& c, bool complete) {
   }
   c.killed = true;
   c.playing = false;
-  for (auto& item : c.items) {
+  for (auto& item : c.x->items) {
     if (item.child != nullptr) {
       Kill(*item.child, false);
     }
@@ -412,7 +479,7 @@ void TweenEngine::Warn(const char* text) const {
   }
 }
 
-bool TweenEngine::Run(TweenCore& c, std::function<void()> TweenCore::*slot) {
+bool TweenEngine::Run(TweenCore& c, std::function<void()> tween_detail::TweenExtras::*slot) {
   const std::uint64_t id = c.id;
   CallSlot(c, slot);
   return Alive(c, id);
@@ -433,9 +500,9 @@ void TweenEngine::RunItem(tween_detail::SequenceItem& item) {
 
 void TweenEngine::RunValue(TweenCore& c, float value) {
   if (c.property == tween_detail::Property::VirtualInt) {
-    CallSlot(c, &TweenCore::onInt, static_cast<int>(std::lround(value)));
+    CallSlot(c, &TweenExtras::onInt, static_cast<int>(std::lround(value)));
   } else {
-    CallSlot(c, &TweenCore::onFloat, value);
+    CallSlot(c, &TweenExtras::onFloat, value);
   }
 }
 

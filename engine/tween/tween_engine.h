@@ -48,7 +48,7 @@ class TweenEngine {
   int PlayAll();
   // Tweens created and not killed.
   int activeCount() const;
-  // Pooled cores, in use or free (for the allocation checks of benchmarks and tests).
+  // Pooled cores, in use or free (for the pool checks of tests).
   std::size_t poolSize() const { return m_All.size(); }
 
   // ---- settings for all tweens ----
@@ -69,7 +69,13 @@ class TweenEngine {
   friend class Tween;
   using Core = tween_detail::TweenCore;
 
+  static constexpr std::size_t kFirstBlock = 64;
+
   Core& Acquire(TweenType type);
+  void Grow();
+  // The step of a playing tweener in the middle of its only loop, written out for speed; false
+  // when the tween needs the general step.
+  bool FastStep(Core& core, float step);
   Tween HandleOf(Core& core) { return Tween(m_All[core.slot], core.id); }
   void EnsureHook();
   void Compact();
@@ -95,7 +101,7 @@ class TweenEngine {
   void Restart(Core& core);
   void Warn(const char* text) const;
   // Runs a callback slot, logging a failure; false when the call killed or replaced `core`.
-  bool Run(Core& core, std::function<void()> Core::*slot);
+  bool Run(Core& core, std::function<void()> tween_detail::TweenExtras::*slot);
   void RunValue(Core& core, float value);
   void RunItem(tween_detail::SequenceItem& item);
   // Tween operations that need the engine.

@@ -32,25 +32,25 @@ Made New(Property property, Handle target, float duration) {
 
 Tween Values(Property property, Handle target, float duration, std::initializer_list<float> end) {
   Made m = New(property, target, duration);
-  std::copy(end.begin(), end.end(), m.core.endValue);
+  std::copy(end.begin(), end.end(), m.core.x->endValue);
   return m.tween;
 }
 
 Tween RotateTween(Property property, Transform& target, Vector3 endValue, float duration,
                   RotateMode mode) {
   Made m = New(property, target.handle(), duration);
-  m.core.rotateMode = mode;
-  m.core.endValue[0] = endValue.x;
-  m.core.endValue[1] = endValue.y;
-  m.core.endValue[2] = endValue.z;
+  m.core.x->rotateMode = mode;
+  m.core.x->endValue[0] = endValue.x;
+  m.core.x->endValue[1] = endValue.y;
+  m.core.x->endValue[2] = endValue.z;
   return m.tween;
 }
 
 Tween PathTween(Property property, Transform& target, const std::vector<Vector3>& points,
                 float duration, PathType type, PathMode mode, int resolution) {
   Made m = New(property, target.handle(), duration);
-  m.core.path.Set(points, type, resolution);
-  m.core.pathMode = mode;
+  m.core.x->path.Set(points, type, resolution);
+  m.core.x->pathMode = mode;
   return m.tween;
 }
 
@@ -59,23 +59,23 @@ Tween PathTween(Property property, Transform& target, const std::vector<Vector3>
 Tween To(float* value, float endValue, float duration) {
   Made m = New(Property::FloatRef, {}, duration);
   m.core.floatRef = value;
-  m.core.endValue[0] = endValue;
+  m.core.x->endValue[0] = endValue;
   return m.tween;
 }
 
 Tween Virtual(float from, float to, float duration, std::function<void(float)> onValue) {
   Made m = New(Property::VirtualFloat, {}, duration);
   m.core.from[0] = from;
-  m.core.endValue[0] = to;
-  m.core.onFloat = onValue ? std::move(onValue) : [](float) {};
+  m.core.x->endValue[0] = to;
+  m.core.x->onFloat = onValue ? std::move(onValue) : [](float) {};
   return m.tween;
 }
 
 Tween VirtualInt(int from, int to, float duration, std::function<void(int)> onValue) {
   Made m = New(Property::VirtualInt, {}, duration);
   m.core.from[0] = static_cast<float>(from);
-  m.core.endValue[0] = static_cast<float>(to);
-  m.core.onInt = onValue ? std::move(onValue) : [](int) {};
+  m.core.x->endValue[0] = static_cast<float>(to);
+  m.core.x->onInt = onValue ? std::move(onValue) : [](int) {};
   return m.tween;
 }
 
@@ -131,10 +131,10 @@ Tween Fade(CanvasGroup& target, float endAlpha, float duration) {
 Tween TypeText(Text& target, std::string endValue, float duration, bool richText,
                ScrambleMode scramble, std::string scrambleChars) {
   Made m = New(Property::Text, target.handle(), duration);
-  m.core.toText = std::move(endValue);
-  m.core.richText = richText;
-  m.core.scramble = scramble;
-  m.core.scrambleChars = std::move(scrambleChars);
+  m.core.x->toText = std::move(endValue);
+  m.core.x->richText = richText;
+  m.core.x->scramble = scramble;
+  m.core.x->scrambleChars = std::move(scrambleChars);
   return m.tween;
 }
 Tween FillAmount(Image& target, float v, float duration) {

@@ -13,26 +13,27 @@ void TweenEngine::StepSequence(TweenCore& seq, int loop, float time) {
   const bool yoyo = seq.loopMode == LoopMode::Yoyo;
   const auto inLoop = [&](int k, float t) { return yoyo && (k & 1) != 0 ? d - t : t; };
   const std::uint64_t id = seq.id;
-  if (loop != seq.seqLoop) {
+  if (loop != seq.x->seqLoop) {
     // Finish the loop it was in, then start the new one afresh.
-    SequenceSpan(seq, inLoop(seq.seqLoop, seq.seqTime), inLoop(seq.seqLoop, d), seq.seqFresh);
+    SequenceSpan(seq, inLoop(seq.x->seqLoop, seq.x->seqTime), inLoop(seq.x->seqLoop, d),
+                 seq.x->seqFresh);
     if (!Alive(seq, id)) {
       return;
     }
     if (!yoyo) {
-      for (auto it = seq.items.rbegin(); it != seq.items.rend(); ++it) {
+      for (auto it = seq.x->items.rbegin(); it != seq.x->items.rend(); ++it) {
         if (it->child != nullptr) {
           Rewind(*it->child);
         }
       }
     }
-    seq.seqFresh = true;
-    seq.seqLoop = loop;
-    seq.seqTime = 0.0f;
+    seq.x->seqFresh = true;
+    seq.x->seqLoop = loop;
+    seq.x->seqTime = 0.0f;
   }
-  SequenceSpan(seq, inLoop(loop, seq.seqTime), inLoop(loop, time), seq.seqFresh);
-  seq.seqFresh = false;
-  seq.seqTime = time;
+  SequenceSpan(seq, inLoop(loop, seq.x->seqTime), inLoop(loop, time), seq.x->seqFresh);
+  seq.x->seqFresh = false;
+  seq.x->seqTime = time;
 }
 
 void TweenEngine::SequenceSpan(TweenCore& seq, float from, float to, bool includeFrom) {
@@ -40,8 +41,8 @@ void TweenEngine::SequenceSpan(TweenCore& seq, float from, float to, bool includ
   if (to >= from) {
     // Items are visited by index: a callback may add nothing (the sequence has started), but
     // it may kill the sequence, which ends the walk.
-    for (std::size_t i = 0; i < seq.items.size() && Alive(seq, id); ++i) {
-      auto& item = seq.items[i];
+    for (std::size_t i = 0; i < seq.x->items.size() && Alive(seq, id); ++i) {
+      auto& item = seq.x->items[i];
       if (item.child == nullptr) {
         const bool passed = (item.at > from || (includeFrom && item.at >= from)) && item.at <= to;
         if (passed && item.callback) {
@@ -61,8 +62,8 @@ void TweenEngine::SequenceSpan(TweenCore& seq, float from, float to, bool includ
     }
     return;
   }
-  for (std::size_t n = seq.items.size(); n > 0 && Alive(seq, id); --n) {
-    auto& item = seq.items[n - 1];
+  for (std::size_t n = seq.x->items.size(); n > 0 && Alive(seq, id); --n) {
+    auto& item = seq.x->items[n - 1];
     if (item.child == nullptr) {
       if (item.at < from && item.at >= to && item.callback) {
         RunItem(item);
@@ -84,14 +85,14 @@ void TweenEngine::Rewind(TweenCore& c) {
   c.elapsed = 0.0f;
   c.complete = false;
   if (c.type == TweenType::Sequence) {
-    for (auto it = c.items.rbegin(); it != c.items.rend(); ++it) {
+    for (auto it = c.x->items.rbegin(); it != c.x->items.rend(); ++it) {
       if (it->child != nullptr) {
         Rewind(*it->child);
       }
     }
-    c.seqLoop = 0;
-    c.seqTime = 0.0f;
-    c.seqFresh = true;
+    c.x->seqLoop = 0;
+    c.x->seqTime = 0.0f;
+    c.x->seqFresh = true;
     return;
   }
   if (!Apply(c, 0.0f, 0)) {

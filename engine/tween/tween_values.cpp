@@ -77,7 +77,7 @@ void SetRotation(const TweenCore& c, Transform& t, Quaternion q) {
 
 // Keeps only the constrained axis of a vector tween moving.
 void ConstrainAxis(TweenCore& c) {
-  const int keep = c.axis == AxisConstraint::X ? 0 : c.axis == AxisConstraint::Y ? 1 : 2;
+  const int keep = c.x->axis == AxisConstraint::X ? 0 : c.x->axis == AxisConstraint::Y ? 1 : 2;
   for (int i = 0; i < 3; ++i) {
     if (i != keep) {
       c.to[i] = c.from[i];
@@ -254,19 +254,19 @@ bool TweenEngine::CaptureStart(TweenCore& c) {
     return true;  // From() has set both ends
   }
   if (c.property == Property::Text) {
-    c.fromText = TargetOf<Text>(c)->text();
+    c.x->fromText = TargetOf<Text>(c)->text();
     return true;
   }
   if (IsPath(c.property)) {
     std::copy(std::begin(current), std::end(current), c.from);
-    c.path.Build({current[0], current[1], current[2]});
+    c.x->path.Build({current[0], current[1], current[2]});
     return true;
   }
   if (IsRotation(c.property)) {
     const Quaternion now = ToQuaternion(current);
-    switch (c.rotateMode) {
+    switch (c.x->rotateMode) {
       case RotateMode::Fast: {
-        Quaternion end = Quaternion::Euler({c.endValue[0], c.endValue[1], c.endValue[2]});
+        Quaternion end = Quaternion::Euler({c.x->endValue[0], c.x->endValue[1], c.x->endValue[2]});
         if (Quaternion::Dot(now, end) < 0.0f) {
           end = {-end.x, -end.y, -end.z, -end.w};  // the same rotation, the short way round
         }
@@ -276,20 +276,20 @@ bool TweenEngine::CaptureStart(TweenCore& c) {
       }
       case RotateMode::Beyond360:
         Store(now.EulerAngles(), c.from);
-        std::copy(std::begin(c.endValue), std::end(c.endValue), c.to);
+        std::copy(std::begin(c.x->endValue), std::end(c.x->endValue), c.to);
         return true;
       case RotateMode::WorldAxisAdd:
       case RotateMode::LocalAxisAdd:
         Store(now, c.from);
-        std::copy(std::begin(c.endValue), std::end(c.endValue), c.to);
+        std::copy(std::begin(c.x->endValue), std::end(c.x->endValue), c.to);
         return true;
     }
   }
   if (c.property != Property::VirtualFloat && c.property != Property::VirtualInt) {
     std::copy(std::begin(current), std::end(current), c.from);
   }
-  std::copy(std::begin(c.endValue), std::end(c.endValue), c.to);
-  if (c.axis != AxisConstraint::None) {
+  std::copy(std::begin(c.x->endValue), std::end(c.x->endValue), c.to);
+  if (c.x->axis != AxisConstraint::None) {
     ConstrainAxis(c);
   }
   return true;
@@ -300,10 +300,10 @@ bool TweenEngine::Apply(TweenCore& c, float e, int loop) {
     return false;
   }
   if (IsPath(c.property)) {
-    Vector3 p = c.path.At(e);
-    if (c.pathMode == PathMode::TopDown2D) {
+    Vector3 p = c.x->path.At(e);
+    if (c.x->pathMode == PathMode::TopDown2D) {
       p.y = c.from[1];
-    } else if (c.pathMode == PathMode::Sidescroller2D) {
+    } else if (c.x->pathMode == PathMode::Sidescroller2D) {
       p.z = c.from[2];
     }
     auto* t = TargetOf<Transform>(c);
@@ -315,18 +315,18 @@ bool TweenEngine::Apply(TweenCore& c, float e, int loop) {
     return true;
   }
   if (c.property == Property::Text) {
-    const TypedTextOptions options{c.richText, c.scramble, c.scrambleChars};
-    TypeText(c.fromText, c.toText, e, options, m_Random, c.textBuffer);
+    const TypedTextOptions options{c.x->richText, c.x->scramble, c.x->scrambleChars};
+    TypeText(c.x->fromText, c.x->toText, e, options, m_Random, c.x->textBuffer);
     Text* text = TargetOf<Text>(c);
-    if (text->text() != c.textBuffer) {
-      text->setText(c.textBuffer);
+    if (text->text() != c.x->textBuffer) {
+      text->setText(c.x->textBuffer);
     }
     return true;
   }
   if (IsRotation(c.property)) {
     Transform* t = TargetOf<Transform>(c);
     const Vector3 add{c.to[0] * e, c.to[1] * e, c.to[2] * e};
-    switch (c.rotateMode) {
+    switch (c.x->rotateMode) {
       case RotateMode::Fast:
         SetRotation(c, *t, Quaternion::SlerpUnclamped(ToQuaternion(c.from), ToQuaternion(c.to), e));
         return true;

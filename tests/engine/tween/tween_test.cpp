@@ -292,13 +292,18 @@ TEST_F(TweenTest, AFreshEngineLeavesOldHandlesInactive) {
 }
 
 TEST_F(TweenTest, RepeatedStartsAndCompletionsReuseThePool) {
+  std::size_t pool = 0;
   for (int round = 0; round < 3; ++round) {
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 500; ++i) {
       tweens::Virtual(0.0f, 1.0f, 0.25f, nullptr);
     }
     Frames(1);
+    if (round == 0) {
+      pool = Engine().poolSize();
+    }
   }
-  EXPECT_EQ(Engine().poolSize(), 50u);
+  EXPECT_GE(pool, 500u);
+  EXPECT_EQ(Engine().poolSize(), pool);
 }
 
 TEST_F(TweenTest, AutoPlayNoneLeavesNewTweensWaitingForPlay) {
