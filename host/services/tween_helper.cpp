@@ -14,6 +14,7 @@
 #include "engine/tween/tween_engine.h"
 #include "engine/tween/tween_factory.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -60,25 +61,37 @@ engine::UIRect* RectOf(SceneObject& go) {
   return dynamic_cast<engine::UIRect*>(&go.transform());
 }
 
+// The graphic the colour operations tween: the UI image, or else any UI text.
+engine::Graphic* ImageOrText(SceneObject& go) {
+  if (auto* image = go.GetComponent<engine::Image>()) {
+    return image;
+  }
+  return go.GetComponent<engine::Text>();
+}
+
+// Easing, then start delay, then (when asked) the turn-around, as every move applies them.
+Tween& EaseDelayFrom(Tween& tw, engine::EaseType ease, float delay, bool isFrom) {
+  tw.SetEase(ease).SetDelay(delay);
+  if (isFrom) {
+    tw.From();
+  }
+  return tw;
+}
+
 }  // namespace
 
 Tween CTweenHelper::MoveXYZ(SceneObject& go, Vector3 endValue, EaseType eType, float duration,
                             ObjectCallback luaFunc, float delayTime, bool isFrom) {
-  Tween tw = tweens::Move(go.transform(), endValue, duration).SetEase(eType).SetDelay(delayTime);
-  if (isFrom) {
-    tw.From();
-  }
+  Tween tw = tweens::Move(go.transform(), endValue, duration);
+  EaseDelayFrom(tw, eType, delayTime, isFrom);
   OnCompleteCall(tw, go, std::move(luaFunc), true);
   return tw;
 }
 
 Tween CTweenHelper::LocalMove(SceneObject& go, Vector3 endvalue, EaseType etype, float duration,
                               ObjectCallback luaFunc, float delayTime, bool isFrom) {
-  Tween tw =
-      tweens::LocalMove(go.transform(), endvalue, duration).SetEase(etype).SetDelay(delayTime);
-  if (isFrom) {
-    tw.From();
-  }
+  Tween tw = tweens::LocalMove(go.transform(), endvalue, duration);
+  EaseDelayFrom(tw, etype, delayTime, isFrom);
   OnCompleteCall(tw, go, std::move(luaFunc), true);
   return tw;
 }
@@ -86,12 +99,8 @@ Tween CTweenHelper::LocalMove(SceneObject& go, Vector3 endvalue, EaseType etype,
 Tween CTweenHelper::LocalMoveLoop(SceneObject& go, Vector3 endvalue, EaseType etype, float duration,
                                   std::int32_t loopNum, ObjectCallback luaFunc, float delayTime,
                                   bool isFrom) {
-  Tween tw =
-      tweens::LocalMove(go.transform(), endvalue, duration).SetEase(etype).SetDelay(delayTime);
-  if (isFrom) {
-    tw.From();
-  }
-  tw.SetLoops(loopNum, LoopMode::Yoyo);
+  Tween tw = tweens::LocalMove(go.transform(), endvalue, duration);
+  EaseDelayFrom(tw, etype, delayTime, isFrom).SetLoops(loopNum, LoopMode::Yoyo);
   OnCompleteCall(tw, go, std::move(luaFunc), true);
   return tw;
 }
@@ -103,10 +112,8 @@ engine::Result<Tween> CTweenHelper::Move(SceneObject& go, Vector2 endvalue, Ease
   if (rect == nullptr) {
     return Missing("Move", go, "a UI rectangle").failure();
   }
-  Tween tw = tweens::AnchorPos(*rect, endvalue, duration).SetEase(etype).SetDelay(delayTime);
-  if (isFrom) {
-    tw.From();
-  }
+  Tween tw = tweens::AnchorPos(*rect, endvalue, duration);
+  EaseDelayFrom(tw, etype, delayTime, isFrom);
   OnCompleteCall(tw, go, std::move(luafunc), false);
   return tw;
 }
@@ -124,20 +131,16 @@ void CTweenHelper::ScrollRectSlideTo(engine::UIRect& rtContent, std::int32_t dir
 
 Tween CTweenHelper::Rotate(SceneObject& go, Vector3 endValue, EaseType eType, float duration,
                            ObjectCallback luaFunc, float delayTime) {
-  Tween tw = tweens::Rotate(go.transform(), endValue, duration)
-                 .SetEase(eType)
-                 .SetDelay(delayTime)
-                 .SetAutoKill(true);
+  Tween tw = tweens::Rotate(go.transform(), endValue, duration);
+  EaseDelayFrom(tw, eType, delayTime, false).SetAutoKill(true);
   OnCompleteCall(tw, go, std::move(luaFunc), true);
   return tw;
 }
 
 Tween CTweenHelper::LocalRotate(SceneObject& go, Vector3 endValue, EaseType eType, float duration,
                                 ObjectCallback luaFunc, float delayTime) {
-  Tween tw = tweens::LocalRotate(go.transform(), endValue, duration)
-                 .SetEase(eType)
-                 .SetDelay(delayTime)
-                 .SetAutoKill(true);
+  Tween tw = tweens::LocalRotate(go.transform(), endValue, duration);
+  EaseDelayFrom(tw, eType, delayTime, false).SetAutoKill(true);
   OnCompleteCall(tw, go, std::move(luaFunc), true);
   return tw;
 }
@@ -265,15 +268,15 @@ engine::Result<Tween> CTweenHelper::Fade(SceneObject& go, float to, float durati
 engine::Result<Tween> CTweenHelper::FadeLoop(SceneObject& go, float to, float duration,
                                              std::int32_t loopNum, ObjectCallback luafunc,
                                              LoopMode loopType, float delay) {
-  Tween tw;
-  if (auto* image = go.GetComponent<engine::Image>()) {
-    tw = tweens::Fade(*image, to, duration).SetLoops(loopNum, loopType);
-  } else if (auto* text = go.GetComponent<engine::Text>()) {
-    tw = tweens::Fade(*text, to, duration).SetLoops(loopNum, LoopMode::Yoyo);
-  } else {
+  engine::Graphic* graphic = ImageOrText(go);
+  if (graphic == nullptr) {
     return Missing("FadeLoop", go, "an image or a text").failure();
   }
-  tw.SetDelay(delay);
+  // A text always goes there and back, whatever mode was asked for.
+  const bool isImage = dynamic_cast<engine::Image*>(graphic) != nullptr;
+  Tween tw = tweens::Fade(*graphic, to, duration)
+                 .SetLoops(loopNum, isImage ? loopType : LoopMode::Yoyo)
+                 .SetDelay(delay);
   OnCompleteCall(tw, go, std::move(luafunc), true);
   return tw;
 }
@@ -299,15 +302,11 @@ engine::Result<Tween> CTweenHelper::FadeGroup(SceneObject& go, float to, float d
 
 engine::Result<Tween> CTweenHelper::TweenColor(SceneObject& go, engine::Color col, float duration,
                                                ObjectCallback luafunc, float delay) {
-  Tween tw;
-  if (auto* image = go.GetComponent<engine::Image>()) {
-    tw = tweens::ColorTo(*image, col, duration);
-  } else if (auto* text = go.GetComponent<engine::Text>()) {
-    tw = tweens::ColorTo(*text, col, duration);
-  } else {
+  engine::Graphic* graphic = ImageOrText(go);
+  if (graphic == nullptr) {
     return Missing("TweenColor", go, "an image or a text").failure();
   }
-  tw.SetDelay(delay);
+  Tween tw = tweens::ColorTo(*graphic, col, duration).SetDelay(delay);
   OnCompleteCall(tw, go, std::move(luafunc), true);
   return tw;
 }
@@ -316,15 +315,11 @@ engine::Result<Tween> CTweenHelper::TweenColorLoop(SceneObject& go, engine::Colo
                                                    float duration, std::int32_t loopNum,
                                                    ObjectCallback luafunc, LoopMode lType,
                                                    float delay) {
-  Tween tw;
-  if (auto* image = go.GetComponent<engine::Image>()) {
-    tw = tweens::ColorTo(*image, col, duration);
-  } else if (auto* text = go.GetComponent<engine::Text>()) {
-    tw = tweens::ColorTo(*text, col, duration);
-  } else {
+  engine::Graphic* graphic = ImageOrText(go);
+  if (graphic == nullptr) {
     return Missing("TweenColorLoop", go, "an image or a text").failure();
   }
-  tw.SetDelay(delay).SetLoops(loopNum, lType);
+  Tween tw = tweens::ColorTo(*graphic, col, duration).SetDelay(delay).SetLoops(loopNum, lType);
   OnCompleteCall(tw, go, std::move(luafunc), false);
   return tw;
 }

@@ -10,20 +10,16 @@
 #include "engine/render/lua_render.h"
 #include "engine/tween/lua_tween.h"
 #include "engine/ui/lua_ui.h"
-#include "engine/ui/ui_registration.h"
 #include "host/services/lua_tween_helper.h"
-#include "tests/engine/tween/tween_fixture.h"
+#include "tests/host/services/tween_helper_fixture.h"
 
 namespace host {
 namespace {
 
-class LuaTweenHelperTest : public engine::testing::TweenTest {
+class LuaTweenHelperTest : public testing::TweenHelperFixture {
  protected:
   void SetUp() override {
-    TweenTest::SetUp();
-    engine::ComponentRegistry::Clear();
-    engine::RegisterBaseComponents();
-    engine::RegisterUiComponents();
+    TweenHelperFixture::SetUp();
     env = std::make_unique<engine::LuaEnv>();
     engine::BindEngineTypes(*env);
     engine::BindAssets(*env);
@@ -38,7 +34,7 @@ class LuaTweenHelperTest : public engine::testing::TweenTest {
   void TearDown() override {
     engine::TweenEngine::ResetCurrent();
     env.reset();
-    TweenTest::TearDown();
+    TweenHelperFixture::TearDown();
   }
   std::unique_ptr<engine::LuaEnv> env;
 };

@@ -10,9 +10,8 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_rect.h"
-#include "engine/ui/ui_registration.h"
 #include "host/ui/ui_text.h"
-#include "tests/engine/tween/tween_fixture.h"
+#include "tests/host/services/tween_helper_fixture.h"
 
 namespace host {
 namespace {
@@ -25,15 +24,8 @@ using engine::Vector2;
 using engine::Vector3;
 using engine::testing::ExpectNear;
 
-class TweenHelperTest : public engine::testing::TweenTest {
+class TweenHelperTest : public testing::TweenHelperFixture {
  protected:
-  void SetUp() override {
-    TweenTest::SetUp();
-    engine::ComponentRegistry::Clear();
-    engine::RegisterBaseComponents();
-    engine::RegisterUiComponents();
-  }
-
   static SceneObject& MakeUi(const std::string& name) {
     SceneObject& o = SceneObject::Create(name);
     o.SetTransformType<engine::UIRect>();
