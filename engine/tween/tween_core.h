@@ -80,24 +80,24 @@ struct TweenExtras {
   std::function<void(int)> onInt;
 };
 
-// What the per-frame step reads: two cache lines per tween.
-struct TweenCore {
-  std::uint64_t id = 0;  // this use of the core; 0 while free
-  TweenEngine* engine = nullptr;
-  TweenExtras* x = nullptr;   // its extras (fixed for the core's life)
+// What the per-frame step reads, in two cache lines per tween: the values and the clock in the
+// first, the settings and flags in the second.
+struct alignas(64) TweenCore {
   float* floatRef = nullptr;  // Property::FloatRef
   Handle target;              // the object driven (empty for value tweens)
-  float elapsed = 0.0f;       // time since play began, delay included
-  float duration = 0.0f;      // one loop, without the delay
+  float from[4] = {};
+  float to[4] = {};
+  float elapsed = 0.0f;   // time since play began, delay included
+  float duration = 0.0f;  // one loop, without the delay
   float delay = 0.0f;
   float timeScale = 1.0f;
+
   int loops = 1;  // -1: endless
   float overshoot = kDefaultOvershoot;
   float period = 0.0f;
-  std::uint32_t slot = 0;  // index in the engine's pool
   EaseType ease = kDefaultEase;
-  TweenType type = TweenType::Tweener;
   Property property = Property::None;
+  TweenType type = TweenType::Tweener;
   LoopMode loopMode = LoopMode::Restart;
   UpdateType updateType = UpdateType::Normal;
   bool playing = false;
@@ -107,8 +107,10 @@ struct TweenCore {
   bool reversed = false;  // From() has swapped its values
   bool autoKill = true;
   bool hasUpdateCallback = false;  // onUpdate may be set (a hint for the fast step)
-  float from[4] = {};
-  float to[4] = {};
+  std::uint32_t slot = 0;          // index in the engine's pool
+  std::uint64_t id = 0;            // this use of the core; 0 while free
+  TweenEngine* engine = nullptr;
+  TweenExtras* x = nullptr;     // its extras (fixed for the core's life)
   TweenCore* parent = nullptr;  // the sequence that owns it
 };
 

@@ -8,7 +8,7 @@
 namespace engine {
 
 // How a tween with more than one loop runs its loops.
-enum class LoopMode : std::int32_t {
+enum class LoopMode : std::uint8_t {
   Restart = 0,      // every loop from the start value to the end value
   Yoyo = 1,         // every other loop backwards
   Incremental = 2,  // every loop goes on from where the last one ended, by the same change
@@ -50,10 +50,10 @@ enum class ScrambleMode : std::int32_t {
   Custom = 5,
 };
 
-enum class TweenType : std::int32_t { Tweener = 0, Sequence = 1, Callback = 2 };
+enum class TweenType : std::uint8_t { Tweener = 0, Sequence = 1, Callback = 2 };
 
 // The clock a tween runs on: game time (scaled and capped) or real frame time.
-enum class UpdateType : std::int32_t { Normal = 0, Unscaled = 1 };
+enum class UpdateType : std::uint8_t { Normal = 0, Unscaled = 1 };
 
 }  // namespace engine
 

@@ -70,6 +70,12 @@ std::optional<Tween> ChineseText(CTweenHelper& h, SceneObject& go, std::string t
   Tween tw = h.ChineseText(go, std::move(to), d, std::move(f), rich);
   return tw.IsActive() ? std::optional<Tween>(tw) : std::nullopt;
 }
+// Scripts may hand back the nil of an empty ChineseText.
+void Kill(CTweenHelper& h, std::optional<Tween> tw) {
+  if (tw) {
+    h.Kill(*tw);
+  }
+}
 Tween DoValue(CTweenHelper& h, SceneObject& go, float v, float d, Callback f) {
   return OrRaise(h.DoValue(go, v, d, std::move(f)));
 }
@@ -122,7 +128,7 @@ void BindTweenHelper(engine::LuaEnv& env) {
                                            {"text", "startValue", "endValue", "duration"})
       .Method<&CTweenHelper::SpriteFillNumber>("SpriteFillNumber",
                                                {"image", "startValue", "endValue", "duration"})
-      .Method<&CTweenHelper::Kill>("Kill", {"tw"})
+      .Method<&Kill>("Kill", {"tw"})
       .Method<&CTweenHelper::KillAll>("KillAll")
       .Method<&CTweenHelper::Pause>("Pause", {"go"});
 }

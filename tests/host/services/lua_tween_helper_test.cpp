@@ -61,6 +61,7 @@ TEST_F(LuaTweenHelperTest, AScriptTweensWithTheHelper) {
     check(go.transform.localPosition.x == 2, "moved")
     check(not tw:IsActive(), "stopped")
     helper:Kill(tw)
+    helper:Kill(nil)  -- the empty result of ChineseText
     local timer = helper:Empty(1, 10, nil)
     helper:KillAll()
     check(not timer:IsActive(), "killed")
