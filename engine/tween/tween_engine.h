@@ -31,7 +31,8 @@ class TweenEngine {
 
   // The tween engine of the process (created on first use).
   static TweenEngine& Current();
-  // Replaces it by a fresh one; handles to tweens of the old one read as inactive.
+  // Replaces it by a fresh one; handles to tweens of the old one read as inactive. For tests
+  // and shutdown: never from inside a tween callback.
   static void ResetCurrent();
 
   // One step of every playing tween: game time dt, real time unscaledDt. The frame calls it.
