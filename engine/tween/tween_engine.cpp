@@ -275,14 +275,17 @@ void TweenEngine::Update(float dt, float unscaledDt) {
   }
   Compact();
   m_Updating = true;
+  // Read once: a float tween writes through a float pointer, which the compiler must assume
+  // could be any float, these included.
+  const float scaled = dt * m_TimeScale;
+  const float unscaled = unscaledDt * m_TimeScale;
   const std::size_t count = m_Active.size();  // tweens started meanwhile move next frame
   for (std::size_t i = 0; i < count; ++i) {
     TweenCore& c = *m_Active[i];
     if (c.killed || !c.playing || c.parent != nullptr) {
       continue;
     }
-    const float step =
-        (c.updateType == UpdateType::Unscaled ? unscaledDt : dt) * c.timeScale * m_TimeScale;
+    const float step = (c.updateType == UpdateType::Unscaled ? unscaled : scaled) * c.timeScale;
     if (!FastStep(c, step)) {
       Goto(c, c.elapsed + step);
     }
