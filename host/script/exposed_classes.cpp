@@ -5,11 +5,13 @@
 #include "engine/input/lua_input.h"
 #include "engine/lua/env.h"
 #include "engine/render/lua_render.h"
+#include "engine/tween/lua_tween.h"
 #include "engine/ui/lua_ui.h"
 #include "host/platform/lua_platform_sdks.h"
 #include "host/resource/lua_resource.h"
 #include "host/services/lua_audio_mgr.h"
 #include "host/services/lua_services.h"
+#include "host/services/lua_tween_helper.h"
 #include "host/util/lua_utility.h"
 
 namespace host {
@@ -22,11 +24,13 @@ void BindExposedClasses(engine::LuaEnv& env) {
   engine::BindRender(env);
   engine::BindInput(env);
   engine::BindUi(env);
+  engine::BindTween(env);
 
   BindScriptHostClasses(env);
   BindResource(env);
   BindServices(env);
   BindAudioMgr(env);
+  BindTweenHelper(env);
   BindUtility(env);
   BindPlatformSdks(env);
 }
