@@ -7,6 +7,7 @@
 #include "engine/loop/time.h"
 #include "host/services/action_containers.h"
 #include "host/services/actions.h"
+#include "host/services/engine_tweener.h"
 #include "host/services/tween_actions.h"
 
 namespace host {
@@ -39,6 +40,9 @@ void CActionMgr::Init() {
   CDefaultPool<CScaleAction>::Instance()->Init(MAX_SIZE, 0);
   CDefaultPool<CAlphaAction>::Instance()->Init(MAX_SIZE, 0);
   CDefaultPool<CRotateAction>::Instance()->Init(MAX_SIZE, 0);
+  if (!m_Tweener) {
+    m_Tweener = std::make_shared<EngineTweener>();
+  }
   m_IsInited = true;
 }
 

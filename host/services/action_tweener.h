@@ -1,5 +1,5 @@
-// IActionTweener: what the tween actions need of a tween engine. The engine that the game uses
-// is plugged into the action runner (CActionMgr::setTweener); tests plug in a double.
+// IActionTweener: what the tween actions need of a tween engine. CActionMgr::Init plugs in the
+// engine's own (EngineTweener) unless one is set; tests plug in a double.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@ class Transform;
 
 namespace host {
 
-// The easing identifier, handed to the tween engine unchanged.
+// The easing identifier: an engine::EaseType value, handed to the tween engine unchanged.
 using ActionEase = int;
 
 class IActionTweener {
