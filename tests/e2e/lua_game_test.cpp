@@ -236,4 +236,47 @@ function luaMain:onLateUpdate() end
                   }));
 }
 
+TEST_F(LuaGameTest, ChainedTweensADelayedCallbackAndABroadcastArriveInOrder) {
+  WriteMain(R"(
+configMgr = {}
+luaMain = {}
+local EVENT = 7
+local function frame() return engine.Time.frameCount end
+function luaMain:init()
+  local helper = CTweenHelper.new()
+  local go = engine.SceneObject.new("mover")
+  CEventMgr.Instance:RegisterEvent(EVENT, function(params)
+    print("event " .. params[1] .. " in frame " .. frame())
+  end)
+  -- 1/8 s out, then 1/8 s back (four frames of 1/32 s each, sums that are exact).
+  helper:LocalMove(go, engine.Vector3.new(2, 0, 0), engine.EaseType.Linear, 0.125, function(o)
+    print("out at " .. o.transform.localPosition.x .. " in frame " .. frame())
+    helper:LocalMove(o, engine.Vector3.new(0, 0, 0), engine.EaseType.Linear, 0.125, function(p)
+      print("back at " .. p.transform.localPosition.x .. " in frame " .. frame())
+      CEventMgr.Instance:BroadcastEvent(EVENT, false, {"done"})
+    end, 0, false)
+  end, 0, false)
+  CDelayCallBack.AddDelayCallBack(go, 0.1875, "halfway", function(t, name)
+    print("delay " .. name .. " in frame " .. frame())
+  end, {})
+end
+function luaMain:onUpdate()
+  if frame() == 10 then engine.Application.Quit() end
+end
+function luaMain:onCoUpdate() end
+function luaMain:onFixedUpdate() end
+function luaMain:onLateUpdate() end
+)");
+  auto result = Run("--dt 0.03125 --frames 100");
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  const std::vector<std::string> info = InfoLinesWithoutExceptions(result.errors);
+  EXPECT_EQ(info, (std::vector<std::string>{
+                      "info: out at 2.0 in frame 4",
+                      "info: delay halfway in frame 7",
+                      "info: back at 0.0 in frame 8",
+                      "info: event done in frame 8",
+                  }))
+      << result.errors;
+}
+
 }  // namespace
