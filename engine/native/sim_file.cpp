@@ -110,7 +110,8 @@ Result<Simulation> ParseSimulation(std::string_view jsonText) {
   json root;
   try {
     root = json::parse(jsonText);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Syntax errors, and numbers too large for a double ("1e999"), which are range errors.
     return engine::Fail(std::string("not valid JSON: ") + e.what());
   }
   try {
@@ -129,6 +130,8 @@ Result<Simulation> ParseSimulation(std::string_view jsonText) {
     return result;
   } catch (const SimFileError& e) {
     return engine::Fail(e.message);
+  } catch (const json::exception& e) {
+    return engine::Fail(std::string("unreadable entry: ") + e.what());
   }
 }
 
