@@ -8,14 +8,6 @@
 #include "engine/log/log.h"
 
 namespace fuzz {
-namespace {
-
-void RemoveScratchFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(ScratchFolder(), ec);
-}
-
-}  // namespace
 
 void QuietLog() {
   engine::log::ClearSinks();
@@ -23,10 +15,20 @@ void QuietLog() {
 
 const std::filesystem::path& ScratchFolder() {
   static const std::filesystem::path folder = [] {
+    // libFuzzer ends the process with _Exit, so no exit handler could remove the folder:
+    // run-fuzzers hands each target a folder it removes afterwards. A target run by hand gets
+    // one of its own, in memory where the system offers it (a disk-backed temporary folder
+    // makes the readers of files twenty times slower to fuzz).
+    if (const char* given = std::getenv("MORNA_FUZZ_SCRATCH"); given != nullptr && *given) {
+      return std::filesystem::path(given);
+    }
+    std::error_code ec;
+    const bool shm =
+        std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0;
     std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("morna-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    std::atexit(RemoveScratchFolder);
+        (shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
+        ("morna-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path, ec);
     return path;
   }();
   return folder;

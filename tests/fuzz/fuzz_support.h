@@ -17,7 +17,9 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// A folder of this process below the temporary folder, created on first use and removed at exit.
+// The folder for the inputs of the readers that take a file: MORNA_FUZZ_SCRATCH (run-fuzzers
+// sets it and removes the folder afterwards), else a folder of this process in /dev/shm or the
+// temporary folder, which a run by hand leaves behind.
 const std::filesystem::path& ScratchFolder();
 
 // Writes `bytes` to `name` in the scratch folder and returns its path.
