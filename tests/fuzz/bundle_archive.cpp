@@ -6,9 +6,8 @@
 
 #include "engine/assets/bundle.h"
 #include "engine/assets/zip_archive.h"
-#include "engine/base/component_registry.h"
 #include "engine/base/scene.h"
-#include "engine/ui/ui_registration.h"
+#include "tests/fuzz/engine_components.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -54,9 +53,7 @@ void WriteSeeds(const std::filesystem::path& corpus) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::QuietLog();
-  engine::RegisterBaseComponents();
-  engine::RegisterUiComponents();
+  fuzz::SetUpEngineComponents();
   for (int i = 1; i < *argc; ++i) {
     const std::filesystem::path arg = (*argv)[i];
     if ((*argv)[i][0] != '-' && std::filesystem::is_directory(arg)) {

@@ -2,14 +2,12 @@
 // so that events at object paths are looked up and delivered.
 #include "engine/ui/input_script.h"
 #include "engine/app/application.h"
-#include "engine/base/component_registry.h"
 #include "engine/base/scene.h"
 #include "engine/input/input.h"
 #include "engine/loop/runtime.h"
-#include "engine/render/render_registration.h"
 #include "engine/serial/scene_file.h"
 #include "engine/ui/layout_rebuilder.h"
-#include "engine/ui/ui_registration.h"
+#include "tests/fuzz/engine_components.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -27,10 +25,7 @@ constexpr std::string_view kScene = R"({"objects": [
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  engine::RegisterBaseComponents();
-  engine::RegisterUiComponents();
-  engine::RegisterRenderComponents();
+  fuzz::SetUpEngineComponents();
   return 0;
 }
 

@@ -1,18 +1,13 @@
 // Scene and template files, read with the component types of the engine's UI and renderers
 // known, so that component fields are read too. Everything built is dropped after each input.
 #include "engine/base/scene.h"
-#include "engine/base/component_registry.h"
-#include "engine/render/render_registration.h"
 #include "engine/serial/scene_file.h"
 #include "engine/ui/layout_rebuilder.h"
-#include "engine/ui/ui_registration.h"
+#include "tests/fuzz/engine_components.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  engine::RegisterBaseComponents();
-  engine::RegisterUiComponents();
-  engine::RegisterRenderComponents();
+  fuzz::SetUpEngineComponents();
   return 0;
 }
 
