@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/common/text.h"
+
 #include <limits>
 
 namespace engine::native {
@@ -107,6 +109,10 @@ const SimAnswer* Simulation::Find(std::string_view className, std::string_view m
 }
 
 Result<Simulation> ParseSimulation(std::string_view jsonText) {
+  if (engine::text::JsonTooDeep(jsonText)) {
+    return engine::Fail("not valid JSON: nested deeper than " +
+                        std::to_string(engine::text::kMaxJsonNesting) + " levels");
+  }
   json root;
   try {
     root = json::parse(jsonText);
