@@ -1,11 +1,13 @@
 # The two everyday commands: `make run` plays the sample game, `make test` runs every test.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 20
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 RUN_ARGS ?=
 
-.PHONY: deps configure build build-tests run test sanitize bench format format-check clean
+.PHONY: deps configure build build-tests run test sanitize fuzz bench format format-check clean
 
 deps:
 	@tools/install-deps
@@ -32,6 +34,13 @@ sanitize: deps
 	@cmake --build $(SAN_BUILD) -j $(JOBS) --target all morna_tests
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every fuzz target of tests/fuzz for FUZZ_SECONDS each; fails on a crash, leak, hang or
+# sanitizer report.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORNA_FUZZ=ON -DMORNA_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target morna_fuzz
+	tests/fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target morna_benchmarks
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
@@ -46,4 +55,4 @@ format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs $(CLANG_FORMAT) --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

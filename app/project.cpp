@@ -1,7 +1,10 @@
 #include "app/project.h"
 
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+
+#include "engine/common/text.h"
 
 namespace app {
 namespace {
@@ -32,7 +35,10 @@ engine::Result<ProjectConfig> LoadProject(const std::filesystem::path& gameDir) 
   if (!in) {
     return engine::Fail("cannot read " + file.string());
   }
-  json doc = json::parse(in, nullptr, /*allow_exceptions=*/false);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  json doc = engine::text::JsonTooDeep(text)
+                 ? json(json::value_t::discarded)
+                 : json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
     return engine::Fail(file.string() + " is not a JSON object");
   }

@@ -17,3 +17,9 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_package(CURL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+if(MORNA_FUZZ)
+  # The libFuzzer runtime of clang (libclang-rt-14-dev), linked into the GCC build.
+  file(GLOB LIBFUZZER_HINTS /usr/lib/llvm-*/lib/clang/*/lib/linux)
+  find_library(LIBFUZZER_RUNTIME NAMES libclang_rt.fuzzer-x86_64.a HINTS ${LIBFUZZER_HINTS}
+               REQUIRED)
+endif()

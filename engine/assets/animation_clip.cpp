@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/common/text.h"
+
 namespace engine {
 
 AnimationClip::AnimationClip(std::string name, float length)
@@ -13,7 +15,8 @@ AnimationClip::AnimationClip(std::string name, float length)
 Result<std::shared_ptr<AnimationClip>> AnimationClip::Parse(std::string name,
                                                             std::string_view json) {
   using Json = nlohmann::json;
-  const Json root = Json::parse(json, nullptr, false);
+  const Json root = engine::text::JsonTooDeep(json) ? Json(Json::value_t::discarded)
+                                                    : Json::parse(json, nullptr, false);
   if (root.is_discarded() || !root.is_object()) {
     return Fail("not a JSON object");
   }

@@ -103,7 +103,8 @@ Result<std::shared_ptr<Bundle>> Bundle::OpenUnregistered(const std::filesystem::
   }
   const Result<std::string> text = (*archive)->Read(kBundleDescriptionEntry);
   if (!text) {
-    return Fail("not a bundle (no bundle.json)");
+    return Fail((*archive)->Contains(kBundleDescriptionEntry) ? text.error()
+                                                              : "not a bundle (no bundle.json)");
   }
   Result<BundleDescription> description = ParseBundleDescription(*text);
   if (!description) {

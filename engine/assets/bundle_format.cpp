@@ -44,7 +44,8 @@ std::string BundleDescriptionToJson(const BundleDescription& description) {
 }
 
 Result<BundleDescription> ParseBundleDescription(std::string_view json) {
-  const Json root = Json::parse(json, nullptr, false);
+  const Json root = engine::text::JsonTooDeep(json) ? Json(Json::value_t::discarded)
+                                                    : Json::parse(json, nullptr, false);
   if (root.is_discarded() || !root.is_object()) {
     return Fail("bundle.json is not a JSON object");
   }

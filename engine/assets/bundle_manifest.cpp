@@ -7,6 +7,7 @@
 #include "engine/assets/bundle.h"
 #include "engine/assets/bundle_format.h"
 #include "engine/assets/text_asset.h"
+#include "engine/common/text.h"
 
 namespace engine {
 namespace {
@@ -38,7 +39,8 @@ Result<BundleManifest> BundleManifest::FromBundle(Bundle& bundle) {
 }
 
 Result<BundleManifest> BundleManifest::Parse(std::string_view json) {
-  const Json root = Json::parse(json, nullptr, false);
+  const Json root = engine::text::JsonTooDeep(json) ? Json(Json::value_t::discarded)
+                                                    : Json::parse(json, nullptr, false);
   if (root.is_discarded() || !root.is_object() || !root.contains("bundles") ||
       !root["bundles"].is_object()) {
     return Fail("the manifest is not a JSON object with a \"bundles\" object");

@@ -1,6 +1,8 @@
 #include "engine/assets/bundle_open_request.h"
 
 #include <deque>
+#include <exception>
+#include <string>
 #include <thread>
 
 #include "engine/assets/bundle.h"
@@ -51,11 +53,23 @@ class BundleLoaderThread {
         request = std::move(m_Queue.front());
         m_Queue.pop_front();
       }
-      Result<std::shared_ptr<Bundle>> bundle = Bundle::OpenUnregistered(request->path());
+      OpenAndFinish(*request);
+    }
+  }
+
+  // Nothing thrown while opening may leave this thread (that would end the process): it
+  // becomes the request's error.
+  static void OpenAndFinish(BundleOpenRequest& request) {
+    try {
+      Result<std::shared_ptr<Bundle>> bundle = Bundle::OpenUnregistered(request.path());
       if (bundle) {
         Bundle::Register(*bundle);
       }
-      request->Finish(bundle.value_or(nullptr), bundle.error());
+      request.Finish(bundle.value_or(nullptr), bundle.error());
+    } catch (const std::exception& e) {
+      request.Finish(nullptr, std::string("cannot open: ") + e.what());
+    } catch (...) {
+      request.Finish(nullptr, "cannot open: unknown error");
     }
   }
 

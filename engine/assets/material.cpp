@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/common/text.h"
+
 namespace engine {
 namespace {
 
@@ -54,7 +56,8 @@ Material::Material(std::string name, std::string shaderName)
     : Asset(kKind, std::move(name)), m_ShaderName(std::move(shaderName)) {}
 
 Result<std::shared_ptr<Material>> Material::Parse(std::string name, std::string_view json) {
-  const Json root = Json::parse(json, nullptr, false);
+  const Json root = engine::text::JsonTooDeep(json) ? Json(Json::value_t::discarded)
+                                                    : Json::parse(json, nullptr, false);
   if (root.is_discarded() || !root.is_object()) {
     return Fail("not a JSON object");
   }

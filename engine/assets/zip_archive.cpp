@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <zip.h>
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -19,13 +21,20 @@ std::string ErrorText(int code) {
 
 }  // namespace
 
-Result<std::unique_ptr<ZipReader>> ZipReader::Open(const std::filesystem::path& path) {
+Result<std::unique_ptr<ZipReader>> ZipReader::Open(const std::filesystem::path& path,
+                                                   std::uint64_t maxEntryBytes) {
   int code = 0;
   zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (archive == nullptr) {
     return Fail(code == ZIP_ER_NOENT ? "no such file" : ErrorText(code));
   }
-  return std::unique_ptr<ZipReader>(new ZipReader(archive));
+  std::error_code ec;
+  const std::uintmax_t archiveBytes = std::filesystem::file_size(path, ec);
+  if (ec) {
+    zip_discard(archive);
+    return Fail(ec.message());
+  }
+  return std::unique_ptr<ZipReader>(new ZipReader(archive, archiveBytes, maxEntryBytes));
 }
 
 ZipReader::~ZipReader() {
@@ -43,24 +52,42 @@ Result<std::string> ZipReader::Read(std::string_view entry) const {
   if (zip_stat(m_Archive, name.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) {
     return Fail(fmt::format("no entry {}", name));
   }
+  if ((st.valid & ZIP_STAT_COMP_SIZE) != 0 && st.comp_size > m_ArchiveBytes) {
+    return Fail(
+        fmt::format("entry {} is damaged: it declares {} compressed bytes in an archive of {}",
+                    name, st.comp_size, m_ArchiveBytes));
+  }
+  if (st.size > m_MaxEntryBytes) {
+    return Fail(fmt::format("entry {} declares {} bytes, more than the limit of {} bytes", name,
+                            st.size, m_MaxEntryBytes));
+  }
   zip_file_t* file = zip_fopen(m_Archive, name.c_str(), 0);
   if (file == nullptr) {
     return Fail(fmt::format("entry {} cannot be opened ({})", name, zip_strerror(m_Archive)));
   }
-  std::string data(static_cast<std::size_t>(st.size), '\0');
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const zip_int64_t n = zip_fread(file, data.data() + done, data.size() - done);
+  // Grown as the data arrives, so that a header that lies about the size costs no more memory
+  // than the data that is really there.
+  constexpr std::size_t kPiece = 64 * 1024;
+  const auto declared = static_cast<std::size_t>(st.size);
+  std::string data;
+  data.reserve(std::min(declared, kPiece));
+  zip_int64_t n = 0;
+  while (data.size() < declared) {
+    const std::size_t done = data.size();
+    const std::size_t want = std::min(kPiece, declared - done);
+    data.resize(done + want);
+    n = zip_fread(file, data.data() + done, want);
+    data.resize(done + static_cast<std::size_t>(std::max<zip_int64_t>(n, 0)));
     if (n <= 0) {
       break;
     }
-    done += static_cast<std::size_t>(n);
   }
-  const bool complete = done == data.size();
-  std::string reason = complete ? "" : zip_file_strerror(file);
+  const bool complete = data.size() == declared;
+  const std::string reason = n < 0 ? zip_file_strerror(file) : "the data ends early";
   zip_fclose(file);
   if (!complete) {
-    return Fail(fmt::format("entry {} is damaged ({})", name, reason));
+    return Fail(fmt::format("entry {} is damaged: it declares {} bytes, {} could be read ({})",
+                            name, declared, data.size(), reason));
   }
   return data;
 }

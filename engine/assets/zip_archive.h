@@ -18,22 +18,34 @@ struct zip;
 
 namespace engine {
 
+// The largest entry a ZipReader reads by default: 1 GiB. An entry's header may declare any size
+// (up to 2^64 bytes with zip64), so the reader refuses larger ones before it allocates anything;
+// deflated data may legitimately expand a thousandfold, so the archive's own size is no bound.
+inline constexpr std::uint64_t kDefaultMaxZipEntryBytes = std::uint64_t{1} << 30;
+
 class ZipReader {
  public:
-  // Opens an archive for reading; fails with "no such file" when it does not exist.
-  static Result<std::unique_ptr<ZipReader>> Open(const std::filesystem::path& path);
+  // Opens an archive for reading; fails with "no such file" when it does not exist. Read
+  // refuses entries that declare more than `maxEntryBytes` bytes.
+  static Result<std::unique_ptr<ZipReader>> Open(
+      const std::filesystem::path& path, std::uint64_t maxEntryBytes = kDefaultMaxZipEntryBytes);
   ~ZipReader();
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;
 
   bool Contains(std::string_view entry) const;
-  // The entry's bytes; fails when it is missing or unreadable.
+  // The entry's bytes; fails when it is missing or unreadable, and, before reading anything,
+  // when its declared compressed size exceeds the archive's size or its declared size exceeds
+  // the limit. The data is read in pieces and never beyond the declared size.
   Result<std::string> Read(std::string_view entry) const;
   std::vector<std::string> EntryNames() const;
 
  private:
-  explicit ZipReader(zip* archive) : m_Archive(archive) {}
+  ZipReader(zip* archive, std::uint64_t archiveBytes, std::uint64_t maxEntryBytes)
+      : m_Archive(archive), m_ArchiveBytes(archiveBytes), m_MaxEntryBytes(maxEntryBytes) {}
   zip* m_Archive;
+  std::uint64_t m_ArchiveBytes;
+  std::uint64_t m_MaxEntryBytes;
 };
 
 class ZipWriter {

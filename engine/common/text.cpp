@@ -1,4 +1,7 @@
+
 #include "engine/common/text.h"
+
+#include <algorithm>
 
 namespace engine::text {
 
@@ -94,6 +97,32 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return lines;
+}
+
+std::size_t JsonNestingDepth(std::string_view text) noexcept {
+  std::size_t depth = 0, deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;  // the escaped character, which may be a quote
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+bool JsonTooDeep(std::string_view text) noexcept {
+  return JsonNestingDepth(text) > kMaxJsonNesting;
 }
 
 }  // namespace engine::text

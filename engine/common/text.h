@@ -43,4 +43,13 @@ std::vector<std::string_view> Split(std::string_view text, const SplitRule& rule
 // empty last line for a final line break (an empty text has no lines).
 std::vector<std::string_view> SplitLines(std::string_view text);
 
+// The deepest nesting of arrays and objects in a JSON text ("[[1]]" is 2; brackets inside
+// strings do not count). The JSON readers refuse a text nested deeper than kMaxJsonNesting:
+// parsing copes with any depth, but copying, printing and comparing a parsed value recurse once
+// per level, so a small hostile file of brackets would overflow the stack.
+inline constexpr std::size_t kMaxJsonNesting = 256;
+std::size_t JsonNestingDepth(std::string_view text) noexcept;
+// JsonNestingDepth(text) > kMaxJsonNesting.
+bool JsonTooDeep(std::string_view text) noexcept;
+
 }  // namespace engine::text

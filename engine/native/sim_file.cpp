@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/common/text.h"
+
 #include <limits>
 
 namespace engine::native {
@@ -107,10 +109,15 @@ const SimAnswer* Simulation::Find(std::string_view className, std::string_view m
 }
 
 Result<Simulation> ParseSimulation(std::string_view jsonText) {
+  if (engine::text::JsonTooDeep(jsonText)) {
+    return engine::Fail("not valid JSON: nested deeper than " +
+                        std::to_string(engine::text::kMaxJsonNesting) + " levels");
+  }
   json root;
   try {
     root = json::parse(jsonText);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Syntax errors, and numbers too large for a double ("1e999"), which are range errors.
     return engine::Fail(std::string("not valid JSON: ") + e.what());
   }
   try {
@@ -129,6 +136,8 @@ Result<Simulation> ParseSimulation(std::string_view jsonText) {
     return result;
   } catch (const SimFileError& e) {
     return engine::Fail(e.message);
+  } catch (const json::exception& e) {
+    return engine::Fail(std::string("unreadable entry: ") + e.what());
   }
 }
 

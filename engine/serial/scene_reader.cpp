@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/base/world.h"
+#include "engine/common/text.h"
 #include "engine/log/log.h"
 #include "engine/serial/document_builder.h"
 
@@ -43,6 +44,10 @@ Result<std::string> ReadTextFile(const std::filesystem::path& path) {
 }
 
 Result<Json> ParseJson(std::string_view text) {
+  if (text::JsonTooDeep(text)) {
+    return Fail("malformed JSON: nested deeper than " + std::to_string(text::kMaxJsonNesting) +
+                " levels");
+  }
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/base/scene_object.h"
+#include "engine/common/text.h"
 #include "engine/log/log.h"
 #include "engine/loop/time.h"
 #include "engine/render/camera.h"
@@ -243,7 +244,8 @@ Result<Vector2> ScreenPointOf(const SceneObject& object) {
 }
 
 Status LoadInputScriptText(std::string_view json, std::string_view sourceName) {
-  const Json root = Json::parse(json, nullptr, false);
+  const Json root = engine::text::JsonTooDeep(json) ? Json(Json::value_t::discarded)
+                                                    : Json::parse(json, nullptr, false);
   if (root.is_discarded()) {
     return Fail(fmt::format("input script {}: not valid JSON", sourceName));
   }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "engine/app/application.h"
@@ -187,7 +188,10 @@ bool CAppConst::ApplySettingsFile(const std::filesystem::path& file) {
     return true;
   }
   std::ifstream in(file, std::ios::binary);
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  nlohmann::json doc = engine::text::JsonTooDeep(text)
+                           ? nlohmann::json(nlohmann::json::value_t::discarded)
+                           : nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
     engine::log::Error("settings: " + file.string() + " is not a JSON object; settings unchanged");
     return false;

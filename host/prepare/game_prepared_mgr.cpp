@@ -11,6 +11,7 @@
 #include "engine/app/application.h"
 #include "engine/base/component_registry.h"
 #include "engine/base/scene_object.h"
+#include "engine/common/text.h"
 #include "engine/log/log.h"
 #include "engine/loop/time.h"
 #include "engine/net/web_request.h"
@@ -102,7 +103,9 @@ void CGamePreparedMgr::Start() {
 
 std::optional<CGamePreparedMgr::CDynamicParam> CGamePreparedMgr::ReadDynamicParam(
     const std::string& json) {
-  const nlohmann::json param = nlohmann::json::parse(json, nullptr, false);
+  const nlohmann::json param = engine::text::JsonTooDeep(json)
+                                   ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                   : nlohmann::json::parse(json, nullptr, false);
   if (param.is_discarded() || !param.is_object()) {
     engine::log::Error("CGamePreparedMgr: the dynamic parameters are not a JSON object: " + json);
     return std::nullopt;
@@ -131,7 +134,9 @@ engine::Routine CGamePreparedMgr::DynamicParamRoutine() {
     // A CDynamicText whose "data" is the JSON text of a CDynamicParam. Anything else keeps
     // the compiled-in settings, like a failed request.
     const std::string& body = request->text();
-    const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
+    const nlohmann::json answer = engine::text::JsonTooDeep(body)
+                                      ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                      : nlohmann::json::parse(body, nullptr, false);
     CDynamicText text;
     if (answer.is_object()) {
       text.data = JsonString(answer, "data");

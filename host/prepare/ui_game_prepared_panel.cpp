@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/builtin_resources.h"
+#include "engine/common/text.h"
 #include "engine/log/log.h"
 #include "host/util/utility.h"
 
@@ -72,7 +73,9 @@ std::string CUIGamePreparedPanel::languageJson::getLanguageStr(std::string_view 
 
 engine::Result<CUIGamePreparedPanel::languageJson> CUIGamePreparedPanel::languageJson::Parse(
     std::string_view json) {
-  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  const nlohmann::json doc = engine::text::JsonTooDeep(json)
+                                 ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                 : nlohmann::json::parse(json, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     return engine::Fail("the language texts are not a JSON object");
   }

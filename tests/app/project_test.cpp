@@ -53,6 +53,7 @@ TEST_F(ProjectTest, BadProjectsGiveOneLineNamingTheProblem) {
       {R"({"firstScene": "a", "frameRate": 0})", "frameRate"},
       {R"({"firstScene": "a", "screen": {"width": "wide"}})", "width"},
       {R"({"firstScene": "a", "screen": 5})", "screen"},
+      {R"({"firstScene": "a", "frameRate": 1e999})", "project.json is not a JSON object"},
   };
   for (const auto& c : cases) {
     Write(c.text);

@@ -121,3 +121,23 @@ TEST(Text, Lines) {
 
 }  // namespace
 }  // namespace engine::text
+
+TEST(Text, JsonNesting) {
+  const struct {
+    std::string text;
+    std::size_t depth;
+  } cases[] = {
+      {"", 0},
+      {"1", 0},
+      {"[]", 1},
+      {R"({"a": [1, {"b": []}]})", 4},
+      {R"(["[[[", "\"[[", {}])", 2},  // brackets inside strings, escaped quotes
+      {"]]]][", 1},                   // stray closers do not go below zero
+      {std::string(100000, '['), 100000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine::text::JsonNestingDepth(c.text), c.depth) << c.text.substr(0, 40);
+  }
+  EXPECT_FALSE(engine::text::JsonTooDeep(std::string(engine::text::kMaxJsonNesting, '[')));
+  EXPECT_TRUE(engine::text::JsonTooDeep(std::string(engine::text::kMaxJsonNesting + 1, '[')));
+}

@@ -50,6 +50,10 @@ TEST(SimFile, RejectsMalformedFilesNamingTheEntry) {
   };
   const Case cases[] = {
       {"{ not json", "not valid JSON"},
+      {R"({"x": 1e999})", "number overflow parsing '1e999'"},
+      {R"({"c": {"m": {"messages": [{"object": "o", "method": "M", "after": -1e400}]}}})",
+       "not valid JSON"},
+      {"42e805L.g0com.examLlgpoe.inSo690610", "not valid JSON"},  // found by the fuzzer
       {"[]", "one JSON object"},
       {R"({"c": 5})", "c: must be an object"},
       {R"({"c": {"m": []}})", "c.m: the answer must be an object"},

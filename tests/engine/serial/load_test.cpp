@@ -192,6 +192,12 @@ TEST_F(SerialTest, UnreadableOrMalformedFilesFailAndBuildNothing) {
        "a template has exactly one root object, this file has 2"},
       {R"({"objects": []})", true, "a template has exactly one root object, this file has 0"},
       {R"({"objects": ["A"]})", true, "objects[0]: expected an object"},
+      {R"({"objects": [{"name": "A", "layer": 1e999}]})", false,
+       "malformed JSON: number overflow parsing '1e999'"},
+      {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+       "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+       "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+       false, "malformed JSON: nested deeper than 256 levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text != nullptr ? c.text : "(missing file)");

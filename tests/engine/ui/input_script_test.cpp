@@ -113,6 +113,7 @@ TEST_F(InputScriptTest, BadScriptsAreRefusedWithTheReasonAndPlayNothing) {
   };
   const Case cases[] = {
       {"not json", "not valid JSON"},
+      {R"([{"frame": 1, "type": "down", "x": 1e999, "y": 2}])", "not valid JSON"},
       {R"({"events": 3})", "\"events\" must be a list"},
       {R"({"evts": []})", "unknown key \"evts\""},
       {R"([{"type": "down", "x": 1, "y": 2}])", "events[0]: needs exactly one of"},

@@ -145,6 +145,14 @@ TEST_F(AppConstTest, SettingsFileAppliesGoodEntriesAndReportsBadOnes) {
   EXPECT_FALSE(CAppConst::ApplySettingsFile(file));
   EXPECT_EQ(CAppConst::UPDATE_URL, before);
 
+  {
+    std::ofstream out(file);
+    out << R"({"UPDATE_URL": "http://a", "REVIEW_STATE": 1e999})";
+  }
+  EXPECT_FALSE(CAppConst::ApplySettingsFile(file));
+  EXPECT_EQ(CAppConst::UPDATE_URL, before) << "an unreadable file changes nothing";
+  EXPECT_TRUE(sink_->Contains(engine::LogLevel::Error, file.string()));
+
   EXPECT_TRUE(CAppConst::ApplySettingsFile(dir / "missing.json"));
 }
 
