@@ -10,7 +10,9 @@
 #include "engine/assets/bundle.h"
 #include "engine/assets/bundle_open_request.h"
 #include "engine/assets/zip_archive.h"
-#include "tests/engine/assets/fixture/bundle_fixture.h"
+#include "engine/context/context.h"
+#include "tests/support/bundle_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -67,16 +69,15 @@ class HostileZipTest : public ::testing::Test {
       EXPECT_TRUE((*writer)->Add("notes.txt", "hello", false));
       EXPECT_TRUE((*writer)->Close());
     }
-    std::string bytes = ReadFile(clean);
+    std::string bytes = ReadAll(clean);
     PatchSizes(bytes, entry, compressed, uncompressed);
     const std::filesystem::path path = m_Dir.path() / "hostile.bundle";
-    WriteFile(path, bytes);
+    WriteRaw(path, bytes);
     return path;
   }
 
-  void TearDown() override { engine::Bundle::UnloadAll(true); }
-
-  TempDir m_Dir;
+  ScratchDir m_Dir;  // first: it outlives the context, which unloads the bundles
+  engine::Context m_Context;
 };
 
 TEST_F(HostileZipTest, EntriesThatDeclareTooMuchAreRefusedBeforeReading) {
