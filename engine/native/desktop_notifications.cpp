@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/common/text.h"
 #include "engine/files/atomic_file.h"
 #include "engine/files/read_file.h"
 
@@ -141,6 +142,10 @@ Result<std::vector<Notification>> DesktopNotificationService::Load() const {
   Result<std::string> text = ReadWholeFile(m_File);
   if (!text) {
     return text.failure();
+  }
+  if (text::JsonTooDeep(*text)) {
+    return Fail(m_File.string() + ": nested deeper than " + std::to_string(text::kMaxJsonNesting) +
+                " levels");
   }
   try {
     const Json j = Json::parse(*text);
