@@ -87,7 +87,13 @@ void SetNoOverloadError(lua_State* L, const OverloadSet& set) noexcept {
 }  // namespace
 
 int OverloadDispatch(lua_State* L) {
+  // The upvalue is reachable through debug.setupvalue: only a set of this environment is used.
+  const EnvState* env = EnvState::From(L);
   const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (lua_type(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA || env == nullptr ||
+      !env->OwnsOverloads(set)) {
+    return luaL_error(L, "the overload set of this function was replaced");
+  }
   for (const OverloadCandidate& c : set->candidates) {
     if (c.matches(L)) {
       return c.call(L);
