@@ -61,6 +61,10 @@ const std::vector<ClassInfo>& BindingRegistry::classes() const {
       }
       if (sig.result != nullptr) {
         m.returnType = sig.result();
+        // A constructor's object is never nil, though a shared pointer's type may be.
+        if (m.kind == MemberKind::Constructor && m.returnType.ends_with('?')) {
+          m.returnType.pop_back();
+        }
       }
       m.outResults.clear();
       for (TypeNameFn out : sig.outs) {

@@ -169,8 +169,8 @@ struct LuaTraits<std::shared_ptr<T>> {
       throw ObjectDestroyedError();
     }
     if (box->kind != lua_detail::BoxKind::Shared) {
-      throw ConversionError(
-          fmt::format("shared {} expected, got an object the script does not own", Name()));
+      throw ConversionError(fmt::format("shared {} expected, got an object the script does not own",
+                                        LuaTraits<U>::Name()));
     }
     const auto& owner = *static_cast<std::shared_ptr<void>*>(lua_detail::PayloadOf(box));
     return std::shared_ptr<T>(owner,
@@ -179,7 +179,8 @@ struct LuaTraits<std::shared_ptr<T>> {
   static void Push(lua_State* L, std::shared_ptr<T> p) {
     lua_detail::PushSharedObject<T>(L, std::move(p));
   }
-  static std::string Name() { return LuaTraits<U>::Name(); }
+  // nil reads and pushes as an empty pointer, so the type is optional.
+  static std::string Name() { return LuaTraits<U>::Name() + "?"; }
 };
 
 // ---- numbers and booleans ----------------------------------------------------------------------
