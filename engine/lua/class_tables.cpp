@@ -32,8 +32,18 @@ int ObjIndex(lua_State* L) {
       return getter(L);
     }
     default:
-      return 0;
+      break;
   }
+  // obj[i] for classes that index like a sequence: their `__item` metamethod (nil past the
+  // end, so ipairs stops there).
+  if (lua_type(L, 2) == LUA_TNUMBER && lua_getmetatable(L, 1) != 0 &&
+      lua_getfield(L, -1, "__item") == LUA_TFUNCTION) {
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+  }
+  return 0;
 }
 
 // obj.key = value. Upvalues: the setters table, the members table.
