@@ -46,6 +46,8 @@ const Member kMembers[] = {
     {"engine.Transform.parent", "engine.SceneObject.new('root').transform.parent"},
     {"engine.Transform.position", "engine.SceneObject.new('p').transform.position"},
     {"CLuaMgr.Instance", "CLuaMgr.Instance"},
+    {"engine.IsNull", "engine.IsNull(nil)"},
+    {"engine.Instantiate", "engine.Instantiate(engine.SceneObject.new('c'))"},
 };
 
 // The type the stubs give a member: the first @return of a function, the @type of a static,
