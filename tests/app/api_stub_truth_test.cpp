@@ -2,6 +2,7 @@
 // the type a stub declares is checked against the value a script gets from the member.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "host/core/host_context.h"
 #include "host/script/exposed_classes.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace app {
 namespace {
@@ -160,6 +162,19 @@ TEST_F(StubTruthTest, StubTypesMatchWhatCallsReturn) {
     EXPECT_TRUE(Fits(kind, declared))
         << m.stub << ": the stub says " << declared << ", the call gave " << kind;
   }
+}
+
+// The stubs as `morna api --lua-stubs` writes them check clean with luacheck (when it is
+// installed: tools/install-deps brings it).
+TEST(StubLintTest, StubsCheckCleanWithLuacheck) {
+  if (std::system("command -v luacheck >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "luacheck is not installed";
+  }
+  morna_test::ScratchDir scratch;
+  const std::string dir = (scratch / "stubs").string();
+  const std::string morna = std::string(MORNA_BINARY_DIR) + "/morna";
+  ASSERT_EQ(std::system((morna + " api --lua-stubs '" + dir + "' >/dev/null").c_str()), 0);
+  EXPECT_EQ(std::system(("luacheck --no-color -q '" + dir + "'").c_str()), 0);
 }
 
 }  // namespace

@@ -200,8 +200,7 @@ function luaMain:onLateUpdate() end
 )");
   std::ofstream(root_ / "focus.json") << R"({"events": [{"frame": 4, "type": "focusLost"},
                                                          {"frame": 7, "type": "focusGained"}]})";
-  auto result =
-      Run("--dt 0.02 --frames 30 --input " + ShellQuote((root_ / "focus.json").string()));
+  auto result = Run("--dt 0.02 --frames 30 --input " + ShellQuote((root_ / "focus.json").string()));
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   const std::vector<std::string> info = InfoLinesWithoutExceptions(result.errors);
   EXPECT_EQ(info, (std::vector<std::string>{"info: focus false in frame 4",
