@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace app {
@@ -36,6 +37,35 @@ std::string Results(const MemberInfo& m) {
     out += (i > 0 ? ", " : "") + all[i];
   }
   return out;
+}
+
+// `type` with every C++ type name in it (a host value scripts never see as such, say
+// "std::any") replaced by "any": the API speaks of Lua types only.
+std::string LuaTypeText(const std::string& type) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < type.size()) {
+    const char c = type[i];
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '_' && c != ':' && c != '.') {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < type.size() && (std::isalnum(static_cast<unsigned char>(type[end])) != 0 ||
+                                 type[end] == '_' || type[end] == ':' || type[end] == '.')) {
+      ++end;
+    }
+    std::string word = type.substr(i, end - i);
+    // "p1: string" keeps its colon: only "::" marks a C++ name.
+    out += word.find("::") != std::string::npos ? "any" : word;
+    i = end;
+  }
+  return out;
+}
+
+bool IsStaticValue(MemberKind kind) {
+  return kind == MemberKind::StaticProperty || kind == MemberKind::Constant;
 }
 
 bool IsValueMember(MemberKind kind) {
@@ -120,7 +150,7 @@ std::string StubType(const std::string& type) {
   if (type.empty()) {
     return "any";
   }
-  return type;
+  return LuaTypeText(type);
 }
 
 void AppendStubFunction(std::string& out, const ClassInfo& c, const MemberInfo& m,
@@ -131,10 +161,10 @@ void AppendStubFunction(std::string& out, const ClassInfo& c, const MemberInfo& 
     out += fmt::format("---@param {} {}\n", name, StubType(m.params[i].type));
   }
   if (!m.returnType.empty()) {
-    out += fmt::format("---@return {}\n", m.returnType);
+    out += fmt::format("---@return {}\n", StubType(m.returnType));
   }
   for (const auto& o : m.outResults) {
-    out += fmt::format("---@return {}\n", o);
+    out += fmt::format("---@return {}\n", StubType(o));
   }
   for (const MemberInfo* other : overloads) {
     if (other == &m) {
@@ -149,7 +179,8 @@ void AppendStubFunction(std::string& out, const ClassInfo& c, const MemberInfo& 
     const std::string self = m.kind == MemberKind::Method ? "self: " + c.qualifiedName() : "";
     const std::string all = self.empty() ? params : (params.empty() ? self : self + ", " + params);
     const std::string result = Results(*other);
-    out += fmt::format("---@overload fun({}){}\n", all, result.empty() ? "" : ": " + result);
+    out += LuaTypeText(
+        fmt::format("---@overload fun({}){}\n", all, result.empty() ? "" : ": " + result));
   }
   const std::string sep = m.kind == MemberKind::Method ? ":" : ".";
   const std::string name = m.kind == MemberKind::Constructor ? "new" : m.name;
@@ -160,6 +191,18 @@ void AppendStubFunction(std::string& out, const ClassInfo& c, const MemberInfo& 
 std::string StubClass(const ClassInfo& c) {
   std::string out;
   const std::string qualified = c.qualifiedName();
+  if (c.isNamespace) {
+    // Plain functions of a namespace table: no class, no table of their own.
+    std::vector<std::string> done;
+    for (const auto& m : c.members) {
+      if (std::find(done.begin(), done.end(), m.name) != done.end()) {
+        continue;
+      }
+      done.push_back(m.name);
+      AppendStubFunction(out, c, m, c.FindMembers(m.name));
+    }
+    return out;
+  }
   if (c.isEnum) {
     out += fmt::format("---@enum {}\n{} = {{\n", qualified, qualified);
     for (const auto& m : c.members) {
@@ -169,13 +212,19 @@ std::string StubClass(const ClassInfo& c) {
   }
   out += fmt::format("---@class {}{}\n", qualified, c.base.empty() ? "" : " : " + c.base);
   for (const auto& m : c.members) {
-    if (IsValueMember(m.kind)) {
+    if (IsValueMember(m.kind) && !IsStaticValue(m.kind)) {
       out += fmt::format("---@field {} {}\n", m.name, StubType(m.returnType));
-    } else if (m.kind == MemberKind::Enum) {
-      out += fmt::format("---@field {} table<string, integer>\n", m.name);
     }
   }
   out += fmt::format("{} = {{}}\n\n", qualified);
+  // Statics and constants live on the class table, not on its objects.
+  for (const auto& m : c.members) {
+    if (IsStaticValue(m.kind)) {
+      out += fmt::format("---@type {}\n{}.{} = nil\n\n", StubType(m.returnType), qualified, m.name);
+    } else if (m.kind == MemberKind::Enum) {
+      out += fmt::format("---@type table<string, integer>\n{}.{} = nil\n\n", qualified, m.name);
+    }
+  }
   std::vector<std::string> done;
   for (const auto& m : c.members) {
     const bool callable = m.kind == MemberKind::Method || m.kind == MemberKind::Static ||
@@ -205,6 +254,9 @@ std::string ApiText(const std::vector<ClassInfo>& classes) {
   std::string out;
   for (const ClassInfo* c : Sorted(classes)) {
     out += c->qualifiedName();
+    if (c->isNamespace) {
+      out += " (functions)";
+    }
     if (!c->base.empty()) {
       out += " : " + c->base;
     }
@@ -213,7 +265,7 @@ std::string ApiText(const std::vector<ClassInfo>& classes) {
     }
     out += "\n";
     for (const auto& m : c->members) {
-      out += fmt::format("  {}  -- {}\n", Usage(*c, m), Describe(m));
+      out += fmt::format("  {}  -- {}\n", LuaTypeText(Usage(*c, m)), LuaTypeText(Describe(m)));
     }
   }
   return out;
@@ -232,8 +284,8 @@ std::string ApiMarkdown(const std::vector<ClassInfo>& classes) {
     }
     out += "| member | kind | type |\n|---|---|---|\n";
     for (const auto& m : c->members) {
-      out += fmt::format("| `{}` | {} | {} |\n", MarkdownCell(Usage(*c, m)),
-                         engine::MemberKindName(m.kind), MarkdownCell(TypeText(m)));
+      out += fmt::format("| `{}` | {} | {} |\n", MarkdownCell(LuaTypeText(Usage(*c, m))),
+                         engine::MemberKindName(m.kind), MarkdownCell(LuaTypeText(TypeText(m))));
     }
   }
   return out;
@@ -243,13 +295,16 @@ std::vector<std::pair<std::string, std::string>> ApiLuaStubs(
     const std::vector<ClassInfo>& classes) {
   std::map<std::string, std::string> files;
   for (const ClassInfo* c : Sorted(classes)) {
-    const std::string file = (c->nameSpace.empty() ? "globals" : c->nameSpace) + ".lua";
+    const std::string table = c->isNamespace ? c->name : c->nameSpace;
+    const std::string file = (table.empty() ? "globals" : table) + ".lua";
     std::string& text = files[file];
     if (text.empty()) {
+      // A declaration file: its functions have empty bodies and its tables are never read.
       text =
-          "---@meta\n-- Generated by `morna api --lua-stubs`: the host API as scripts see it.\n\n";
-      if (!c->nameSpace.empty()) {
-        text += c->nameSpace + " = " + c->nameSpace + " or {}\n\n";
+          "---@meta\n-- luacheck: no unused, allow defined top, no max line length, ignore 131\n"
+          "-- Generated by `morna api --lua-stubs`: the host API as scripts see it.\n\n";
+      if (!table.empty()) {
+        text += table + " = " + table + " or {}\n\n";
       }
     }
     text += StubClass(*c);

@@ -25,6 +25,7 @@
 #include "engine/log/log.h"
 #include "engine/log/sinks.h"
 #include "engine/loop/runtime.h"
+#include "engine/lua/env.h"
 #include "engine/native/java_simulator.h"
 #include "engine/native/notification_service.h"
 #include "engine/prefs/prefs.h"
@@ -34,6 +35,7 @@
 #include "host/core/host_context.h"
 #include "host/prepare/game_prepared_mgr.h"
 #include "host/script/host_setup.h"
+#include "host/script/script_host.h"
 
 namespace app {
 namespace {
@@ -76,10 +78,12 @@ bool ParseScreen(const std::string& text, int& width, int& height) {
   return true;
 }
 
-// Set by SIGINT/SIGTERM: the run ends after the current frame, as a quit request does.
+// Set by SIGINT/SIGTERM: the run ends after the current frame, as a quit request does. A
+// script running at that moment gets a script error, so an endless loop ends too.
 volatile std::sig_atomic_t s_StopRequested = 0;
 void RequestStop(int) {
   s_StopRequested = 1;
+  engine::LuaEnv::InterruptRunning();
 }
 
 bool Fail(const std::string& line) {
@@ -225,6 +229,7 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
 int RunGame(const RunOptions& options) {
   // An interrupt ends the run after the current frame (or before the first one).
   s_StopRequested = 0;
+  engine::LuaEnv::ClearInterrupts();
   std::signal(SIGINT, &RequestStop);
   std::signal(SIGTERM, &RequestStop);
   // On a terminal, the preparation progress is one live line below the log.
@@ -277,6 +282,8 @@ int RunGame(const RunOptions& options) {
     pacer.EndFrame();
   }
 
+  // Script finalisers run while the objects they may read are still there.
+  host::CLuaMgr::DisposeRunning();
   hostContext.reset();
   engineContext.reset();  // destroys every object, drops the simulation, closes the preferences
   if (fileSink) {

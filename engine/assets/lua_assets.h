@@ -38,7 +38,7 @@ struct LuaTraits<DynamicAsset> {
     return {LuaTraits<std::shared_ptr<Asset>>::Get(L, idx)};
   }
   static void Push(lua_State* L, const DynamicAsset& value) { PushAsset(L, value.asset); }
-  static std::string Name() { return "engine.Asset"; }
+  static std::string Name() { return "engine.Asset?"; }
 };
 
 }  // namespace engine

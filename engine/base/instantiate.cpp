@@ -46,8 +46,9 @@ std::string TypeNameFor(const Component& c) {
   return name.empty() ? detail::ReflectedTypeName(typeid(c)) : name;
 }
 
-SceneObject& CloneTree(const SceneObject& original, Transform* parent, std::string name,
-                       CloneContext& ctx) {
+// One object of the clone with its components; its children are the caller's.
+SceneObject& CloneOne(const SceneObject& original, Transform* parent, std::string name,
+                      CloneContext& ctx) {
   SceneObject& copy = SceneObject::Create(std::move(name), parent);
   copy.setLayer(original.layer());
   copy.SetActive(original.activeSelf());
@@ -79,12 +80,35 @@ SceneObject& CloneTree(const SceneObject& original, Transform* parent, std::stri
     ctx.counterpart.emplace(c->handle(), made->handle());
     ctx.components.emplace_back(c.get(), made);
   }
-  for (const auto& child : original.children()) {
-    if (!child->isDestroyed()) {
-      CloneTree(*child, &copy.transform(), child->name(), ctx);
-    }
-  }
   return copy;
+}
+
+// The hierarchy in depth-first order, with a work list instead of recursion: a chain of any
+// depth is cloned without running out of stack.
+SceneObject& CloneTree(const SceneObject& original, Transform* parent, std::string name,
+                       CloneContext& ctx) {
+  struct Pending {
+    const SceneObject* original;
+    Transform* parent;
+  };
+  std::vector<Pending> pending;
+  auto queueChildren = [&pending](const SceneObject& from, SceneObject& copy) {
+    const auto children = from.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      if (!(*it)->isDestroyed()) {
+        pending.push_back({it->get(), &copy.transform()});
+      }
+    }
+  };
+  SceneObject& root = CloneOne(original, parent, std::move(name), ctx);
+  queueChildren(original, root);
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    SceneObject& copy = CloneOne(*next.original, next.parent, next.original->name(), ctx);
+    queueChildren(*next.original, copy);
+  }
+  return root;
 }
 
 struct Placement {

@@ -224,7 +224,21 @@ int IsNull(lua_State* L) {
   return 1;
 }
 
+std::string AnyTypeName() {
+  return "any";
+}
+std::string BooleanTypeName() {
+  return "boolean";
+}
+
 void InstallIsNull(LuaEnv& env) {
+  MemberInfo doc;
+  doc.name = "IsNull";
+  doc.params = {{"value", ""}};
+  BindingRegistry::Signature signature;
+  signature.params = {&AnyTypeName};
+  signature.result = &BooleanTypeName;
+  env.bindings().AddNamespaceFunction("engine", std::move(doc), std::move(signature));
   lua_State* L = env.state();
   StackGuard guard(L);
   env.Namespace("engine").Push(L);
@@ -289,6 +303,7 @@ void BindBase(LuaEnv& env) {
   LuaTable objectClass = engineTable.Get<LuaTable>("Object");
   for (const char* name : {"Instantiate", "Destroy", "KeepAcrossScenes"}) {
     engineTable.Set(name, objectClass.Get<LuaRef>(name));
+    env.bindings().AddNamespaceAlias("engine", name, lua_detail::RecordOf<Object>(), name);
   }
   InstallIsNull(env);
 }

@@ -42,9 +42,42 @@ std::vector<Scene*> SearchedScenes() {
 SceneObject::SceneObject(Key, std::string name, Scene& scene)
     : Object(std::move(name)), m_Scene(&scene) {}
 
+namespace {
+
+// Destructors of nested objects run inside each other; below this depth the children of an
+// object are handed to the outermost destructor instead, so a chain of any depth is freed
+// without running out of stack. (Destructors touch no other object: the lifecycle calls have
+// run by then.)
+constexpr int kNestedDestroyLimit = 256;
+thread_local int t_DestroyDepth = 0;
+thread_local std::vector<std::unique_ptr<SceneObject>>* t_DeferredChildren = nullptr;
+
+}  // namespace
+
 SceneObject::~SceneObject() {
   // Children go first, then the components from the last to the Transform.
-  m_Children.clear();
+  if (t_DestroyDepth >= kNestedDestroyLimit && t_DeferredChildren != nullptr) {
+    for (auto& child : m_Children) {
+      t_DeferredChildren->push_back(std::move(child));
+    }
+    m_Children.clear();
+  } else if (t_DestroyDepth == 0) {
+    std::vector<std::unique_ptr<SceneObject>> deferred;
+    t_DeferredChildren = &deferred;
+    ++t_DestroyDepth;
+    m_Children.clear();
+    while (!deferred.empty()) {
+      std::unique_ptr<SceneObject> next = std::move(deferred.back());
+      deferred.pop_back();
+      next.reset();
+    }
+    --t_DestroyDepth;
+    t_DeferredChildren = nullptr;
+  } else {
+    ++t_DestroyDepth;
+    m_Children.clear();
+    --t_DestroyDepth;
+  }
   while (!m_Components.empty()) {
     m_Components.pop_back();
   }

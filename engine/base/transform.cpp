@@ -89,13 +89,41 @@ void Transform::UpdateWorld() const {
   if (!m_Dirty) {
     return;
   }
+  if (const Transform* p = parent(); p == nullptr || !p->m_Dirty) {
+    UpdateFromParent(p);
+    return;
+  }
+  // Dirty ancestors are updated top-down from a list, not by recursion, so that a hierarchy
+  // of any depth cannot run out of stack.
+  // Short chains (the usual case) need no allocation.
+  constexpr std::size_t kInline = 32;
+  const Transform* inlineChain[kInline];
+  std::vector<const Transform*> longChain;
+  std::size_t count = 0;
+  for (const Transform* t = this; t != nullptr && t->m_Dirty; t = t->parent()) {
+    if (count < kInline) {
+      inlineChain[count] = t;
+    } else {
+      if (longChain.empty()) {
+        longChain.assign(inlineChain, inlineChain + kInline);
+      }
+      longChain.push_back(t);
+    }
+    ++count;
+  }
+  const Transform* const* chain = count <= kInline ? inlineChain : longChain.data();
+  for (std::size_t i = count; i-- > 0;) {
+    chain[i]->UpdateFromParent(chain[i]->parent());
+  }
+}
+
+void Transform::UpdateFromParent(const Transform* p) const {
   if (m_LocalDirty) {
     m_LocalMatrix = Matrix4x4::TRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
     m_LocalDirty = false;
   }
   const Matrix4x4& local = m_LocalMatrix;
-  if (const Transform* p = parent()) {
-    p->UpdateWorld();
+  if (p != nullptr) {
     m_LocalToWorld = AffineProduct(p->m_LocalToWorld, local);
     m_WorldRotation = (p->m_WorldRotation * m_LocalRotation).Normalized();
   } else {

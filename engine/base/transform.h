@@ -108,6 +108,8 @@ class Transform : public Component {
   // Marks this node and its subtree as needing a world recomputation.
   void MarkDirty();
   void UpdateWorld() const;
+  // Recomputes the world state from an up-to-date parent (nullptr for a root).
+  void UpdateFromParent(const Transform* p) const;
 
   Vector3 m_LocalPosition;
   Quaternion m_LocalRotation;

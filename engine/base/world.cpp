@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/base/component_registry.h"
 #include "engine/base/reflector.h"
@@ -188,10 +190,14 @@ void World::DestroyNow(Object& object) {
         return;
       }
     }
-    // Objects that a callback moved out of the subtree still go, on their own.
+    // Objects that a callback moved out of the subtree still go, on their own. (One walk of
+    // the subtree as it is now, not a walk up from every object: deep chains stay linear.)
+    std::vector<SceneObject*> now;
+    CollectSubtree(*root, now);
+    const std::unordered_set<const SceneObject*> inSubtree(now.begin(), now.end());
     for (Handle h : firstHandles) {
       auto* o = static_cast<SceneObject*>(ResolveHandle(h));
-      if (o != nullptr && !o->transform().IsChildOf(root->transform())) {
+      if (o != nullptr && !inSubtree.contains(o)) {
         State().destroyQueue.push_back(h);
       }
     }

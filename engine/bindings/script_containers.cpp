@@ -150,6 +150,13 @@ void InsertItem(IntList& list, std::int64_t index, std::int32_t value) {
 std::int32_t GetItem(const IntList& list, std::int64_t index) {
   return list[Position(list, index)];
 }
+// list[i]: the item, or nil outside the list (so ipairs(list) ends after the last one).
+std::optional<std::int32_t> ItemOrNil(const IntList& list, std::int64_t index) {
+  if (index < 1 || index > static_cast<std::int64_t>(list.size())) {
+    return std::nullopt;
+  }
+  return list[static_cast<std::size_t>(index - 1)];
+}
 void SetItem(IntList& list, std::int64_t index, std::int32_t value) {
   list[Position(list, index)] = value;
 }
@@ -243,7 +250,8 @@ void BindContainers(LuaEnv& env) {
       .Method<&ListToTable>("ToTable")
       .Method<&ListPairs>("Pairs")
       .Meta<&ListPairs>("__pairs")
-      .Meta<&ListCount>("__len");
+      .Meta<&ListCount>("__len")
+      .Meta<&ItemOrNil>("__item");
 }
 
 }  // namespace engine

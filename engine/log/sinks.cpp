@@ -24,15 +24,32 @@ std::string_view LogLevelName(LogLevel level) {
   return "info";
 }
 
+namespace {
+
+// `lines` with a tab before every continuation line that does not start with white space.
+void AppendIndented(std::string& text, std::string_view lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    text += lines[i];
+    if (lines[i] == '\n' && i + 1 < lines.size() && lines[i + 1] != '\t' && lines[i + 1] != ' ' &&
+        lines[i + 1] != '\n') {
+      text += '\t';
+    }
+  }
+}
+
+}  // namespace
+
 std::string FormatLogEntry(const LogEntry& entry) {
   std::string text;
   text.reserve(entry.message.size() + entry.stackTrace.size() + 16);
   text += LogLevelName(entry.level);
   text += ": ";
-  text += entry.message;
+  // Continuation lines of a message or trace start with white space (a tab is added where
+  // they do not), so no text a script puts in them reads as a log line of its own.
+  AppendIndented(text, entry.message);
   text += '\n';
   if (!entry.stackTrace.empty()) {
-    text += entry.stackTrace;
+    AppendIndented(text, entry.stackTrace);
     if (text.back() != '\n') {
       text += '\n';
     }

@@ -61,6 +61,10 @@ const std::vector<ClassInfo>& BindingRegistry::classes() const {
       }
       if (sig.result != nullptr) {
         m.returnType = sig.result();
+        // A constructor's object is never nil, though a shared pointer's type may be.
+        if (m.kind == MemberKind::Constructor && m.returnType.ends_with('?')) {
+          m.returnType.pop_back();
+        }
       }
       m.outResults.clear();
       for (TypeNameFn out : sig.outs) {
@@ -117,6 +121,43 @@ void BindingRegistry::AddMember(const void* key, MemberInfo member, Signature si
   Entry& e = At(key);
   e.info.members.push_back(std::move(member));
   e.signatures.push_back(std::move(signature));
+}
+
+BindingRegistry::Entry& BindingRegistry::NamespaceAt(std::string_view path) {
+  m_Dirty = true;
+  auto it = m_Namespaces.find(std::string(path));
+  if (it != m_Namespaces.end()) {
+    return m_Entries[it->second];
+  }
+  Entry e;
+  e.info.name = std::string(path);
+  e.info.isNamespace = true;
+  m_Namespaces.emplace(std::string(path), m_Entries.size());
+  m_Entries.push_back(std::move(e));
+  return m_Entries.back();
+}
+
+void BindingRegistry::AddNamespaceFunction(std::string_view path, MemberInfo member,
+                                           Signature signature) {
+  Entry& e = NamespaceAt(path);
+  member.kind = MemberKind::Static;
+  e.info.members.push_back(std::move(member));
+  e.signatures.push_back(std::move(signature));
+}
+
+void BindingRegistry::AddNamespaceAlias(std::string_view path, std::string_view name,
+                                        const void* fromKey, std::string_view member) {
+  const Entry& from = At(fromKey);
+  std::vector<std::pair<MemberInfo, Signature>> found;
+  for (std::size_t i = 0; i < from.info.members.size(); ++i) {
+    if (from.info.members[i].name == member) {
+      found.emplace_back(from.info.members[i], from.signatures[i]);
+    }
+  }
+  for (auto& [info, signature] : found) {
+    info.name = std::string(name);
+    AddNamespaceFunction(path, std::move(info), std::move(signature));
+  }
 }
 
 }  // namespace engine

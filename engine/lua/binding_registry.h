@@ -53,6 +53,9 @@ struct ClassInfo {
   std::string base;       // qualified name of the base class, empty when none
   bool valueType = false;
   bool isEnum = false;  // a standalone enumeration: members are its constants
+  // Plain functions of a namespace table (engine.IsNull, engine.Instantiate), not a class:
+  // `name` is the table's full path and the members are Static.
+  bool isNamespace = false;
   std::vector<MemberInfo> members;
 
   std::string qualifiedName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
@@ -81,6 +84,12 @@ class BindingRegistry {
   void SetValueType(const void* key);
   // `member.params` may carry names; their types come from `signature`.
   void AddMember(const void* key, MemberInfo member, Signature signature);
+  // A plain function of the table at `path` ("engine"), described by `member` (kind Static).
+  void AddNamespaceFunction(std::string_view path, MemberInfo member, Signature signature);
+  // `path`.`name` as the same function as the member `member` of the class under `fromKey`
+  // (every overload of it).
+  void AddNamespaceAlias(std::string_view path, std::string_view name, const void* fromKey,
+                         std::string_view member);
   // The environment's names, which type names resolve against when the registry is read.
   void AttachNames(const lua_detail::TypeNames* names) { m_Names = names; }
 
@@ -91,9 +100,11 @@ class BindingRegistry {
     std::vector<Signature> signatures;  // one per member
   };
   Entry& At(const void* key);
+  Entry& NamespaceAt(std::string_view path);
 
   std::vector<Entry> m_Entries;
   std::unordered_map<const void*, std::size_t> m_Index;
+  std::unordered_map<std::string, std::size_t> m_Namespaces;
   mutable std::vector<ClassInfo> m_Resolved;
   mutable bool m_Dirty = true;
   const lua_detail::TypeNames* m_Names = nullptr;

@@ -28,6 +28,8 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
   // The main thread while the environment is usable, otherwise nullptr.
   lua_State* state() const { return m_Disposed ? nullptr : m_L; }
   bool disposed() const { return m_Disposed; }
+  // Whether a C++ -> Lua call is in progress (read from signal handlers too).
+  bool calling() const { return m_Depth > 0; }
 
  protected:
   EnvCore() = default;

@@ -42,7 +42,21 @@ void SealFunctionBox(lua_State* L, void (*destroy)(void*)) {
   static_cast<FunctionBoxHeader*>(lua_touserdata(L, -1))->destroy = destroy;
 }
 
-void* FunctionInBox(void* block) {
+void* FunctionAt(lua_State* L, int idx, void (*destroy)(void*)) {
+  // The upvalue is reachable through debug.setupvalue: only a live box of this very function
+  // type (same metatable, same destructor) is taken.
+  void* block = lua_touserdata(L, idx);
+  bool ours = lua_type(L, idx) == LUA_TUSERDATA && lua_rawlen(L, idx) >= kBoxAlign &&
+              static_cast<FunctionBoxHeader*>(block)->destroy == destroy &&
+              lua_getmetatable(L, idx) != 0;
+  if (ours) {
+    ours = lua_rawgetp(L, LUA_REGISTRYINDEX, &kFunctionBoxKey) == LUA_TTABLE &&
+           lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+  }
+  if (!ours) {
+    throw ScriptError("the bound function's state was replaced");
+  }
   return static_cast<unsigned char*>(block) + kBoxAlign;
 }
 

@@ -22,14 +22,16 @@ namespace lua_detail {
 // destructor for the finaliser.
 void* NewFunctionBox(lua_State* L, std::size_t size);
 void SealFunctionBox(lua_State* L, void (*destroy)(void*));
-void* FunctionInBox(void* block);
+// The function in the box at `idx`, checked to be a live box made for `destroy`'s type;
+// throws ScriptError otherwise.
+void* FunctionAt(lua_State* L, int idx, void (*destroy)(void*));
 
 template <class R, class... A>
 struct FunctionCall {
   using Fn = std::function<R(A...)>;
 
   static int Body(lua_State* L) {
-    Fn* fn = static_cast<Fn*>(FunctionInBox(lua_touserdata(L, lua_upvalueindex(1))));
+    Fn* fn = static_cast<Fn*>(FunctionAt(L, lua_upvalueindex(1), &DestroyValue<Fn>));
     return Invoke(L, fn, std::index_sequence_for<A...>{});
   }
   template <std::size_t... I>

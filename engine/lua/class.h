@@ -187,7 +187,7 @@ class Class {
     m.kind = MemberKind::Constant;
     m.readOnly = true;
     m.value = lua_detail::LuaLiteral(L, -1);
-    lua_detail::SetClassValue(m_Env, m_Record, name);
+    lua_detail::AddConstant(m_Env, m_Record, name);
     BindingRegistry::Signature sig;
     sig.result = &LuaTraits<PushType<V>>::Name;
     lua_detail::BindingsOf(m_Env).AddMember(m_Record, std::move(m), std::move(sig));

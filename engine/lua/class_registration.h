@@ -52,6 +52,9 @@ void AddStaticProperty(EnvState& env, const TypeRecord* record, std::string_view
                        lua_CFunction getter, lua_CFunction setter);
 // Pops the value on top of the stack into the class table under `name`.
 void SetClassValue(EnvState& env, const TypeRecord* record, std::string_view name);
+// Pops the value on top of the stack as the read-only constant `name` of the class: reads
+// find it, a write is a script error.
+void AddConstant(EnvState& env, const TypeRecord* record, std::string_view name);
 // Pushes the class table.
 void PushClassTable(EnvState& env, const TypeRecord* record);
 

@@ -22,13 +22,28 @@ int ObjIndex(lua_State* L) {
     case LUA_TFUNCTION:
       return 1;
     case LUA_TNUMBER: {
+      // The members table is reachable through debug.getupvalue: an id that is no getter is
+      // a script error, never an index out of the getter table.
       lua_CFunction getter = EnvState::From(L)->Getter(lua_tointeger(L, -1));
+      if (getter == nullptr) [[unlikely]] {
+        return luaL_error(L, "invalid member entry for '%s'", luaL_tolstring(L, 2, nullptr));
+      }
       lua_settop(L, 1);
       return getter(L);
     }
     default:
-      return 0;
+      break;
   }
+  // obj[i] for classes that index like a sequence: their `__item` metamethod (nil past the
+  // end, so ipairs stops there).
+  if (lua_type(L, 2) == LUA_TNUMBER && lua_getmetatable(L, 1) != 0 &&
+      lua_getfield(L, -1, "__item") == LUA_TFUNCTION) {
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+  }
+  return 0;
 }
 
 // obj.key = value. Upvalues: the setters table, the members table.
@@ -36,6 +51,9 @@ int ObjNewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   if (lua_gettable(L, lua_upvalueindex(1)) == LUA_TFUNCTION) {
     lua_CFunction setter = lua_tocfunction(L, -1);
+    if (setter == nullptr) [[unlikely]] {
+      return luaL_error(L, "invalid setter entry for '%s'", luaL_tolstring(L, 2, nullptr));
+    }
     lua_settop(L, 3);
     return setter(L);
   }
@@ -54,14 +72,27 @@ int ObjNewIndex(lua_State* L) {
   return luaL_error(L, "%s has no property '%s'", cls, key);
 }
 
-// Class.key for keys not in the class table: static properties, then the base class.
-// Upvalues: the static getters table, the base class table (or nil).
+// Class.key for keys not in the class table: static properties and constants, then the base
+// class. Upvalues: the static getters table (getters, and the constants' values), the base
+// class table (or nil).
 int StaticIndex(lua_State* L) {
+  if (!lua_istable(L, lua_upvalueindex(1))) {
+    return luaL_error(L, "the static members of this class were replaced");
+  }
   lua_pushvalue(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TFUNCTION) {
-    lua_CFunction getter = lua_tocfunction(L, -1);
-    lua_settop(L, 2);
-    return getter(L);
+  switch (lua_rawget(L, lua_upvalueindex(1))) {
+    case LUA_TFUNCTION: {
+      lua_CFunction getter = lua_tocfunction(L, -1);
+      if (getter == nullptr) {
+        return luaL_error(L, "invalid static entry for '%s'", luaL_tolstring(L, 2, nullptr));
+      }
+      lua_settop(L, 2);
+      return getter(L);
+    }
+    case LUA_TNIL:
+      break;
+    default:
+      return 1;  // a constant
   }
   if (lua_type(L, lua_upvalueindex(2)) == LUA_TTABLE) {
     lua_settop(L, 2);
@@ -77,17 +108,36 @@ int StaticNewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   if (lua_gettable(L, lua_upvalueindex(1)) == LUA_TFUNCTION) {
     lua_CFunction setter = lua_tocfunction(L, -1);
+    if (setter == nullptr) [[unlikely]] {
+      return luaL_error(L, "invalid setter entry for '%s'", luaL_tolstring(L, 2, nullptr));
+    }
     lua_settop(L, 3);
     return setter(L);
   }
   lua_settop(L, 3);
+  if (!lua_istable(L, 1) || !lua_istable(L, lua_upvalueindex(2))) {
+    return luaL_error(L, "the static members of this class were replaced");
+  }
   lua_pushvalue(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TFUNCTION) {
-    return luaL_error(L, "static property '%s' is read-only", luaL_tolstring(L, 2, nullptr));
+  switch (lua_rawget(L, lua_upvalueindex(2))) {
+    case LUA_TNIL:
+      break;
+    case LUA_TFUNCTION:
+      return luaL_error(L, "static property '%s' is read-only", luaL_tolstring(L, 2, nullptr));
+    default:
+      return luaL_error(L, "constant '%s' is read-only", luaL_tolstring(L, 2, nullptr));
   }
   lua_settop(L, 3);
   lua_rawset(L, 1);
   return 0;
+}
+
+// Scripts see `false` for getmetatable and cannot replace the metatable: its finaliser and
+// lookup closures stay out of their reach (debug.getmetatable still sees it; the boxes hold
+// against that too).
+void ProtectMetatable(lua_State* L) {
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
 }
 
 int NewRef(lua_State* L) {
@@ -172,6 +222,7 @@ ClassTables& EnsureClassTables(EnvState& env, const TypeRecord* record) {
   lua_setfield(L, -2, "__gc");
   lua_pushcfunction(L, &BoxToString);
   lua_setfield(L, -2, "__tostring");
+  ProtectMetatable(L);
   lua_pushvalue(L, -1);
   lua_rawsetp(L, LUA_REGISTRYINDEX, record);
   t.metatable = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -187,6 +238,7 @@ ClassTables& EnsureClassTables(EnvState& env, const TypeRecord* record) {
   PushRef(L, t.staticGetters);
   lua_pushcclosure(L, &StaticNewIndex, 2);
   lua_setfield(L, -2, "__newindex");
+  ProtectMetatable(L);
   lua_setmetatable(L, -2);
   t.classTable = luaL_ref(L, LUA_REGISTRYINDEX);
   return t;
@@ -377,6 +429,16 @@ void SetClassValue(EnvState& env, const TypeRecord* record, std::string_view nam
   ClassTables& t = EnsureClassTables(env, record);
   lua_State* L = RegistrationState(env);
   PushRef(L, t.classTable);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+}
+
+void AddConstant(EnvState& env, const TypeRecord* record, std::string_view name) {
+  ClassTables& t = EnsureClassTables(env, record);
+  lua_State* L = RegistrationState(env);
+  PushRef(L, t.staticGetters);
   lua_pushlstring(L, name.data(), name.size());
   lua_pushvalue(L, -3);
   lua_rawset(L, -3);

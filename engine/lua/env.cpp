@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+
 #include "engine/log/log.h"
 #include "engine/lua/detail/boxes.h"
 #include "engine/lua/detail/class_tables.h"
@@ -91,6 +93,11 @@ int IsNull(lua_State* L) {
 int RunSearcher(lua_State* L) noexcept {
   try {
     auto* loader = static_cast<LuaEnv::Loader*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const lua_detail::EnvState* env = lua_detail::EnvState::From(L);
+    if (lua_type(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA || env == nullptr ||
+        !env->OwnsLoader(loader)) {
+      throw ScriptError("the module loader was replaced");
+    }
     const char* given = lua_tostring(L, 1);
     std::string requested = given != nullptr ? given : "";
     std::string name = requested;
@@ -129,8 +136,43 @@ int Searcher(lua_State* L) {
   return results;
 }
 
+// Modules come only from the preload table and the host's loaders: Lua's own searchers (the
+// working folder, the system's Lua folders, native libraries) are removed, and so is
+// package.loadlib, so no script can load native code or a file outside the Lua root.
+void RestrictPackage(lua_State* L) {
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "searchers");
+  for (lua_Integer i = static_cast<lua_Integer>(lua_rawlen(L, -1)); i > 1; --i) {
+    lua_pushnil(L);
+    lua_rawseti(L, -2, i);
+  }
+  lua_pop(L, 1);
+  lua_pushnil(L);
+  lua_setfield(L, -2, "loadlib");
+  lua_pushliteral(L, "");
+  lua_setfield(L, -2, "path");
+  lua_pushliteral(L, "");
+  lua_setfield(L, -2, "cpath");
+  lua_pop(L, 1);
+}
+
+// ---- interrupts --------------------------------------------------------------------------------
+
+// The environment that receives interrupts; read from signal handlers.
+std::atomic<lua_detail::EnvCore*> s_Interruptible{nullptr};
+static_assert(std::atomic<lua_detail::EnvCore*>::is_always_lock_free);
+// Set by the first interrupt: an interrupt that found no script running ends nothing itself,
+// but the next one does, and so does marking an environment afterwards.
+std::atomic<bool> s_InterruptPending{false};
+
+void InterruptHook(lua_State* L, lua_Debug*) {
+  lua_sethook(L, nullptr, 0, 0);
+  luaL_error(L, "interrupted");
+}
+
 int OpenEnvironment(lua_State* L) {
   luaL_openlibs(L);
+  RestrictPackage(L);
   lua_detail::InstallIdentityTable(L);
   lua_pushcfunction(L, &Print);
   lua_setglobal(L, "print");
@@ -161,7 +203,33 @@ LuaEnv::~LuaEnv() {
 }
 
 void LuaEnv::Dispose() {
+  lua_detail::EnvCore* expected = m_State.get();
+  s_Interruptible.compare_exchange_strong(expected, nullptr);
   internal().Dispose();
+}
+
+void LuaEnv::ReceiveInterrupts() {
+  s_Interruptible.store(m_State.get());
+  if (s_InterruptPending.load()) {
+    if (lua_State* L = m_State->state()) {
+      lua_sethook(L, &InterruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+    }
+  }
+}
+
+void LuaEnv::ClearInterrupts() noexcept {
+  s_InterruptPending.store(false);
+}
+
+void LuaEnv::InterruptRunning() noexcept {
+  const bool again = s_InterruptPending.exchange(true);
+  lua_detail::EnvCore* env = s_Interruptible.load();
+  lua_State* L = env != nullptr ? env->state() : nullptr;
+  // A script between calls is left alone (the run ends after its frame); a running one, or
+  // any one after a second interrupt, stops at its next instruction count.
+  if (L != nullptr && (env->calling() || again)) {
+    lua_sethook(L, &InterruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+  }
 }
 
 lua_detail::EnvState& LuaEnv::internal() {

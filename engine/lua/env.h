@@ -86,6 +86,16 @@ class LuaEnv {
   void CollectGarbage();
 
   void Dispose();
+  // Makes this environment the one InterruptRunning reaches (one per process: the last one
+  // marked; disposing it unmarks it).
+  void ReceiveInterrupts();
+  // Safe in a signal handler: the script running in the marked environment raises the error
+  // "interrupted" at its next call or instruction count, as the stand-alone interpreter does
+  // on ^C. A first interrupt that finds no script running leaves the scripts alone; a second
+  // one stops the next script code that runs.
+  static void InterruptRunning() noexcept;
+  // Forgets an interrupt that no marked environment has received (a new run starts).
+  static void ClearInterrupts() noexcept;
   bool disposed() const { return m_State->disposed(); }
   // The main thread, for bindings; nullptr once disposed.
   lua_State* state() const { return m_State->state(); }

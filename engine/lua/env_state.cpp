@@ -85,6 +85,7 @@ OverloadSet& EnvState::Overloads(const std::string& key) {
   auto& slot = m_Overloads[key];
   if (slot == nullptr) {
     slot = std::make_unique<OverloadSet>();
+    m_OverloadSets.insert(slot.get());
   }
   return *slot;
 }
@@ -92,6 +93,15 @@ OverloadSet& EnvState::Overloads(const std::string& key) {
 ModuleLoader* EnvState::AddLoader(ModuleLoader loader) {
   m_Loaders.push_back(std::make_unique<ModuleLoader>(std::move(loader)));
   return m_Loaders.back().get();
+}
+
+bool EnvState::OwnsLoader(const ModuleLoader* loader) const noexcept {
+  for (const auto& owned : m_Loaders) {
+    if (owned.get() == loader) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void CallScope::ThrowDisposed() {

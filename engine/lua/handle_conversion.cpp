@@ -13,6 +13,9 @@ Handle HandleAt(lua_State* L, int idx, const TypeRecord* want) {
   if (box->kind == BoxKind::Handle) {
     return box->handleValue();
   }
+  if (box->kind == BoxKind::Finalised) {
+    throw ObjectDestroyedError();
+  }
   if (box->type->handleOf != nullptr && box->ptr != nullptr) {
     return box->type->handleOf(box->ptr);
   }

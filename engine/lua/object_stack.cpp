@@ -39,6 +39,17 @@ void PushMetatable(lua_State* L, const TypeRecord* record) {
   }
 }
 
+// Pushes the identity table. The registry is reachable through debug.getregistry: a value
+// that is not a table there is replaced by a fresh table (the cache starts over).
+void PushIdentityTable(lua_State* L) {
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kIdentityKey) == LUA_TTABLE) [[likely]] {
+    return;
+  }
+  lua_pop(L, 1);
+  InstallIdentityTable(L);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &kIdentityKey);
+}
+
 Box* NewBox(lua_State* L, std::size_t size, const TypeRecord* record, BoxKind kind) {
   void* mem = lua_newuserdatauv(L, size, 0);
   Box* box = new (mem) Box;
@@ -125,9 +136,9 @@ void* ObjectAtSlow(lua_State* L, int idx, Box* box, const TypeRecord* want) {
   void* p = box->ptr;
   if (box->kind == BoxKind::Handle) {
     p = box->type->resolve(box->handleValue());
-    if (p == nullptr) {
-      throw ObjectDestroyedError();
-    }
+  }
+  if (p == nullptr) {
+    throw ObjectDestroyedError();
   }
   return CastTo(box->type, want, p);
 }
@@ -144,10 +155,11 @@ bool HasMetatable(lua_State* L, const TypeRecord* record) {
 }
 
 bool PushCached(lua_State* L, const void* key, const TypeRecord* want, bool needShared) {
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &kIdentityKey);
+  PushIdentityTable(L);
   lua_rawgetp(L, -1, key);
   Box* box = ToBox(L, -1);
-  if (box != nullptr && IsA(box->type, want) && (!needShared || box->kind == BoxKind::Shared)) {
+  if (box != nullptr && box->kind != BoxKind::Finalised && IsA(box->type, want) &&
+      (!needShared || box->kind == BoxKind::Shared)) {
     lua_remove(L, -2);
     return true;
   }
@@ -156,7 +168,7 @@ bool PushCached(lua_State* L, const void* key, const TypeRecord* want, bool need
 }
 
 bool PushCached(lua_State* L, Handle key, const TypeRecord* want) {
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &kIdentityKey);
+  PushIdentityTable(L);
   lua_rawgeti(L, -1, HandleKey(key));
   Box* box = ToBox(L, -1);
   if (box != nullptr && box->kind == BoxKind::Handle && IsA(box->type, want)) {
@@ -173,7 +185,7 @@ void PushBorrowedBox(lua_State* L, const void* key, const TypeRecord* record, vo
   box->ptr = object;
   lua_rotate(L, -2, 1);  // ... box mt
   lua_setmetatable(L, -2);
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &kIdentityKey);
+  PushIdentityTable(L);
   lua_pushvalue(L, -2);
   lua_rawsetp(L, -2, key);
   lua_pop(L, 1);
@@ -187,7 +199,7 @@ void PushSharedBox(lua_State* L, const void* key, const TypeRecord* record, void
   box->ptr = object;
   lua_rotate(L, -2, 1);
   lua_setmetatable(L, -2);
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &kIdentityKey);
+  PushIdentityTable(L);
   lua_pushvalue(L, -2);
   lua_rawsetp(L, -2, key);
   lua_pop(L, 1);
@@ -199,7 +211,7 @@ void PushHandleBox(lua_State* L, Handle handle, const TypeRecord* record) {
   box->handle = Box::HandleBits{handle.slot, handle.generation};
   lua_rotate(L, -2, 1);
   lua_setmetatable(L, -2);
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &kIdentityKey);
+  PushIdentityTable(L);
   lua_pushvalue(L, -2);
   lua_rawseti(L, -2, HandleKey(handle));
   lua_pop(L, 1);
@@ -223,7 +235,7 @@ void SealValueBox(lua_State* L, const TypeRecord* record) {
   Box* box = static_cast<Box*>(lua_touserdata(L, -1));
   box->ptr = PayloadOf(box);
   box->magic = kBoxMagic;
-  lua_rawgetp(L, LUA_REGISTRYINDEX, record);
+  PushMetatable(L, record);
   lua_setmetatable(L, -2);
 }
 
@@ -237,7 +249,9 @@ int BoxGc(lua_State* L) {
   } else if (box->kind == BoxKind::Value && box->type->destroyValue != nullptr) {
     box->type->destroyValue(box->ptr);
   }
-  box->kind = BoxKind::Borrowed;
+  // A finaliser called twice (by hand, then by the collector) must not destroy twice, and
+  // a box read after its finaliser (resurrected, or called by hand) must read as destroyed.
+  box->kind = BoxKind::Finalised;
   box->ptr = nullptr;
   return 0;
 }
@@ -249,7 +263,9 @@ int BoxToString(lua_State* L) {
     return 1;
   }
   const char* name = NameIn(L, box->type);
-  if (box->kind == BoxKind::Handle) {
+  if (box->kind == BoxKind::Finalised) {
+    lua_pushfstring(L, "%s (destroyed)", name);
+  } else if (box->kind == BoxKind::Handle) {
     if (box->type->resolve(box->handleValue()) == nullptr) {
       lua_pushfstring(L, "%s (destroyed)", name);
     } else {

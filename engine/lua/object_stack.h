@@ -67,7 +67,10 @@ T* ObjectAt(lua_State* L, int idx) {
   Box* box = ToBox(L, idx);
   if (box != nullptr && box->type == want) [[likely]] {
     if (box->kind != BoxKind::Handle) {
-      return static_cast<T*>(box->ptr);
+      if (box->ptr != nullptr) [[likely]] {
+        return static_cast<T*>(box->ptr);
+      }
+      throw ObjectDestroyedError();
     }
     if (void* p = want->resolve(box->handleValue())) {
       return static_cast<T*>(p);

@@ -10,10 +10,12 @@ namespace engine::lua_detail {
 namespace {
 
 thread_local std::string t_PendingError;
+thread_local bool t_PendingLocated = false;
 
 }  // namespace
 
-void SetPendingError(const char* message) noexcept {
+void SetPendingError(const char* message, bool located) noexcept {
+  t_PendingLocated = located;
   try {
     t_PendingError = message;
   } catch (...) {
@@ -22,10 +24,17 @@ void SetPendingError(const char* message) noexcept {
 }
 
 void RaisePendingError(lua_State* L) {
-  luaL_where(L, 1);
+  // Only an error that starts here gets this call's file:line; one passed on from script code
+  // further down keeps the one it has, so it does not gain a prefix per binding level.
+  if (!t_PendingLocated) {
+    luaL_where(L, 1);
+  }
   lua_pushlstring(L, t_PendingError.data(), t_PendingError.size());
   t_PendingError.clear();
-  lua_concat(L, 2);
+  if (!t_PendingLocated) {
+    lua_concat(L, 2);
+  }
+  t_PendingLocated = false;
   lua_error(L);
   __builtin_unreachable();  // lua_error does not return
 }
@@ -87,7 +96,13 @@ void SetNoOverloadError(lua_State* L, const OverloadSet& set) noexcept {
 }  // namespace
 
 int OverloadDispatch(lua_State* L) {
+  // The upvalue is reachable through debug.setupvalue: only a set of this environment is used.
+  const EnvState* env = EnvState::From(L);
   const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (lua_type(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA || env == nullptr ||
+      !env->OwnsOverloads(set)) {
+    return luaL_error(L, "the overload set of this function was replaced");
+  }
   for (const OverloadCandidate& c : set->candidates) {
     if (c.matches(L)) {
       return c.call(L);

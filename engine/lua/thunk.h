@@ -38,7 +38,8 @@ enum class CallKind {
 // ---- the pending error -------------------------------------------------------------------------
 
 // Remembers `message` for RaisePendingError; never throws.
-void SetPendingError(const char* message) noexcept;
+// `located`: the message already starts with the file:line of the script code that raised it.
+void SetPendingError(const char* message, bool located = false) noexcept;
 // Raises the remembered message as a Lua error, prefixed with the script position.
 [[noreturn]] void RaisePendingError(lua_State* L);
 
@@ -56,6 +57,9 @@ int Run(lua_State* L) noexcept {
     int results = Body(L);
     guard.Expect(results);  // a binding leaves exactly its results above its arguments
     return results;
+  } catch (const ScriptError& e) {
+    // An error raised by script code called from here already names its file and line.
+    SetPendingError(e.what(), !e.traceback().empty());
   } catch (const std::exception& e) {
     SetPendingError(e.what());
   } catch (...) {

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/common/enum_names.h"
 #include "engine/handle/handle.h"
 #include "engine/lua/object_stack.h"
 #include "engine/lua/ordered_string_map.h"
@@ -164,9 +165,12 @@ struct LuaTraits<std::shared_ptr<T>> {
     if (box == nullptr || !lua_detail::IsA(box->type, want)) {
       lua_detail::ThrowExpected(L, idx, LuaTraits<U>::Name());
     }
+    if (box->kind == lua_detail::BoxKind::Finalised) {
+      throw ObjectDestroyedError();
+    }
     if (box->kind != lua_detail::BoxKind::Shared) {
-      throw ConversionError(
-          fmt::format("shared {} expected, got an object the script does not own", Name()));
+      throw ConversionError(fmt::format("shared {} expected, got an object the script does not own",
+                                        LuaTraits<U>::Name()));
     }
     const auto& owner = *static_cast<std::shared_ptr<void>*>(lua_detail::PayloadOf(box));
     return std::shared_ptr<T>(owner,
@@ -175,7 +179,8 @@ struct LuaTraits<std::shared_ptr<T>> {
   static void Push(lua_State* L, std::shared_ptr<T> p) {
     lua_detail::PushSharedObject<T>(L, std::move(p));
   }
-  static std::string Name() { return LuaTraits<U>::Name(); }
+  // nil reads and pushes as an empty pointer, so the type is optional.
+  static std::string Name() { return LuaTraits<U>::Name() + "?"; }
 };
 
 // ---- numbers and booleans ----------------------------------------------------------------------
@@ -258,15 +263,39 @@ struct LuaTraits<bool> {
   static std::string Name() { return "boolean"; }
 };
 
-// Enumerations travel as their integer values; out-of-range integers are refused.
+// Enumerations travel as their integer values; out-of-range integers are refused, and so
+// is, for an enum that declares its names, any value outside the declared set.
 template <class E>
   requires std::is_enum_v<E>
 struct LuaTraits<E> {
   using Under = std::underlying_type_t<E>;
-  static bool Is(lua_State* L, int idx) noexcept { return LuaTraits<Under>::Is(L, idx); }
-  static E Get(lua_State* L, int idx) { return static_cast<E>(LuaTraits<Under>::Get(L, idx)); }
+  static bool Is(lua_State* L, int idx) noexcept {
+    return LuaTraits<Under>::Is(L, idx) && Declared(static_cast<E>(lua_tointeger(L, idx)));
+  }
+  static E Get(lua_State* L, int idx) {
+    const E value = static_cast<E>(LuaTraits<Under>::Get(L, idx));
+    if (!Declared(value)) {
+      throw ConversionError(fmt::format("{} expected, got {}", Name(),
+                                        static_cast<long long>(static_cast<Under>(value))));
+    }
+    return value;
+  }
   static void Push(lua_State* L, E value) { LuaTraits<Under>::Push(L, static_cast<Under>(value)); }
   static std::string Name() { return lua_detail::EnumName(lua_detail::RecordOf<E>()); }
+
+ private:
+  static bool Declared(E value) noexcept {
+    if constexpr (EnumNames<E>::declared) {
+      for (const auto& entry : EnumNames<E>::values) {
+        if (entry.first == value) {
+          return true;
+        }
+      }
+      return false;
+    } else {
+      return true;
+    }
+  }
 };
 
 template <>

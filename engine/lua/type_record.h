@@ -65,10 +65,12 @@ struct TypeRecord {
 
 // How a box holds its object.
 enum class BoxKind : std::uint8_t {
-  Value,     // a copy of the object lives in the box after the header
-  Shared,    // a std::shared_ptr<void> lives in the box after the header
-  Borrowed,  // a plain pointer to an object that outlives the script's use of it
-  Handle,    // an engine::Handle resolved through the type's resolver on every use
+  Value,      // a copy of the object lives in the box after the header
+  Shared,     // a std::shared_ptr<void> lives in the box after the header
+  Borrowed,   // a plain pointer to an object that outlives the script's use of it
+  Handle,     // an engine::Handle resolved through the type's resolver on every use
+  Finalised,  // its finaliser has run (a resurrected box, or __gc called by hand): reads as
+              // destroyed; ptr is null
 };
 
 inline constexpr std::uint32_t kBoxMagic = 0x6e726f6d;  // "morn"

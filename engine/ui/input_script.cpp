@@ -11,6 +11,7 @@
 #include "engine/base/scene_object.h"
 #include "engine/common/text.h"
 #include "engine/log/log.h"
+#include "engine/loop/runtime.h"
 #include "engine/loop/time.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
@@ -23,7 +24,7 @@ namespace {
 using Json = nlohmann::json;
 
 struct ScriptEvent {
-  enum class Type { Down, Move, Up, Click, KeyDown, KeyUp, Key };
+  enum class Type { Down, Move, Up, Click, KeyDown, KeyUp, Key, FocusLost, FocusGained };
   std::optional<std::int64_t> frame;
   std::optional<double> time;
   Type type = Type::Down;
@@ -58,7 +59,17 @@ std::optional<ScriptEvent::Type> ParseType(const std::string& s) {
   if (s == "key") {
     return T::Key;
   }
+  if (s == "focusLost") {
+    return T::FocusLost;
+  }
+  if (s == "focusGained") {
+    return T::FocusGained;
+  }
   return std::nullopt;
+}
+
+bool IsFocus(ScriptEvent::Type t) {
+  return t == ScriptEvent::Type::FocusLost || t == ScriptEvent::Type::FocusGained;
 }
 
 bool IsPointer(ScriptEvent::Type t) {
@@ -103,11 +114,18 @@ std::string ParseEvent(const Json& e, std::size_t index, ScriptEvent& out) {
   }
   const auto type = ParseType(e["type"].get<std::string>());
   if (!type) {
-    return fmt::format("unknown type \"{}\" (down, move, up, click, keyDown, keyUp or key)",
-                       e["type"].get<std::string>());
+    return fmt::format(
+        "unknown type \"{}\" (down, move, up, click, keyDown, keyUp, key, focusLost or "
+        "focusGained)",
+        e["type"].get<std::string>());
   }
   out.type = *type;
-  if (IsPointer(out.type)) {
+  if (IsFocus(out.type)) {
+    if (e.contains("x") || e.contains("y") || e.contains("path") || e.contains("finger") ||
+        e.contains("key")) {
+      return "a focus event takes only \"frame\" or \"time\"";
+    }
+  } else if (IsPointer(out.type)) {
     const bool hasX = e.contains("x"), hasY = e.contains("y"), hasPath = e.contains("path");
     if (e.contains("key")) {
       return "a pointer event takes no \"key\"";
@@ -180,6 +198,12 @@ class ScriptSource : public InputSource {
       case T::Key:
         out.push_back(InputEvent::KeyDown(e.key));
         out.push_back(InputEvent::KeyUp(e.key));
+        return;
+      case T::FocusLost:
+      case T::FocusGained:
+        // The application's focus, as a window manager would change it: every component
+        // (the scripts' main object through CLuaMgr) is told at once.
+        Runtime::SetFocus(e.type == T::FocusGained);
         return;
       default:
         break;

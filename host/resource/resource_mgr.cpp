@@ -238,8 +238,8 @@ void CResourceMgr::CompleteQueued(const std::string& name, const CLoadInfo& info
   try {
     Complete(name, &info);
   } catch (...) {
-    engine::log::Error(fmt::format("{}the load callback of {} failed: {}", kPrefix, name,
-                                   engine::log::DescribeException(std::current_exception())));
+    // An exception line with the script's traceback, as for every other script callback.
+    engine::log::CurrentException(fmt::format("{}the load callback of {} failed", kPrefix, name));
   }
 }
 

@@ -32,6 +32,8 @@ std::optional<std::string> CLuaMgr::CustomLuaFilePath(std::string& moduleName) {
 
 void CLuaMgr::Init() {
   m_LuaEnv = std::make_unique<engine::LuaEnv>();
+  // SIGINT and SIGTERM stop a script that never returns (an endless loop) with a script error.
+  m_LuaEnv->ReceiveInterrupts();
   BindExposedClasses(*m_LuaEnv);
   m_LuaEnv->AddLoader(&CustomLuaFilePath);
   m_LuaEnv->DoString("require 'luaMain'", "chunk");
@@ -95,6 +97,12 @@ void CLuaMgr::Dispose() {
     m_LuaEnv.reset();
   }
   CLuaBridge::Dispose();
+}
+
+void CLuaMgr::DisposeRunning() {
+  if (CLuaMgr* running = s_Instance.get()) {
+    running->Dispose();
+  }
 }
 
 void CLuaBridge::Init() {

@@ -28,6 +28,9 @@ class CLuaMgr : public CMgrBase {
   void OnBackButtonClick();
   // Disposes the environment and forgets the script main object: no further calls are made.
   void Dispose();
+  // Disposes the running manager's environment, if there is one, while every object its
+  // finalisers may read still exists: the end of a run calls it before the teardown.
+  static void DisposeRunning();
 
   void Update() override;
   void FixedUpdate() override;

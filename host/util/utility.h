@@ -34,6 +34,10 @@ class UtilityError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Throws UtilityError("<operation>() fail, error:...") when `path` holds a NUL byte: the
+// system would cut the name there and reach another file than the one named.
+void RequireWholePath(std::string_view operation, std::string_view path);
+
 class CUtility {
  public:
   using Bytes = std::vector<std::uint8_t>;

@@ -136,6 +136,7 @@ std::string CUtility::Md5(std::string_view source) {
 
 std::string CUtility::Md5file(const std::string& file) {
   constexpr std::string_view kOp = "md5file";
+  RequireWholePath(kOp, file);
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     Fail(kOp, "could not open file '" + file + "': " + std::strerror(errno));

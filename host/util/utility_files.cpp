@@ -72,9 +72,17 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
+void RequireWholePath(std::string_view operation, std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) {
+    Fail(operation, "the file name holds a NUL byte");
+  }
+}
+
 void CUtility::SaveFile(std::string_view content, const std::string& folderPath,
                         const std::string& fileName) {
   constexpr std::string_view kOp = "SaveFile";
+  RequireWholePath(kOp, folderPath);
+  RequireWholePath(kOp, fileName);
   Bytes bytes;
   try {
     bytes = codec::Utf8ToUtf16Le(content);
@@ -114,6 +122,7 @@ void CUtility::SaveFile(std::string_view content, const std::string& folderPath,
 
 std::string CUtility::ReadFile(const std::string& filePath) {
   constexpr std::string_view kOp = "ReadFile";
+  RequireWholePath(kOp, filePath);
   std::error_code ec;
   if (!fs::exists(filePath, ec)) {
     return {};
@@ -134,6 +143,7 @@ std::string CUtility::ReadFile(const std::string& filePath) {
 
 std::string CUtility::ReadFilesNameByPath(const std::string& filePath) {
   constexpr std::string_view kOp = "ReadFilesNameByPath";
+  RequireWholePath(kOp, filePath);
   std::error_code ec;
   if (!fs::is_directory(filePath, ec)) {
     return {};
@@ -162,6 +172,7 @@ std::string CUtility::ReadFilesNameByPath(const std::string& filePath) {
 }
 
 std::int64_t CUtility::LenOfFile(const std::string& file) {
+  RequireWholePath("LenOfFile", file);
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(file, ec);
   if (ec) {

@@ -184,6 +184,29 @@ function luaMain:onLateUpdate() end
   EXPECT_NE(result.errors.find("info: clicked in frame 6"), std::string::npos) << result.errors;
 }
 
+TEST_F(LuaGameTest, InputScriptFocusEventsReachOnApplicationFocus) {
+  WriteMain(R"(
+configMgr = {}
+luaMain = {}
+function luaMain:init() end
+function luaMain:onApplicationFocus(focused)
+  print("focus " .. tostring(focused) .. " in frame " .. engine.Time.frameCount)
+  if focused then engine.Application.Quit() end
+end
+function luaMain:onUpdate() end
+function luaMain:onCoUpdate() end
+function luaMain:onFixedUpdate() end
+function luaMain:onLateUpdate() end
+)");
+  std::ofstream(root_ / "focus.json") << R"({"events": [{"frame": 4, "type": "focusLost"},
+                                                         {"frame": 7, "type": "focusGained"}]})";
+  auto result = Run("--dt 0.02 --frames 30 --input " + ShellQuote((root_ / "focus.json").string()));
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  const std::vector<std::string> info = InfoLinesWithoutExceptions(result.errors);
+  EXPECT_EQ(info, (std::vector<std::string>{"info: focus false in frame 4",
+                                            "info: focus true in frame 7"}));
+}
+
 }  // namespace
 
 namespace {

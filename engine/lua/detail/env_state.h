@@ -11,6 +11,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/lua/binding_registry.h"
@@ -54,13 +55,22 @@ class EnvState final : public EnvCore {
   std::unordered_map<const TypeRecord*, ClassTables>& classes() { return m_Classes; }
   // The overload set stored under `key` (created empty when missing).
   OverloadSet& Overloads(const std::string& key);
+  // Whether `set` is one of this environment's overload sets.
+  bool OwnsOverloads(const OverloadSet* set) const noexcept { return m_OverloadSets.contains(set); }
+  // Whether `loader` is one of this environment's module loaders.
+  bool OwnsLoader(const ModuleLoader* loader) const noexcept;
   ModuleLoader* AddLoader(ModuleLoader loader);
 
   TypeNames& names() { return m_TypeNames; }
   const TypeNames& names() const { return m_TypeNames; }
   // The id of a property getter in this environment's getter table (added when new).
   lua_Integer GetterId(lua_CFunction getter);
-  lua_CFunction Getter(lua_Integer id) const { return m_Getters[static_cast<std::size_t>(id)]; }
+  // nullptr for an id that is not one (a script can reach the members table through debug).
+  lua_CFunction Getter(lua_Integer id) const noexcept {
+    return id >= 0 && static_cast<std::size_t>(id) < m_Getters.size()
+               ? m_Getters[static_cast<std::size_t>(id)]
+               : nullptr;
+  }
   // The classes registered here, by their exact C++ type, for pushing an object as its
   // most-derived bound class.
   void AddKnownRecord(const TypeRecord* record);
@@ -87,6 +97,7 @@ class EnvState final : public EnvCore {
   std::unordered_map<std::type_index, const TypeRecord*> m_KnownRecords;
   std::unordered_map<const TypeRecord*, ClassTables> m_Classes;
   std::unordered_map<std::string, std::unique_ptr<OverloadSet>> m_Overloads;
+  std::unordered_set<const OverloadSet*> m_OverloadSets;
   std::vector<std::unique_ptr<ModuleLoader>> m_Loaders;
 };
 

@@ -96,6 +96,10 @@ TEST_F(LuaContainersTest, IntList) {
   EXPECT_TRUE(Eval<bool>("l:Get(2) == 8 and l:IndexOf(5) == 3 and l:IndexOf(99) == nil"));
   EXPECT_TRUE(Eval<bool>("l:Contains(-2) and #l == 4 and l.count == 4 and l:Count() == 4"));
   EXPECT_EQ(Eval<std::string>("table.concat(l:ToTable(), ',')"), "1,8,5,-2");
+  // Indexing reads like a sequence: nil outside it, so ipairs stops after the last item.
+  EXPECT_TRUE(Eval<bool>("l[1] == 1 and l[4] == -2 and l[0] == nil and l[5] == nil"));
+  Run("listed = {} for i, v in ipairs(l) do listed[#listed + 1] = i .. ':' .. v end");
+  EXPECT_EQ(Eval<std::string>("table.concat(listed, ' ')"), "1:1 2:8 3:5 4:-2");
   EXPECT_EQ(Eval<std::string>("Probe.Ints({3, 4})"), "3,4,");
   EXPECT_EQ(Eval<std::string>("Probe.Ints(engine.IntList.new({9, 10}))"), "9,10,");
 

@@ -48,8 +48,10 @@ TEST(LogFormatTest, LevelNamesAndLineFormat) {
   };
   const Case cases[] = {
       {{LogLevel::Info, "hello", ""}, "info: hello\n"},
-      {{LogLevel::Warning, "two\nlines", ""}, "warning: two\nlines\n"},
-      {{LogLevel::Exception, "boom", "at a\nat b"}, "exception: boom\nat a\nat b\n"},
+      {{LogLevel::Warning, "two\nlines", ""}, "warning: two\n\tlines\n"},
+      {{LogLevel::Error, "boom\ninfo: forged\n\tkept\n", ""},
+       "error: boom\n\tinfo: forged\n\tkept\n\n"},
+      {{LogLevel::Exception, "boom", "at a\nat b"}, "exception: boom\nat a\n\tat b\n"},
       {{LogLevel::Exception, "boom", "at a\n"}, "exception: boom\nat a\n"},
       {{LogLevel::Error, "", ""}, "error: \n"},
   };
@@ -129,7 +131,7 @@ TEST_F(LogTest, SinksCanBeRemovedAndReset) {
   log::Error("to stderr\nsecond line");
   log::Exception("thrown", "frame 1\nframe 2");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "error: to stderr\nsecond line\nexception: thrown\nframe 1\nframe 2\n");
+            "error: to stderr\n\tsecond line\nexception: thrown\nframe 1\n\tframe 2\n");
   EXPECT_EQ(m_sink->Size(), 2u);  // no longer attached after the reset
 }
 

@@ -104,9 +104,14 @@ TEST_F(ErrorTest, ErrorValuesThatAreNotStrings) {
 
 TEST_F(ErrorTest, ErrorsCrossNestedCallsBothWays) {
   // Lua -> C++ -> Lua: the inner Lua error reaches the bound function as ScriptError, which
-  // goes back to the outer script as a Lua error with the inner message.
+  // goes back to the outer script as a Lua error with the inner message, which keeps the one
+  // file:line it has however many binding levels it crosses.
   std::string message = LuaErrorOf(env, "Errors.CallBack(function() error('deep') end)");
-  EXPECT_EQ(message, "chunk:1: chunk:1: deep");
+  EXPECT_EQ(message, "chunk:1: deep");
+  EXPECT_EQ(LuaErrorOf(env,
+                       "Errors.CallBack(function() Errors.CallBack(function()\n"
+                       "  Errors.CallBack(function() error('deeper') end) end) end)"),
+            "chunk:2: deeper");
   EXPECT_EQ(env.DoString<int>("return Errors.CallBack(function() return 5 end)"), 5);
   ExpectBalanced(env);
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/loop/runtime.h"
 #include "engine/serial/scene_file.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_scaler.h"
@@ -106,6 +107,35 @@ TEST_F(InputScriptTest, APathThatNamesNothingWhenDueIsReportedAndSkipped) {
   EXPECT_TRUE(Input::GetKeyDown("return"));
 }
 
+// Counts the focus changes its object hears.
+class FocusListener : public Component {
+ public:
+  static std::string& heard() {
+    static std::string text;
+    return text;
+  }
+  void OnFocusChanged(bool focused) override { heard() += focused ? "+" : "-"; }
+};
+
+TEST_F(InputScriptTest, FocusEventsChangeTheApplicationFocusWhenDue) {
+  MORNA_REGISTER_COMPONENT(FocusListener);
+  FocusListener::heard().clear();
+  SceneObject::Create("Listener").AddComponent<FocusListener>();
+  ASSERT_EQ(LoadInputScriptText(R"([{"frame": 2, "type": "focusLost"},
+                                     {"frame": 2, "type": "focusLost"},
+                                     {"frame": 4, "type": "focusGained"}])",
+                                "focus.json")
+                .error(),
+            "");
+  Frames(1);
+  EXPECT_TRUE(Runtime::focused());
+  Frames(1);
+  EXPECT_FALSE(Runtime::focused());
+  Frames(2);
+  EXPECT_TRUE(Runtime::focused());
+  EXPECT_EQ(FocusListener::heard(), "-+");  // repeating the current state tells nobody
+}
+
 TEST_F(InputScriptTest, BadScriptsAreRefusedWithTheReasonAndPlayNothing) {
   struct Case {
     const char* text;
@@ -126,6 +156,7 @@ TEST_F(InputScriptTest, BadScriptsAreRefusedWithTheReasonAndPlayNothing) {
       {R"([{"frame": 1, "type": "down", "x": 1, "y": 1, "finger": 12}])", "\"finger\""},
       {R"([{"frame": 1, "type": "keyDown"}])", "needs a \"key\""},
       {R"([{"frame": 1, "type": "key", "key": "a", "x": 3}])", "takes only \"key\""},
+      {R"([{"frame": 1, "type": "focusLost", "key": "a"}])", "a focus event takes only"},
       {R"([{"frame": 1, "type": "up", "x": 1, "y": 1, "colour": 2}])", "unknown key \"colour\""},
       {R"([{"frame": 1, "type": "click", "x": 1, "y": 1}, 7])", "events[1]: expected an object"},
   };
