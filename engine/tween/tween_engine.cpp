@@ -263,6 +263,22 @@ tween_detail::FastKind FastKindOf(const TweenCore& c) {
   }
 }
 
+// Asks the memory for the transform a fast tween moves while the tweens before it are stepped:
+// with many tweens, the transforms are what the step waits for (the cores come in order, the
+// objects they move do not).
+inline void PrefetchTarget(const TweenCore& c) {
+  using tween_detail::FastKind;
+  if (c.fast == FastKind::None || c.fast == FastKind::FloatRef) {
+    return;
+  }
+  if (const Object* o = ResolveHandle(c.target)) {
+    const auto* bytes = reinterpret_cast<const char*>(o);
+    for (std::size_t at = 0; at < sizeof(Transform); at += 64) {
+      __builtin_prefetch(bytes + at, 1);
+    }
+  }
+}
+
 }  // namespace
 
 inline bool TweenEngine::FastStep(TweenCore& c, float step) {
@@ -305,7 +321,11 @@ void TweenEngine::Update(float dt, float unscaledDt) {
   const float scaled = dt * m_TimeScale;
   const float unscaled = unscaledDt * m_TimeScale;
   const std::size_t count = m_Active.size();  // tweens started meanwhile move next frame
+  constexpr std::size_t kPrefetchAhead = 16;
   for (std::size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) {
+      PrefetchTarget(*m_Active[i + kPrefetchAhead]);
+    }
     TweenCore& c = *m_Active[i];
     const float step = (c.updateType == UpdateType::Unscaled ? unscaled : scaled) * c.timeScale;
     // A tween the step found fit for the fast path last time is playing and top-level (see
