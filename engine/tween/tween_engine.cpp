@@ -281,7 +281,8 @@ inline void PrefetchTarget(const TweenCore& c) {
 
 }  // namespace
 
-inline bool TweenEngine::FastStep(TweenCore& c, float step) {
+// Inlined into the step's loop: a call per tween costs about as much as the step itself.
+[[gnu::always_inline]] inline bool TweenEngine::FastStep(TweenCore& c, float step) {
   using tween_detail::FastKind;
   const float local = c.elapsed + step - c.delay;
   if (c.fast == FastKind::None || !(local >= 0.0f && local < c.duration)) {
