@@ -34,15 +34,26 @@ void Report(benchmark::State& state, std::size_t tweensPerFrame, std::size_t all
 
 // ---- floats ----
 
+// What a float tween needs at the least: its own from, to and clock, and a pointer to the float
+// it drives, written through every frame (as the tween writes to the caller's float).
 struct BareFloats {
-  std::vector<float> from, to, elapsed, duration, value;
-  explicit BareFloats(std::size_t n)
-      : from(n, 0.0f), to(n, 1.0f), elapsed(n, 0.0f), duration(n, kDuration), value(n, 0.0f) {}
+  struct Item {
+    float* target;
+    float from, to, elapsed, duration;
+  };
+  std::vector<float> values;
+  std::vector<Item> items;
+  explicit BareFloats(std::size_t n) : values(n, 0.0f) {
+    items.reserve(n);
+    for (float& v : values) {
+      items.push_back({&v, 0.0f, 1.0f, 0.0f, kDuration});
+    }
+  }
   void Step() {
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      elapsed[i] += kDt;
-      const float t = std::min(elapsed[i] / duration[i], 1.0f);
-      value[i] = from[i] + (to[i] - from[i]) * engine::Ease(EaseType::OutQuad, t);
+    for (Item& item : items) {
+      item.elapsed += kDt;
+      const float t = std::min(item.elapsed / item.duration, 1.0f);
+      *item.target = item.from + (item.to - item.from) * engine::Ease(EaseType::OutQuad, t);
     }
   }
 };
@@ -52,9 +63,9 @@ void BM_BareFloatLoop(benchmark::State& state) {
   const std::size_t before = morna_test::AllocationCount();
   for (auto _ : state) {
     data.Step();
-    benchmark::DoNotOptimize(data.value.data());
+    benchmark::DoNotOptimize(data.values.data());
   }
-  Report(state, data.value.size(), morna_test::AllocationCount() - before);
+  Report(state, data.values.size(), morna_test::AllocationCount() - before);
 }
 
 void BM_FloatTweens(benchmark::State& state) {
@@ -100,8 +111,9 @@ void BM_BarePositionLoop(benchmark::State& state) {
   const std::size_t before = morna_test::AllocationCount();
   for (auto _ : state) {
     for (std::size_t i = 0; i < n; ++i) {
+      // A target may be destroyed while its handle still resolves: skipped, as a tween is.
       engine::Transform* t = targets[i].get();
-      if (t == nullptr) {
+      if (t == nullptr || t->isDestroyed()) {
         continue;
       }
       elapsed[i] += kDt;

@@ -18,7 +18,12 @@ tween_detail::TweenCore* tween_detail::CoreOf(const Tween& tween) {
 
 TweenCore* Tween::Live() const {
   TweenCore* c = m_Core.get();
-  return c != nullptr && m_Id != 0 && c->id == m_Id && !c->killed ? c : nullptr;
+  if (c == nullptr || m_Id == 0 || c->id != m_Id || c->killed) {
+    return nullptr;
+  }
+  // The caller may change the tween: the step works out again whether its fast path fits.
+  c->fast = tween_detail::FastKind::None;
+  return c;
 }
 
 bool Tween::IsPlaying() const {
@@ -237,6 +242,7 @@ bool TweenEngine::Add(TweenCore& seq, TweenCore& child, float at) {
   }
   child.parent = &seq;
   child.playing = false;
+  child.fast = tween_detail::FastKind::None;
   seq.x->items.push_back({at, &child, nullptr});
   seq.duration = std::max(seq.duration, at + FullDuration(child));
   m_NeedsCompact = true;  // the sequence owns it now; the frame no longer steps it

@@ -45,6 +45,12 @@ enum class Property : std::uint8_t {
 
 struct TweenCore;
 
+// What the step's fast path writes for a tween it may step without the general step (None: the
+// general step). A cache of the tween's settings and state, worked out by the step itself after
+// it stepped the tween the general way; whatever may change those (a Tween handle's use, a kill,
+// a pause, a completion, a restart, joining a sequence) sets it back to None.
+enum class FastKind : std::uint8_t { None, FloatRef, Position, LocalPosition, LocalScale };
+
 // One entry of a sequence: a child tween or a callback, at a time from the sequence's start.
 struct SequenceItem {
   float at = 0.0f;
@@ -97,6 +103,7 @@ struct alignas(64) TweenCore {
   float period = 0.0f;
   EaseType ease = kDefaultEase;
   Property property = Property::None;
+  FastKind fast = FastKind::None;
   TweenType type = TweenType::Tweener;
   LoopMode loopMode = LoopMode::Restart;
   UpdateType updateType = UpdateType::Normal;

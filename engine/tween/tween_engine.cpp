@@ -177,6 +177,7 @@ void TweenEngine::Release(TweenCore& c) {
   c.id = 0;
   c.type = TweenType::Tweener;
   c.property = tween_detail::Property::None;
+  c.fast = tween_detail::FastKind::None;
   c.target = {};
   c.floatRef = nullptr;
   c.duration = 0.0f;
@@ -237,40 +238,74 @@ void TweenEngine::Compact() {
   m_Active.resize(kept);
 }
 
-inline bool TweenEngine::FastStep(TweenCore& c, float step) {
-  if (c.type != TweenType::Tweener || !c.started || c.hasUpdateCallback || c.loops != 1) {
-    return false;
+namespace {
+
+// Whether FastStep may step `c` as it stands, and how it writes its value. Only a playing
+// top-level tweener in its one loop, past its delay and without an update callback qualifies.
+tween_detail::FastKind FastKindOf(const TweenCore& c) {
+  using tween_detail::FastKind;
+  using tween_detail::Property;
+  if (c.killed || !c.playing || c.parent != nullptr || c.type != TweenType::Tweener || !c.started ||
+      c.hasUpdateCallback || c.loops != 1) {
+    return FastKind::None;
   }
+  switch (c.property) {
+    case Property::FloatRef:
+      return FastKind::FloatRef;
+    case Property::Position:
+      return FastKind::Position;
+    case Property::LocalPosition:
+      return FastKind::LocalPosition;
+    case Property::LocalScale:
+      return FastKind::LocalScale;
+    default:
+      return FastKind::None;
+  }
+}
+
+// Asks the memory for the transform a fast tween moves while the tweens before it are stepped:
+// with many tweens, the transforms are what the step waits for (the cores come in order, the
+// objects they move do not).
+inline void PrefetchTarget(const TweenCore& c) {
+  using tween_detail::FastKind;
+  if (c.fast == FastKind::None || c.fast == FastKind::FloatRef) {
+    return;
+  }
+  if (const Object* o = ResolveHandle(c.target)) {
+    const auto* bytes = reinterpret_cast<const char*>(o);
+    for (std::size_t at = 0; at < sizeof(Transform); at += 64) {
+      __builtin_prefetch(bytes + at, 1);
+    }
+  }
+}
+
+}  // namespace
+
+// Inlined into the step's loop: a call per tween costs about as much as the step itself.
+[[gnu::always_inline]] inline bool TweenEngine::FastStep(TweenCore& c, float step) {
+  using tween_detail::FastKind;
   const float local = c.elapsed + step - c.delay;
-  if (!(local >= 0.0f && local < c.duration)) {
+  if (c.fast == FastKind::None || !(local >= 0.0f && local < c.duration)) {
     return false;  // completes (or is still waiting): the general step
   }
   const float e = Ease(c.ease, local / c.duration, c.overshoot, c.period);
   const auto at = [&](int i) { return c.from[i] + (c.to[i] - c.from[i]) * e; };
-  switch (c.property) {
-    case tween_detail::Property::FloatRef:
-      *c.floatRef = at(0);
-      break;
-    case tween_detail::Property::Position:
-    case tween_detail::Property::LocalPosition:
-    case tween_detail::Property::LocalScale: {
-      Object* o = ResolveHandle(c.target);
-      if (o == nullptr || o->isDestroyed()) {
-        return false;  // gone: the general step kills it
-      }
-      auto* t = static_cast<Transform*>(o);
-      const Vector3 v{at(0), at(1), at(2)};
-      if (c.property == tween_detail::Property::LocalPosition) {
-        t->setLocalPosition(v);
-      } else if (c.property == tween_detail::Property::Position) {
-        t->setPosition(v);
-      } else {
-        t->setLocalScale(v);
-      }
-      break;
+  if (c.fast == FastKind::FloatRef) {
+    *c.floatRef = at(0);
+  } else {
+    Object* o = ResolveHandle(c.target);
+    if (o == nullptr || o->isDestroyed()) {
+      return false;  // gone: the general step kills it
     }
-    default:
-      return false;
+    auto* t = static_cast<Transform*>(o);
+    const Vector3 v{at(0), at(1), at(2)};
+    if (c.fast == FastKind::LocalPosition) {
+      t->setLocalPosition(v);
+    } else if (c.fast == FastKind::Position) {
+      t->setPosition(v);
+    } else {
+      t->setLocalScale(v);
+    }
   }
   c.elapsed += step;
   return true;
@@ -287,14 +322,25 @@ void TweenEngine::Update(float dt, float unscaledDt) {
   const float scaled = dt * m_TimeScale;
   const float unscaled = unscaledDt * m_TimeScale;
   const std::size_t count = m_Active.size();  // tweens started meanwhile move next frame
+  constexpr std::size_t kPrefetchAhead = 16;
   for (std::size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) {
+      PrefetchTarget(*m_Active[i + kPrefetchAhead]);
+    }
     TweenCore& c = *m_Active[i];
+    const float step = (c.updateType == UpdateType::Unscaled ? unscaled : scaled) * c.timeScale;
+    // A tween the step found fit for the fast path last time is playing and top-level (see
+    // FastKindOf): only its clock and its target are left to check.
+    if (c.fast != tween_detail::FastKind::None && FastStep(c, step)) {
+      continue;
+    }
     if (c.killed || !c.playing || c.parent != nullptr) {
       continue;
     }
-    const float step = (c.updateType == UpdateType::Unscaled ? unscaled : scaled) * c.timeScale;
+    c.fast = FastKindOf(c);
     if (!FastStep(c, step)) {
       Goto(c, c.elapsed + step);
+      c.fast = FastKindOf(c);  // as the step and its callbacks left it
     }
   }
   m_Updating = false;
@@ -321,6 +367,7 @@ void TweenEngine::Goto(TweenCore& c, float elapsed, bool toEnd) {
   if (c.killed) {
     return;
   }
+  c.fast = tween_detail::FastKind::None;  // it may complete, stop or start a loop
   const std::uint64_t id = c.id;
   c.elapsed = std::max(0.0f, elapsed);
   if (!toEnd && !c.started && c.elapsed < c.delay) {
@@ -404,6 +451,7 @@ void TweenEngine::Kill(TweenCore& c, bool complete) {
   }
   c.killed = true;
   c.playing = false;
+  c.fast = tween_detail::FastKind::None;
   for (auto& item : c.x->items) {
     if (item.child != nullptr) {
       Kill(*item.child, false);
@@ -424,6 +472,7 @@ void TweenEngine::Restart(TweenCore& c) {
     return;
   }
   Rewind(c);
+  c.fast = tween_detail::FastKind::None;
   c.elapsed = 0.0f;
   c.complete = false;
   c.playing = true;
@@ -458,6 +507,7 @@ int TweenEngine::PauseAll() {
   for (TweenCore* c : m_Active) {
     if (!c->killed && c->playing && c->parent == nullptr) {
       c->playing = false;
+      c->fast = tween_detail::FastKind::None;
       ++count;
     }
   }

@@ -165,6 +165,35 @@ TEST_F(TweenTest, PausePlayRestartAndComplete) {
   EXPECT_FALSE(t.IsActive());
 }
 
+// A float tween a few frames in is stepped on the step's fast path; a change made then through
+// its handle (or by another tween's callback) must still take effect on the next frame.
+TEST_F(TweenTest, ATweenAlreadyRunningFollowsChangesToIt) {
+  float v = 0.0f;
+  int updates = 0;
+  Tween t = tweens::To(&v, 2.0f, 2.0f).SetEase(EaseType::Linear);
+  Frames(2);
+  EXPECT_FLOAT_EQ(v, 0.5f);
+  t.Pause();
+  Frames(1);
+  EXPECT_FLOAT_EQ(v, 0.5f);
+  t.Play();
+  t.SetTimeScale(2.0f);
+  Frames(1);
+  EXPECT_FLOAT_EQ(v, 1.0f);
+  t.SetTimeScale(1.0f).OnUpdate([&] { ++updates; });
+  Frames(1);
+  EXPECT_FLOAT_EQ(v, 1.25f);
+  EXPECT_EQ(updates, 1);
+  // Another tween's completion kills it in the middle of the step.
+  float w = 0.0f;
+  tweens::To(&w, 1.0f, 0.25f).OnComplete([&] { t.Kill(); });
+  Frames(1);
+  EXPECT_FLOAT_EQ(v, 1.5f);  // stepped before the killer completes
+  Frames(1);
+  EXPECT_FLOAT_EQ(v, 1.5f);
+  EXPECT_FALSE(t.IsActive());
+}
+
 TEST_F(TweenTest, KillWithCompleteJumpsToTheEndAndKillWithoutDoesNot) {
   Recorder a;
   Recorder b;
