@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/log/log.h"
@@ -156,6 +157,41 @@ void RestrictPackage(lua_State* L) {
   lua_pop(L, 1);
 }
 
+// load() as scripts see it: the standard one with its mode always "t", so a script cannot run
+// a precompiled chunk (bytecode can crash the virtual machine) any more than the host loads one.
+int SourceOnlyLoad(lua_State* L) {
+  lua_settop(L, std::max(lua_gettop(L), 3));
+  lua_pushliteral(L, "t");
+  lua_replace(L, 3);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// What scripts must not reach: files run from any path (dofile, loadfile), precompiled chunks,
+// commands (os.execute, io.popen) and ending the process behind the host's back (os.exit; the
+// game quits through engine.Application.Quit).
+void RestrictLibraries(lua_State* L) {
+  for (const char* name : {"dofile", "loadfile"}) {
+    lua_pushnil(L);
+    lua_setglobal(L, name);
+  }
+  lua_getglobal(L, "load");
+  lua_pushcclosure(L, &SourceOnlyLoad, 1);
+  lua_setglobal(L, "load");
+  lua_getglobal(L, "os");
+  for (const char* name : {"execute", "exit"}) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, name);
+  }
+  lua_pop(L, 1);
+  lua_getglobal(L, "io");
+  lua_pushnil(L);
+  lua_setfield(L, -2, "popen");
+  lua_pop(L, 1);
+}
+
 // ---- interrupts --------------------------------------------------------------------------------
 
 // The environment that receives interrupts; read from signal handlers.
@@ -173,6 +209,7 @@ void InterruptHook(lua_State* L, lua_Debug*) {
 int OpenEnvironment(lua_State* L) {
   luaL_openlibs(L);
   RestrictPackage(L);
+  RestrictLibraries(L);
   lua_detail::InstallIdentityTable(L);
   lua_pushcfunction(L, &Print);
   lua_setglobal(L, "print");

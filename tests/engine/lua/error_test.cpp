@@ -125,5 +125,21 @@ TEST_F(ErrorTest, SyntaxErrorsAndBinaryChunks) {
   ExpectBalanced(env);
 }
 
+// Scripts reach no file by path, no precompiled chunk, no command and no process exit; load
+// still compiles source text.
+TEST_F(ErrorTest, ScriptsCannotRunFilesBytecodeOrCommands) {
+  for (const char* gone : {"dofile", "loadfile", "os.execute", "os.exit", "io.popen"}) {
+    EXPECT_TRUE(env.DoString<bool>(std::string("return ") + gone + " == nil")) << gone;
+  }
+  EXPECT_EQ(env.DoString<int>("return load('return 1 + 2')()"), 3);
+  EXPECT_EQ(env.DoString<int>("return load('return x', 'c', 'b', {x = 4})()"), 4);
+  std::string refused = env.DoString<std::string>(
+      "local f, e = load(string.dump(function() end), 'd', 'b')\n"
+      "return tostring(f) .. ' ' .. e");
+  EXPECT_NE(refused.find("attempt to load a binary chunk"), std::string::npos) << refused;
+  EXPECT_TRUE(env.DoString<bool>("return os.time() > 0 and type(io.open) == 'function'"));
+  ExpectBalanced(env);
+}
+
 }  // namespace
 }  // namespace engine
