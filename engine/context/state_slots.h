@@ -13,8 +13,9 @@ namespace engine {
 
 class StateSlots {
  public:
-  // More state types than any build has; a slot index past it is a programming error.
-  static constexpr std::size_t kMaxSlots = 64;
+  // More state types than any build has (about 30 today, engine and host together); a slot
+  // index past it is a programming error.
+  static constexpr std::size_t kMaxSlots = 128;
 
   StateSlots() = default;
   StateSlots(const StateSlots&) = delete;
