@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/lua_assets.h"
@@ -85,8 +86,10 @@ engine::DynamicAsset LoadObject(CResourceMgr& m, std::string_view ab, std::strin
 SceneObject* PoolAllocate(CSceneObjectPool& pool) {
   return pool.Allocate().get();
 }
-bool PoolRecycle(CSceneObjectPool& pool, SceneObject* obj) {
-  return pool.Recycle(obj);
+// Recycling takes the object as a reference, so that one destroyed since the script got it
+// reaches the pool (which refuses it with its own error line) instead of failing the call.
+bool PoolRecycle(CSceneObjectPool& pool, SceneObjectRef obj) {
+  return pool.Recycle(std::move(obj));
 }
 std::string PoolName(const CSceneObjectPool& pool) {
   return pool.poolName();
@@ -103,8 +106,8 @@ std::shared_ptr<CSceneObjectPool> CreatePool(CSceneObjectPoolMgr& mgr, SceneObje
 SceneObject* MgrAllocate(CSceneObjectPoolMgr& mgr, const std::string& poolName) {
   return mgr.Allocate(poolName).get();
 }
-bool MgrRecycle(CSceneObjectPoolMgr& mgr, const std::string& poolName, SceneObject* obj) {
-  return mgr.Recycle(poolName, obj);
+bool MgrRecycle(CSceneObjectPoolMgr& mgr, const std::string& poolName, SceneObjectRef obj) {
+  return mgr.Recycle(poolName, std::move(obj));
 }
 SceneObject* CreatePoolRoot(CSceneObjectPoolMgr& mgr, const std::string& poolName) {
   return mgr.CreatePoolRoot(poolName).get();

@@ -175,6 +175,13 @@ void CResourceMgr::LoadAsync(const std::shared_ptr<CLoadInfo>& info, bool isDepe
     engine::log::Error(fmt::format("{}{} depends on itself in the manifest", kPrefix, name));
     return;
   }
+  const bool pending = !m_GameAssets.contains(name) && !m_DelGameAssets.contains(name) &&
+                       (IsQueued(name) || m_AsyncLoadingList.contains(name));
+  if (pending && !isDependency) {
+    // A caller's second request is dropped before its dependencies are requested: it takes no
+    // reference anywhere, so one release still balances the request that was kept.
+    return;
+  }
   {
     StackEntry entry(m_LoadStack, name);
     for (const std::string& dependency : Dependencies(name)) {
@@ -189,11 +196,9 @@ void CResourceMgr::LoadAsync(const std::shared_ptr<CLoadInfo>& info, bool isDepe
     return;
   }
   if (IsQueued(name) || m_AsyncLoadingList.contains(name)) {
-    // A caller's second request is dropped: no reference, no callback. A dependency request
-    // still takes its reference when the load completes, or the releases would not balance.
-    if (isDependency) {
-      ++m_PendingDependencyRefs[name];
-    }
+    // A dependency request still takes its reference when the load completes (as its own
+    // dependencies did above), or the releases of the bundles that needed it would not balance.
+    ++m_PendingDependencyRefs[name];
     return;
   }
   m_AsyncLoadInfos.push_back({name, info});

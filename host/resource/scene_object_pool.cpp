@@ -1,5 +1,7 @@
 #include "host/resource/scene_object_pool.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "engine/base/scene.h"
@@ -89,13 +91,20 @@ bool CSceneObjectPool::Recycle(SceneObjectRef obj) {
     engine::log::Error("recycle obj is null or repeat recycle");
     return false;
   }
+  if (!m_PoolRoot.alive()) {
+    m_PoolRoot = CSceneObjectPoolMgr::Instance()->CreatePoolRoot(m_PoolName);
+  }
+  if (m_PoolRoot->transform().IsChildOf(o->transform())) {
+    // "Pools", this pool's root or one of their ancestors cannot be parked below the pool
+    // root; caching (or, into a full pool, destroying) it would take the pools with it.
+    engine::log::Error(fmt::format(
+        "recycle obj '{}' holds the pool root of {}: it cannot be cached", o->name(), m_PoolName));
+    return false;
+  }
   std::erase_if(m_CacheStack, [](const SceneObjectRef& r) { return !r.alive(); });
   if (m_MaxCount > 0 && count() >= m_MaxCount) {
     engine::Destroy(*o);
     return false;
-  }
-  if (!m_PoolRoot.alive()) {
-    m_PoolRoot = CSceneObjectPoolMgr::Instance()->CreatePoolRoot(m_PoolName);
   }
   o->SetActive(false);
   o->transform().SetParent(&m_PoolRoot->transform(), true);

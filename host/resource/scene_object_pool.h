@@ -48,8 +48,9 @@ class CSceneObjectPool : public CPool<SceneObjectRef> {
   // reference when the cache is empty and the template is gone.
   SceneObjectRef Allocate() override;
   // Caches the object: inactive, under the pool root. An empty, destroyed or already cached
-  // object is refused with an error line; into a full pool the object is destroyed. False when
-  // it was not cached.
+  // object, and one the pool root lies below (it cannot be re-parented there), is refused with
+  // an error line and left as it is; into a full pool the object is destroyed. False when it
+  // was not cached.
   bool Recycle(SceneObjectRef obj) override;
   // Destroys every cached object and the pool root, and forgets the template.
   void Clear() override;

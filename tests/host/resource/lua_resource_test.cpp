@@ -3,9 +3,12 @@
 #include "tests/host/resource/resource_fixture.h"
 
 #include "engine/assets/lua_assets.h"
+#include "engine/base/lua_base.h"
 #include "engine/lua/binding.h"
 #include "engine/math/lua_math.h"
 #include "host/resource/lua_resource.h"
+#include "host/resource/scene_object_pool.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 
@@ -90,6 +93,41 @@ TEST_F(LuaResourceTest, ErrorInsideASynchronousCallbackReachesTheScript) {
   )"),
                engine::ScriptError);
   EXPECT_EQ(Count("ui"), 1) << "the reference was taken before the callback";
+}
+
+class LuaPoolTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    host::CSingletonProperty<host::CSceneObjectPoolMgr>::Dispose();
+    engine::BindBase(m_Lua);
+    host::BindResource(m_Lua);
+  }
+  void TearDown() override { host::CSingletonProperty<host::CSceneObjectPoolMgr>::Dispose(); }
+  engine::LuaEnv m_Lua;
+};
+
+TEST_F(LuaPoolTest, RecyclingAnObjectDestroyedInAnEarlierFrameIsRefusedByThePool) {
+  // The script keeps a value of an object a scene change (here Destroy) removed; handing it
+  // back is the pool's refusal, not a script error. So is a nil.
+  m_Lua.DoString(R"(
+    local template = engine.SceneObject.new("Bullet")
+    local mgr = CSceneObjectPoolMgr.Instance
+    pool = mgr:CreateSceneObjectPool(template, "bullets", 3, 0)
+    gone = pool:Allocate()
+    engine.Destroy(gone)
+  )");
+  engine::Runtime::Step(0.02);  // the destroy takes effect at the end of the frame
+  m_Log.Clear();
+  m_Lua.DoString(R"(
+    results = {pool:Recycle(gone), CSceneObjectPoolMgr.Instance:Recycle("bullets", gone),
+               pool:Recycle(nil)}
+    count = pool.count
+  )");
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FALSE(m_Lua.DoString<bool>("return results[" + std::to_string(i) + "]")) << i;
+  }
+  EXPECT_EQ(m_Log.Count("recycle obj is null or repeat recycle"), 3u);
+  EXPECT_EQ(m_Lua.Global<int>("count"), 0);
 }
 
 }  // namespace

@@ -206,6 +206,29 @@ TEST_F(SceneObjectPoolTest, ManagerFindsPoolsByNameAndClearsThemAll) {
   EXPECT_TRUE(Mgr().CreateSceneObjectPool(m_Template, "a", 1, 0) != a) << "the name is free again";
 }
 
+TEST_F(SceneObjectPoolTest, ObjectThePoolRootLiesBelowIsNotCached) {
+  // "Pools" and the pool's own root would have to become their own descendants: refused,
+  // nothing cached, and clearing the pools afterwards leaves "Pools" alive. Into a full pool
+  // (maximum 1) neither is destroyed either.
+  for (int maxCount : {3, 1}) {
+    auto pool = Mgr().CreateSceneObjectPool(m_Template, "p", maxCount, 1);
+    engine::Ref<engine::SceneObject> pools(Mgr().poolMgrRoot());
+    engine::Ref<engine::SceneObject> poolRoot(pool->poolRoot());
+    m_Log.Clear();
+    for (engine::SceneObject* obj : {pools.get(), poolRoot.get()}) {
+      EXPECT_FALSE(pool->Recycle(obj)) << obj->name() << " max " << maxCount;
+      EXPECT_TRUE(obj->activeSelf()) << obj->name();
+    }
+    EXPECT_EQ(m_Log.Count("it cannot be cached"), 2u);
+    EXPECT_EQ(pool->count(), 1);
+    Mgr().ClearAllPool();
+    Frame();
+    EXPECT_TRUE(pools.alive()) << "max " << maxCount;
+    EXPECT_EQ(Mgr().poolMgrRoot(), pools.get());
+    EXPECT_FALSE(poolRoot.alive());
+  }
+}
+
 TEST_F(SceneObjectPoolTest, ClearingOnePoolLeavesTheTemplate) {
   auto pool = Mgr().CreateSceneObjectPool(m_Template, "p", 3, 2);
   Mgr().ClearSceneObjectPool("p");

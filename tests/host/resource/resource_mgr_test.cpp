@@ -129,6 +129,27 @@ TEST_F(ResourceTest, AsynchronousLoadCountsDependenciesTheSameWay) {
   EXPECT_NE(mgr.FindLoaded("c"), nullptr);
 }
 
+TEST_F(ResourceTest, DroppedDuplicateOfABundleWithDependenciesTakesNoReference) {
+  // The second request for a is dropped, in the same frame and again while the queue runs:
+  // neither may leave a reference on b or c, so one release unloads all three.
+  PackPlain({{"a", {"b", "c"}}, {"b", {"c"}}, {"c", {}}});
+  auto& mgr = Ready();
+  Calls first, second, third;
+  mgr.LoadResObject(Request("a", first.Callback()), true);
+  mgr.LoadResObject(Request("a", second.Callback()), true);
+  Step();
+  mgr.LoadResObject(Request("a", third.Callback()), true);
+  ASSERT_TRUE(StepUntil([&] { return first.count > 0; }));
+  Step(3);
+  EXPECT_EQ(second.count + third.count, 0);
+  EXPECT_EQ(Count("a"), 1);
+  EXPECT_EQ(Count("b"), 1);
+  EXPECT_EQ(Count("c"), 2);
+  mgr.UnloadAssetBundle("a");
+  ASSERT_TRUE(StepUntil([&] { return mgr.waitingForUnloadCount() == 0 && !mgr.isDeleting(); }));
+  EXPECT_EQ(mgr.loadedCount(), 0u);
+}
+
 TEST_F(ResourceTest, ReleasedBundleLoadedAgainBeforeItsUnloadIsRevivedWithoutOpeningTheFile) {
   PackPlain({{"a", {}}});
   auto& mgr = Ready();
