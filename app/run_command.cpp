@@ -91,6 +91,20 @@ bool Fail(const std::string& line) {
   return false;
 }
 
+// Whether `inner` is `outer` or lies below it; both are absolute and normal.
+bool IsSameOrBelow(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+  auto in = inner.begin();
+  for (auto out = outer.begin(); out != outer.end(); ++out, ++in) {
+    if (out->empty()) {
+      continue;  // the empty last element of a path that ends in a separator
+    }
+    if (in == inner.end() || *in != *out) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Everything before the first frame. On failure one error line has been logged.
 bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk) {
   std::error_code ec;
@@ -154,11 +168,17 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
   if (options.fresh) {
     // Only the folder's contents go; a folder that holds more than a game's storage (a file
     // system root, the home folder) is never emptied.
+    // Nor one that holds the game itself: emptying it would delete what is about to run.
     const char* home = std::getenv("HOME");
     const auto canonical = std::filesystem::weakly_canonical(storage, ec);
     if (canonical == canonical.root_path() ||
         (home != nullptr && canonical == std::filesystem::weakly_canonical(home, ec))) {
       return Fail("--fresh refuses to empty " + canonical.string());
+    }
+    const auto game = std::filesystem::weakly_canonical(gameDir, ec);
+    if (ec || IsSameOrBelow(game, canonical)) {
+      return Fail("--fresh refuses to empty " + canonical.string() + ": it holds the game " +
+                  game.string());
     }
     for (const auto& entry : std::filesystem::directory_iterator(storage, ec)) {
       std::filesystem::remove_all(entry.path(), ec);

@@ -144,6 +144,39 @@ TEST_F(RunTest, FreshEmptiesTheStorageFolderFirst) {
   EXPECT_TRUE(std::filesystem::is_directory(root_ / "storage"));
 }
 
+TEST_F(RunTest, FreshRefusesAStorageFolderThatHoldsTheGame) {
+  // A copy of the sample game, so that a wrong deletion harms nothing else.
+  const auto parent = root_ / "games";
+  const auto game = parent / "game";
+  std::filesystem::create_directories(parent);
+  std::filesystem::copy(kSampleGame, game, std::filesystem::copy_options::recursive);
+  const auto project = game / "project.json";
+  const struct {
+    std::string storage;
+    std::string gameDir;
+  } cases[] = {
+      {game.string(), game.string()},
+      {game.string() + "/", game.string()},
+      {parent.string(), game.string()},
+      {(game / "..").string(), (game / "." / "").string()},
+      {(root_ / "games" / ".." / "games").string(), game.string()},
+  };
+  for (const auto& c : cases) {
+    auto result = RunProcess(kMorna + " run " + ShellQuote(c.gameDir) + " --storage " +
+                             ShellQuote(c.storage) + " --frames 1 --fast --fresh");
+    EXPECT_NE(result.exitCode, 0) << c.storage;
+    EXPECT_EQ(CountLines(result.errors, "error: "), 1) << result.errors;
+    EXPECT_NE(result.errors.find("--fresh refuses"), std::string::npos) << result.errors;
+    ASSERT_TRUE(std::filesystem::exists(project)) << c.storage;
+  }
+  // A sibling whose name merely starts with the game's is not above it.
+  const auto sibling = parent / "game-storage";
+  auto result = RunProcess(kMorna + " run " + ShellQuote(game.string()) + " --storage " +
+                           ShellQuote(sibling.string()) + " --frames 1 --fast --fresh");
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_TRUE(std::filesystem::exists(project));
+}
+
 TEST_F(RunTest, AnInterruptEndsAnEndlessRunCleanly) {
   auto result = RunProcess("timeout --preserve-status -s TERM 3 " +
                            Run(kSampleGame, "--set UPDATE_URL=http://127.0.0.1:9/u.txt"));
