@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -184,10 +185,22 @@ TEST_F(RunTest, AnInterruptEndsAnEndlessRunCleanly) {
   EXPECT_EQ(result.errors.find("exception:"), std::string::npos) << result.errors;
 }
 
+TEST_F(RunTest, AnInterruptEndsALongFixedStepWait) {
+  const auto start = std::chrono::steady_clock::now();
+  auto result =
+      RunProcess("timeout --preserve-status -s TERM 1 " + Run(kSampleGame, "--dt 10 --frames 3"));
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(RunTest, BadOptionsAreRefused) {
   for (const std::string extra :
        {"--platform symbian --frames 1", "--screen 100 --frames 1", "--language Klingon --frames 1",
-        "--set NO_SUCH=1 --frames 1", "--set UPDATE_URL=ftp://x --frames 1", "--frames 0"}) {
+        "--set NO_SUCH=1 --frames 1", "--set UPDATE_URL=ftp://x --frames 1", "--frames 0",
+        "--dt nan --frames 1", "--dt inf --frames 1", "--dt 1e10 --frames 1",
+        "--dt 10.5 --frames 1", "--dt -1 --frames 1", "--dt 0 --frames 1", "--dt 0.1s --frames 1",
+        "--screen 99999999999x1920 --frames 1", "--screen 1080x1920junk --frames 1",
+        "--screen 0x5 --frames 1", "--screen -5x5 --frames 1", "--screen x1920 --frames 1"}) {
     auto result = RunProcess(Run(kSampleGame, extra + " --fast"));
     EXPECT_NE(result.exitCode, 0) << extra;
   }
