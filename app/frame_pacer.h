@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace app {
@@ -15,7 +16,9 @@ class FramePacer {
  public:
   using Clock = std::chrono::steady_clock;
 
-  FramePacer(int frameRate, std::optional<double> fixedDt, bool fast);
+  // `stopRequested`, when given, is asked while a frame waits, so that a stop ends the wait.
+  FramePacer(int frameRate, std::optional<double> fixedDt, bool fast,
+             std::function<bool()> stopRequested = {});
 
   // Called at the start of a frame: the frame time to report.
   double BeginFrame();
@@ -25,11 +28,16 @@ class FramePacer {
   // The longest frame time reported in real-time mode, so that a stall (a debugger, a
   // suspended laptop) does not turn into one giant step.
   static constexpr double kMaxRealDelta = 1.0 / 3.0;
+  // The longest fixed step; a step outside (0, kMaxFixedDt] or not finite is not used.
+  static constexpr double kMaxFixedDt = 10.0;
+  // A wait is slept in pieces this long, each followed by a look at the stop request.
+  static constexpr std::chrono::milliseconds kSleepSlice{50};
 
  private:
   double m_TargetSeconds;
   std::optional<double> m_FixedDt;
   bool m_Fast;
+  std::function<bool()> m_StopRequested;
   bool m_First = true;
   Clock::time_point m_FrameStart;
   Clock::time_point m_LastFrameStart;

@@ -1,5 +1,7 @@
 #include "app/project.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -27,6 +29,42 @@ bool ReadOptional(const json& doc, const char* key, T& out, std::string& error) 
   }
 }
 
+// Reads an optional whole number within [low, high]; the range is checked on the JSON number
+// itself, before any conversion, so that no value is truncated or overflows.
+bool ReadOptionalInt(const json& doc, const char* key, const char* shown, int low, int high,
+                     int& out, std::string& error) {
+  auto it = doc.find(key);
+  if (it == doc.end()) {
+    return true;
+  }
+  const std::string wrong = std::string("\"") + shown + "\" must be a whole number between " +
+                            std::to_string(low) + " and " + std::to_string(high);
+  if (it->is_number_integer() && !it->is_number_unsigned()) {
+    const auto value = it->get<std::int64_t>();
+    if (value >= low && value <= high) {
+      out = static_cast<int>(value);
+      return true;
+    }
+  } else if (it->is_number_unsigned()) {
+    const auto value = it->get<std::uint64_t>();
+    if (value <= static_cast<std::uint64_t>(high) && static_cast<std::int64_t>(value) >= low) {
+      out = static_cast<int>(value);
+      return true;
+    }
+  } else if (it->is_number_float()) {
+    const double value = it->get<double>();
+    if (std::isfinite(value) && std::trunc(value) == value && value >= low && value <= high) {
+      out = static_cast<int>(value);
+      return true;
+    }
+  } else {
+    error = std::string("\"") + shown + "\" has the wrong type";
+    return false;
+  }
+  error = wrong;
+  return false;
+}
+
 }  // namespace
 
 engine::Result<ProjectConfig> LoadProject(const std::filesystem::path& gameDir) {
@@ -48,27 +86,24 @@ engine::Result<ProjectConfig> LoadProject(const std::filesystem::path& gameDir) 
   std::string problem;
   const json empty = json::object();
   const json& screen = doc.contains("screen") ? doc["screen"] : empty;
-  const bool ok = ReadOptional(doc, "name", config.name, problem) &&
-                  ReadOptional(doc, "version", config.version, problem) &&
-                  ReadOptional(doc, "firstScene", config.firstScene, problem) &&
-                  ReadOptional(doc, "layers", config.layers, problem) &&
-                  ReadOptional(doc, "frameRate", config.frameRate, problem) &&
-                  ReadOptional(doc, "deviceModel", config.deviceModel, problem) &&
-                  ReadOptional(doc, "language", config.language, problem) &&
-                  (screen.is_object() || (problem = "\"screen\" must be an object", false)) &&
-                  ReadOptional(screen, "width", config.screenWidth, problem) &&
-                  ReadOptional(screen, "height", config.screenHeight, problem);
+  const bool ok =
+      ReadOptional(doc, "name", config.name, problem) &&
+      ReadOptional(doc, "version", config.version, problem) &&
+      ReadOptional(doc, "firstScene", config.firstScene, problem) &&
+      ReadOptional(doc, "layers", config.layers, problem) &&
+      ReadOptionalInt(doc, "frameRate", "frameRate", 1, 1000, config.frameRate, problem) &&
+      ReadOptional(doc, "deviceModel", config.deviceModel, problem) &&
+      ReadOptional(doc, "language", config.language, problem) &&
+      (screen.is_object() || (problem = "\"screen\" must be an object", false)) &&
+      ReadOptionalInt(screen, "width", "screen.width", 1, kMaxScreenSide, config.screenWidth,
+                      problem) &&
+      ReadOptionalInt(screen, "height", "screen.height", 1, kMaxScreenSide, config.screenHeight,
+                      problem);
   if (!ok) {
     return engine::Fail(file.string() + ": " + problem);
   }
   if (config.firstScene.empty()) {
     return engine::Fail(file.string() + ": \"firstScene\" is missing");
-  }
-  if (config.frameRate <= 0 || config.frameRate > 1000) {
-    return engine::Fail(file.string() + ": \"frameRate\" must be between 1 and 1000");
-  }
-  if (config.screenWidth <= 0 || config.screenHeight <= 0) {
-    return engine::Fail(file.string() + ": the screen size must be positive");
   }
   if (config.layers.size() > 32) {
     return engine::Fail(file.string() + ": at most 32 layers");

@@ -22,6 +22,9 @@ struct ProjectConfig {
   std::string language;  // English name of the system language; empty: detect
 };
 
+// The longest side of a screen, in pixels, that project.json or --screen may give.
+inline constexpr int kMaxScreenSide = 32768;
+
 // Reads GAME_DIR/project.json. A failure is one line that names the file and what is wrong.
 engine::Result<ProjectConfig> LoadProject(const std::filesystem::path& gameDir);
 

@@ -4,10 +4,13 @@
 
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "app/apk_content.h"
 #include "app/frame_pacer.h"
@@ -66,16 +69,41 @@ std::filesystem::path DefaultStorage(const std::string& projectName) {
   return base / "morna" / SafeFolderName(projectName);
 }
 
+// One side of a screen size: a plain decimal number of pixels within 1..kMaxScreenSide.
+bool ParseScreenSide(std::string_view text, int& side) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 ||
+      value > kMaxScreenSide) {
+    return false;
+  }
+  side = value;
+  return true;
+}
+
 bool ParseScreen(const std::string& text, int& width, int& height) {
+  const auto x = text.find_first_of("xX");
   int w = 0, h = 0;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
-      w <= 0 || h <= 0) {
+  if (x == std::string::npos || !ParseScreenSide(std::string_view(text).substr(0, x), w) ||
+      !ParseScreenSide(std::string_view(text).substr(x + 1), h)) {
     return false;
   }
   width = w;
   height = h;
   return true;
+}
+
+// --dt: a finite number of seconds in (0, FramePacer::kMaxFixedDt]. (A bare positive check
+// lets NaN through, and a huge step overflows the wall-clock wait.)
+std::string CheckFixedDt(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value <= 0.0 ||
+      value > FramePacer::kMaxFixedDt) {
+    return fmt::format("takes seconds greater than 0 and at most {}: {}", FramePacer::kMaxFixedDt,
+                       text);
+  }
+  return {};
 }
 
 // Set by SIGINT/SIGTERM: the run ends after the current frame, as a quit request does. A
@@ -89,6 +117,20 @@ void RequestStop(int) {
 bool Fail(const std::string& line) {
   engine::log::Error(line);
   return false;
+}
+
+// Whether `inner` is `outer` or lies below it; both are absolute and normal.
+bool IsSameOrBelow(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+  auto in = inner.begin();
+  for (auto out = outer.begin(); out != outer.end(); ++out, ++in) {
+    if (out->empty()) {
+      continue;  // the empty last element of a path that ends in a separator
+    }
+    if (in == inner.end() || *in != *out) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Everything before the first frame. On failure one error line has been logged.
@@ -135,7 +177,8 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
                                                           : options.deviceModel);
   int width = project.screenWidth, height = project.screenHeight;
   if (!options.screen.empty() && !ParseScreen(options.screen, width, height)) {
-    return Fail("--screen takes WIDTHxHEIGHT, such as 1080x1920");
+    return Fail(fmt::format("--screen takes WIDTHxHEIGHT, each 1 to {}, such as 1080x1920: {}",
+                            kMaxScreenSide, options.screen));
   }
   Application::setScreenSize(width, height);
 
@@ -154,11 +197,17 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
   if (options.fresh) {
     // Only the folder's contents go; a folder that holds more than a game's storage (a file
     // system root, the home folder) is never emptied.
+    // Nor one that holds the game itself: emptying it would delete what is about to run.
     const char* home = std::getenv("HOME");
     const auto canonical = std::filesystem::weakly_canonical(storage, ec);
     if (canonical == canonical.root_path() ||
         (home != nullptr && canonical == std::filesystem::weakly_canonical(home, ec))) {
       return Fail("--fresh refuses to empty " + canonical.string());
+    }
+    const auto game = std::filesystem::weakly_canonical(gameDir, ec);
+    if (ec || IsSameOrBelow(game, canonical)) {
+      return Fail("--fresh refuses to empty " + canonical.string() + ": it holds the game " +
+                  game.string());
     }
     for (const auto& entry : std::filesystem::directory_iterator(storage, ec)) {
       std::filesystem::remove_all(entry.path(), ec);
@@ -272,7 +321,8 @@ int RunGame(const RunOptions& options) {
     return 1;
   }
 
-  FramePacer pacer(project.frameRate, options.dt, options.fast);
+  FramePacer pacer(project.frameRate, options.dt, options.fast,
+                   [] { return s_StopRequested != 0; });
   for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
     const double dt = pacer.BeginFrame();
     engine::Runtime::Step(dt);
@@ -304,7 +354,8 @@ void AddRunCommand(CLI::App& cli, int& exitCode) {
                   "The game folder (its data folder), or an .apk with --platform android")
       ->required();
   run->add_option("--frames", options->frames, "Stop after N frames")->check(CLI::PositiveNumber);
-  run->add_option("--dt", options->dt, "Fixed frame time in seconds")->check(CLI::PositiveNumber);
+  run->add_option("--dt", options->dt, "Fixed frame time in seconds (at most 10)")
+      ->check(CLI::Validator(CheckFixedDt, "SECONDS"));
   run->add_flag("--fast", options->fast, "Do not pace frames to wall time");
   run->add_flag("--fresh", options->fresh, "Empty the storage folder before starting");
   run->add_option("--platform", options->platform, "android, ios, editor or desktop");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace app {
 namespace {
 
@@ -38,6 +41,25 @@ TEST(FramePacerTest, RealTimeReportsMeasuredFrameTimes) {
   const double dt = pacer.BeginFrame();
   EXPECT_GE(dt, 0.01);
   EXPECT_LE(dt, FramePacer::kMaxRealDelta);
+}
+
+TEST(FramePacerTest, AWaitEndsSoonAfterAStopRequest) {
+  const auto start = Clock::now();
+  FramePacer pacer(45, FramePacer::kMaxFixedDt, false,
+                   [start] { return Clock::now() - start > std::chrono::milliseconds(100); });
+  pacer.BeginFrame();
+  pacer.EndFrame();
+  EXPECT_LT(Seconds(Clock::now() - start), 2.0);
+}
+
+TEST(FramePacerTest, AnUnusableFixedStepFallsBackToTheFrameRate) {
+  for (const double dt : {std::nan(""), 0.0, -1.0, 1e10, std::numeric_limits<double>::infinity()}) {
+    FramePacer pacer(100, dt, false);
+    EXPECT_DOUBLE_EQ(pacer.BeginFrame(), 0.01) << dt;
+    const auto start = Clock::now();
+    pacer.EndFrame();
+    EXPECT_LT(Seconds(Clock::now() - start), 1.0) << dt;
+  }
 }
 
 }  // namespace

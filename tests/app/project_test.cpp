@@ -54,6 +54,15 @@ TEST_F(ProjectTest, BadProjectsGiveOneLineNamingTheProblem) {
       {R"({"firstScene": "a", "screen": {"width": "wide"}})", "width"},
       {R"({"firstScene": "a", "screen": 5})", "screen"},
       {R"({"firstScene": "a", "frameRate": 1e999})", "project.json is not a JSON object"},
+      {R"({"firstScene": "a", "frameRate": 30.7})", "\"frameRate\" must be a whole number"},
+      {R"({"firstScene": "a", "frameRate": 1e22})", "\"frameRate\" must be a whole number"},
+      {R"({"firstScene": "a", "frameRate": -1e22})", "\"frameRate\" must be a whole number"},
+      {R"({"firstScene": "a", "frameRate": 18446744073709551615})", "\"frameRate\""},
+      {R"({"firstScene": "a", "frameRate": 1001})", "\"frameRate\""},
+      {R"({"firstScene": "a", "frameRate": "30"})", "\"frameRate\" has the wrong type"},
+      {R"({"firstScene": "a", "screen": {"width": 4294967297}})", "\"screen.width\""},
+      {R"({"firstScene": "a", "screen": {"height": 0.5}})", "\"screen.height\""},
+      {R"({"firstScene": "a", "screen": {"height": -3}})", "\"screen.height\""},
   };
   for (const auto& c : cases) {
     Write(c.text);

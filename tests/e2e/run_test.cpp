@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -144,6 +145,39 @@ TEST_F(RunTest, FreshEmptiesTheStorageFolderFirst) {
   EXPECT_TRUE(std::filesystem::is_directory(root_ / "storage"));
 }
 
+TEST_F(RunTest, FreshRefusesAStorageFolderThatHoldsTheGame) {
+  // A copy of the sample game, so that a wrong deletion harms nothing else.
+  const auto parent = root_ / "games";
+  const auto game = parent / "game";
+  std::filesystem::create_directories(parent);
+  std::filesystem::copy(kSampleGame, game, std::filesystem::copy_options::recursive);
+  const auto project = game / "project.json";
+  const struct {
+    std::string storage;
+    std::string gameDir;
+  } cases[] = {
+      {game.string(), game.string()},
+      {game.string() + "/", game.string()},
+      {parent.string(), game.string()},
+      {(game / "..").string(), (game / "." / "").string()},
+      {(root_ / "games" / ".." / "games").string(), game.string()},
+  };
+  for (const auto& c : cases) {
+    auto result = RunProcess(kMorna + " run " + ShellQuote(c.gameDir) + " --storage " +
+                             ShellQuote(c.storage) + " --frames 1 --fast --fresh");
+    EXPECT_NE(result.exitCode, 0) << c.storage;
+    EXPECT_EQ(CountLines(result.errors, "error: "), 1) << result.errors;
+    EXPECT_NE(result.errors.find("--fresh refuses"), std::string::npos) << result.errors;
+    ASSERT_TRUE(std::filesystem::exists(project)) << c.storage;
+  }
+  // A sibling whose name merely starts with the game's is not above it.
+  const auto sibling = parent / "game-storage";
+  auto result = RunProcess(kMorna + " run " + ShellQuote(game.string()) + " --storage " +
+                           ShellQuote(sibling.string()) + " --frames 1 --fast --fresh");
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_TRUE(std::filesystem::exists(project));
+}
+
 TEST_F(RunTest, AnInterruptEndsAnEndlessRunCleanly) {
   auto result = RunProcess("timeout --preserve-status -s TERM 3 " +
                            Run(kSampleGame, "--set UPDATE_URL=http://127.0.0.1:9/u.txt"));
@@ -151,10 +185,22 @@ TEST_F(RunTest, AnInterruptEndsAnEndlessRunCleanly) {
   EXPECT_EQ(result.errors.find("exception:"), std::string::npos) << result.errors;
 }
 
+TEST_F(RunTest, AnInterruptEndsALongFixedStepWait) {
+  const auto start = std::chrono::steady_clock::now();
+  auto result =
+      RunProcess("timeout --preserve-status -s TERM 1 " + Run(kSampleGame, "--dt 10 --frames 3"));
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(RunTest, BadOptionsAreRefused) {
   for (const std::string extra :
        {"--platform symbian --frames 1", "--screen 100 --frames 1", "--language Klingon --frames 1",
-        "--set NO_SUCH=1 --frames 1", "--set UPDATE_URL=ftp://x --frames 1", "--frames 0"}) {
+        "--set NO_SUCH=1 --frames 1", "--set UPDATE_URL=ftp://x --frames 1", "--frames 0",
+        "--dt nan --frames 1", "--dt inf --frames 1", "--dt 1e10 --frames 1",
+        "--dt 10.5 --frames 1", "--dt -1 --frames 1", "--dt 0 --frames 1", "--dt 0.1s --frames 1",
+        "--screen 99999999999x1920 --frames 1", "--screen 1080x1920junk --frames 1",
+        "--screen 0x5 --frames 1", "--screen -5x5 --frames 1", "--screen x1920 --frames 1"}) {
     auto result = RunProcess(Run(kSampleGame, extra + " --fast"));
     EXPECT_NE(result.exitCode, 0) << extra;
   }
