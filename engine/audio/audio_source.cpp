@@ -2,12 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/audio/audio_system.h"
 #include "engine/base/reflector.h"
 #include "engine/base/scene_object.h"
 
 namespace engine {
+namespace {
+
+// Stores `value` clamped to [low, high]; scripts can pass anything, and NaN or an infinity must
+// not reach the mixer, so those leave the field as it was.
+void SetClamped(float& field, float value, float low, float high) {
+  if (std::isfinite(value)) {
+    field = std::clamp(value, low, high);
+  }
+}
+
+constexpr float kUnbounded = std::numeric_limits<float>::max();
+
+}  // namespace
 
 AudioSource::~AudioSource() {
   if (m_Voice >= 0) {
@@ -23,39 +37,24 @@ void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
 }
 
 void AudioSource::setVolume(float v) {
-  if (!std::isfinite(v)) {
-    return;  // scripts can pass anything; NaN must not reach the mixer
-  }
-  m_Volume = std::clamp(v, 0.0f, 1.0f);
+  SetClamped(m_Volume, v, 0.0f, 1.0f);
 }
 
 void AudioSource::setPitch(float p) {
-  if (!std::isfinite(p)) {
-    return;  // scripts can pass anything; NaN must not reach the mixer
-  }
-  m_Pitch = std::clamp(p, 0.0f, 3.0f);
+  SetClamped(m_Pitch, p, 0.0f, 3.0f);
 }
 
 void AudioSource::setSpatialBlend(float blend) {
-  if (!std::isfinite(blend)) {
-    return;  // scripts can pass anything; NaN must not reach the mixer
-  }
-  m_SpatialBlend = std::clamp(blend, 0.0f, 1.0f);
+  SetClamped(m_SpatialBlend, blend, 0.0f, 1.0f);
 }
 
 void AudioSource::setMinDistance(float d) {
-  if (!std::isfinite(d)) {
-    return;  // scripts can pass anything; NaN must not reach the mixer
-  }
-  m_MinDistance = std::max(d, 0.0f);
+  SetClamped(m_MinDistance, d, 0.0f, kUnbounded);
   m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
 }
 
 void AudioSource::setMaxDistance(float d) {
-  if (!std::isfinite(d)) {
-    return;  // scripts can pass anything; NaN must not reach the mixer
-  }
-  m_MaxDistance = std::max(d, m_MinDistance);
+  SetClamped(m_MaxDistance, d, m_MinDistance, kUnbounded);
 }
 
 void AudioSource::Play() {
