@@ -21,10 +21,12 @@
 #include "engine/app/platform.h"
 #include "engine/app/system_language.h"
 #include "engine/assets/builtin_resources.h"
+#include "engine/assets/bundle.h"
 #include "engine/assets/scene_object_template.h"
 #include "engine/audio/audio_system.h"
 #include "engine/base/scene.h"
 #include "engine/context/context.h"
+#include "engine/files/folder_lock.h"
 #include "engine/log/log.h"
 #include "engine/log/sinks.h"
 #include "engine/loop/runtime.h"
@@ -119,6 +121,17 @@ bool Fail(const std::string& line) {
   return false;
 }
 
+// A path as scripts see it in the application's paths: absolute, without "." and ".."
+// segments and without a trailing separator.
+std::filesystem::path AbsoluteNormal(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path normal = std::filesystem::absolute(path, ec).lexically_normal();
+  if (!normal.has_filename() && normal != normal.root_path()) {
+    normal = normal.parent_path();
+  }
+  return normal;
+}
+
 // Whether `inner` is `outer` or lies below it; both are absolute and normal.
 bool IsSameOrBelow(const std::filesystem::path& inner, const std::filesystem::path& outer) {
   auto in = inner.begin();
@@ -134,9 +147,10 @@ bool IsSameOrBelow(const std::filesystem::path& inner, const std::filesystem::pa
 }
 
 // Everything before the first frame. On failure one error line has been logged.
-bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk) {
+bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk,
+             std::unique_ptr<engine::FolderLock>& storageLock) {
   std::error_code ec;
-  const std::filesystem::path gameDir = std::filesystem::absolute(options.gameDir, ec);
+  const std::filesystem::path gameDir = AbsoluteNormal(options.gameDir);
   if (options.audio != "null" && options.audio != "sdl") {
     return Fail("unknown audio output " + options.audio + " (null or sdl)");
   }
@@ -191,9 +205,8 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
     return Fail("unknown language " + languageName);
   }
 
-  const std::filesystem::path storage = options.storage
-                                            ? std::filesystem::absolute(*options.storage, ec)
-                                            : DefaultStorage(project.name);
+  const std::filesystem::path storage =
+      options.storage ? AbsoluteNormal(*options.storage) : DefaultStorage(project.name);
   if (options.fresh) {
     // Only the folder's contents go; a folder that holds more than a game's storage (a file
     // system root, the home folder) is never emptied.
@@ -209,17 +222,29 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
       return Fail("--fresh refuses to empty " + canonical.string() + ": it holds the game " +
                   game.string());
     }
+  }
+  std::filesystem::create_directories(storage, ec);
+  if (ec) {
+    return Fail("cannot create the storage folder " + storage.string() + ": " + ec.message());
+  }
+  // One run per storage folder: a second one would race the first's extraction and writes
+  // (and a --fresh would empty the folder under it).
+  engine::Result<std::unique_ptr<engine::FolderLock>> locked = engine::FolderLock::Acquire(storage);
+  if (!locked) {
+    return Fail("cannot use the storage folder: " + locked.error());
+  }
+  storageLock = std::move(*locked);
+  if (options.fresh) {
     for (const auto& entry : std::filesystem::directory_iterator(storage, ec)) {
+      if (entry.path().filename() == engine::FolderLock::kFileName) {
+        continue;  // this run's own lock
+      }
       std::filesystem::remove_all(entry.path(), ec);
       if (ec) {
         return Fail("--fresh: cannot remove " + entry.path().string() + ": " + ec.message());
       }
     }
     ec.clear();
-  }
-  std::filesystem::create_directories(storage, ec);
-  if (ec) {
-    return Fail("cannot create the storage folder " + storage.string() + ": " + ec.message());
   }
   Application::setDataPath(gameDir.string());
   Application::setPersistentDataPath(storage.string());
@@ -238,7 +263,13 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk)
     }
   }
 
-  engine::Prefs::Open(storage / "prefs.sqlite3");
+  engine::Bundle::SetMaxEntryBytes(
+      static_cast<std::uint64_t>(host::CAppConst::BUNDLE_MAX_ENTRY_BYTES));
+
+  // A store that cannot be opened would silently lose every write of the run.
+  if (const engine::Status opened = engine::Prefs::Open(storage / "prefs.sqlite3"); !opened) {
+    return Fail("cannot start: " + opened.error());
+  }
 
   if (options.sdkSim) {
     if (const engine::Status loaded = engine::native::LoadSimulation(*options.sdkSim); !loaded) {
@@ -314,7 +345,8 @@ int RunGame(const RunOptions& options) {
 
   ProjectConfig project;
   ApkContent apk;
-  if (!Prepare(options, project, apk)) {
+  std::unique_ptr<engine::FolderLock> storageLock;  // held until the run has ended
+  if (!Prepare(options, project, apk, storageLock)) {
     if (progress) {
       engine::log::ResetSinks();
     }

@@ -96,8 +96,23 @@ Bundle::~Bundle() {
   Unregister();
 }
 
-Result<std::shared_ptr<Bundle>> Bundle::OpenUnregistered(const std::filesystem::path& path) {
-  Result<std::unique_ptr<ZipReader>> archive = ZipReader::Open(path);
+namespace {
+struct EntryLimit {
+  std::uint64_t bytes = kDefaultMaxZipEntryBytes;
+};
+}  // namespace
+
+void Bundle::SetMaxEntryBytes(std::uint64_t bytes) {
+  CurrentState<EntryLimit>().bytes = bytes;
+}
+
+std::uint64_t Bundle::MaxEntryBytes() {
+  return CurrentState<EntryLimit>().bytes;
+}
+
+Result<std::shared_ptr<Bundle>> Bundle::OpenUnregistered(const std::filesystem::path& path,
+                                                         std::uint64_t maxEntryBytes) {
+  Result<std::unique_ptr<ZipReader>> archive = ZipReader::Open(path, maxEntryBytes);
   if (!archive) {
     return archive.failure();
   }
@@ -119,7 +134,7 @@ Result<std::shared_ptr<Bundle>> Bundle::OpenUnregistered(const std::filesystem::
 }
 
 Result<std::shared_ptr<Bundle>> Bundle::Open(const std::filesystem::path& path) {
-  Result<std::shared_ptr<Bundle>> bundle = OpenUnregistered(path);
+  Result<std::shared_ptr<Bundle>> bundle = OpenUnregistered(path, MaxEntryBytes());
   if (bundle) {
     Register(*bundle);
   }
@@ -353,7 +368,8 @@ void Bundle::Unload(bool unloadAllLoadedObjects) {
 }
 
 std::shared_ptr<BundleOpenRequest> Bundle::OpenAsync(const std::filesystem::path& path) {
-  return BundleOpenRequest::Start(path);
+  // The limit is read here, on the frame's thread, and travels with the request.
+  return BundleOpenRequest::Start(path, MaxEntryBytes());
 }
 
 }  // namespace engine

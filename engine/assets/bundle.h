@@ -38,6 +38,11 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
   // Starts opening on the background thread; poll the request (isDone) once per frame.
   static std::shared_ptr<BundleOpenRequest> OpenAsync(const std::filesystem::path& path);
 
+  // The largest asset entry a bundle opened from now on reads (its header is checked before
+  // anything is allocated); kDefaultMaxZipEntryBytes until set. For this run only.
+  static void SetMaxEntryBytes(std::uint64_t bytes);
+  static std::uint64_t MaxEntryBytes();
+
   // The name recorded in the bundle (by the packer: lower case).
   const std::string& name() const { return m_Description.name; }
   const std::filesystem::path& path() const { return m_Path; }
@@ -96,7 +101,8 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
   };
 
   // Opens without registering (the background thread registers on its own).
-  static Result<std::shared_ptr<Bundle>> OpenUnregistered(const std::filesystem::path& path);
+  static Result<std::shared_ptr<Bundle>> OpenUnregistered(const std::filesystem::path& path,
+                                                          std::uint64_t maxEntryBytes);
   static void Register(const std::shared_ptr<Bundle>& bundle);
   void Unregister();
 

@@ -61,7 +61,8 @@ class BundleLoaderThread {
   // becomes the request's error.
   static void OpenAndFinish(BundleOpenRequest& request) {
     try {
-      Result<std::shared_ptr<Bundle>> bundle = Bundle::OpenUnregistered(request.path());
+      Result<std::shared_ptr<Bundle>> bundle =
+          Bundle::OpenUnregistered(request.path(), request.maxEntryBytes());
       if (bundle) {
         Bundle::Register(*bundle);
       }
@@ -80,8 +81,9 @@ class BundleLoaderThread {
   bool m_Stop = false;
 };
 
-std::shared_ptr<BundleOpenRequest> BundleOpenRequest::Start(const std::filesystem::path& path) {
-  auto request = std::make_shared<BundleOpenRequest>(Key{}, path);
+std::shared_ptr<BundleOpenRequest> BundleOpenRequest::Start(const std::filesystem::path& path,
+                                                            std::uint64_t maxEntryBytes) {
+  auto request = std::make_shared<BundleOpenRequest>(Key{}, path, maxEntryBytes);
   BundleLoaderThread::Get().Enqueue(request);
   return request;
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -21,7 +22,8 @@ class Bundle;
 class BundleOpenRequest {
  public:
   // Queues the open for the background thread (one thread serves every request, in order).
-  static std::shared_ptr<BundleOpenRequest> Start(const std::filesystem::path& path);
+  static std::shared_ptr<BundleOpenRequest> Start(const std::filesystem::path& path,
+                                                  std::uint64_t maxEntryBytes);
 
   const std::filesystem::path& path() const { return m_Path; }
   // True once the open has finished, successfully or not. Safe to ask from any thread.
@@ -36,13 +38,16 @@ class BundleOpenRequest {
 
   // Public for make_shared; use Start.
   struct Key {};
-  BundleOpenRequest(Key, std::filesystem::path path) : m_Path(std::move(path)) {}
+  BundleOpenRequest(Key, std::filesystem::path path, std::uint64_t maxEntryBytes)
+      : m_Path(std::move(path)), m_MaxEntryBytes(maxEntryBytes) {}
+  std::uint64_t maxEntryBytes() const { return m_MaxEntryBytes; }
 
  private:
   friend class BundleLoaderThread;
   void Finish(std::shared_ptr<Bundle> bundle, std::string error);
 
   std::filesystem::path m_Path;
+  std::uint64_t m_MaxEntryBytes;
   mutable std::mutex m_Mutex;
   mutable std::condition_variable m_Finished;
   std::shared_ptr<Bundle> m_Bundle;

@@ -61,15 +61,18 @@ void SetValue(std::string_view key, PrefValue value) {
 
 }  // namespace
 
-void Prefs::Open(const std::filesystem::path& file) {
+Status Prefs::Open(const std::filesystem::path& file) {
   Global& g = G();
   std::lock_guard lock(g.mutex);
   g.store.reset();  // closes the previous store before the new one touches any file
-  g.store = PrefsStore::OpenFile(file);
-  g.fileBacked = g.store != nullptr;
-  if (!g.store) {
+  Result<std::unique_ptr<PrefsStore>> opened = PrefsStore::OpenFile(file);
+  g.fileBacked = opened.ok();
+  if (!opened) {
     g.store = PrefsStore::OpenMemory();
+    return opened.failure();
   }
+  g.store = std::move(*opened);
+  return Ok();
 }
 
 void Prefs::Close() {

@@ -8,15 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "engine/common/result.h"
+
 namespace engine {
 
 class Prefs {
  public:
   // Makes `file` the process-wide store, closing a previous one. Parent folders are
   // created. A corrupt file is moved aside to FILE.corrupt-<timestamp> (one error line) and
-  // an empty store is started; if the file cannot be opened at all an error line is logged
-  // and the store stays in memory. Never throws for a bad or unreadable file.
-  static void Open(const std::filesystem::path& file);
+  // an empty store is started. If the file cannot be opened at all (another process keeps it
+  // locked, say) the failure says why and the store is in memory: a caller that must not lose
+  // writes refuses to go on. Never throws for a bad or unreadable file.
+  static Status Open(const std::filesystem::path& file);
   // Closes the file store; the store is empty and in memory again.
   static void Close();
   // True while a database file backs the store.

@@ -103,6 +103,30 @@ bool Exec(sqlite3* db, const char* sql, int& code, std::string& reason) {
   return true;
 }
 
+// True if the database has a prefs table or no table at all. A database of other tables is
+// someone else's file: it is treated as corrupt (moved aside), never written into.
+bool HoldsPrefsOrNothing(sqlite3* db, int& code, std::string& reason) {
+  StatementPtr query;
+  code = sqlite3_prepare_v2(db,
+                            "SELECT count(*), coalesce(sum(name = 'prefs'), 0) FROM sqlite_schema"
+                            " WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+                            -1, &query.stmt, nullptr);
+  if (code == SQLITE_OK) {
+    code = sqlite3_step(query.stmt);
+  }
+  if (code != SQLITE_ROW) {
+    reason = sqlite3_errmsg(db);
+    return false;
+  }
+  code = SQLITE_OK;
+  if (sqlite3_column_int(query.stmt, 0) > 0 && sqlite3_column_int(query.stmt, 1) == 0) {
+    code = SQLITE_CORRUPT;
+    reason = "it holds other tables and no prefs table";
+    return false;
+  }
+  return true;
+}
+
 std::string Timestamp() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -182,6 +206,9 @@ int PrefsStore::Setup(sqlite3* db, bool durable, Statements& s, std::string& rea
   }
   // Nothing is changed in a file until it is known to hold our table (or none yet), so a
   // file that gets moved aside is moved as it was found.
+  if (durable && !HoldsPrefsOrNothing(db, code, reason)) {
+    return code;
+  }
   if (!Exec(db, kSchema, code, reason)) {
     return code;
   }
@@ -244,20 +271,16 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenMemory() {
   return store;
 }
 
-std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const fs::path& file) {
+Result<std::unique_ptr<PrefsStore>> PrefsStore::OpenFile(const fs::path& file) {
   if (file.empty()) {
-    log::Error("prefs: no file given; using an in-memory store");
-    return nullptr;
+    return Fail("prefs: no file given");
   }
   std::error_code ec;
   if (file.has_parent_path()) {
     fs::create_directories(file.parent_path(), ec);
     if (ec) {
-      log::Error(
-          fmt::format("prefs: cannot open {}: cannot create its folder: {}; using an "
-                      "in-memory store",
-                      file.string(), ec.message()));
-      return nullptr;
+      return Fail(fmt::format("prefs: cannot open {}: cannot create its folder: {}", file.string(),
+                              ec.message()));
     }
   }
   int code = SQLITE_OK;
@@ -273,27 +296,22 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const fs::path& file) {
     reason = "not a SQLite database";
   }
   if (!IsCorruptCode(code)) {
-    log::Error(
-        fmt::format("prefs: cannot open {}: {}; using an in-memory store", file.string(), reason));
-    return nullptr;
+    // Locked by another process past the busy timeout, unreadable, a folder: nothing is
+    // moved, and the caller decides (a game run refuses to start rather than lose writes).
+    return Fail(fmt::format("prefs: cannot open {}: {}", file.string(), reason));
   }
   fs::path target = CorruptName(file);
   ec = MoveAside(file, target);
   if (ec) {
-    log::Error(
-        fmt::format("prefs: {} is corrupt ({}) and cannot be moved to {}: {}; using an "
-                    "in-memory store",
-                    file.string(), reason, target.string(), ec.message()));
-    return nullptr;
+    return Fail(fmt::format("prefs: {} is corrupt ({}) and cannot be moved to {}: {}",
+                            file.string(), reason, target.string(), ec.message()));
   }
   std::string firstReason = reason;
   store = Connect(file.string(), file, code, reason);
   if (!store) {
-    log::Error(
-        fmt::format("prefs: {} was corrupt ({}) and moved to {}, but a new store cannot "
-                    "be created: {}; using an in-memory store",
-                    file.string(), firstReason, target.string(), reason));
-    return nullptr;
+    return Fail(fmt::format(
+        "prefs: {} was corrupt ({}) and moved to {}, but a new store cannot be created: {}",
+        file.string(), firstReason, target.string(), reason));
   }
   log::Error(fmt::format("prefs: {} was corrupt ({}); moved it to {} and started an empty store",
                          file.string(), firstReason, target.string()));

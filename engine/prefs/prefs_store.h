@@ -10,6 +10,8 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/common/result.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -22,8 +24,10 @@ class PrefsStore {
   // Opens (creating it and its parent folders if needed) the database at `file`. A file
   // that is not SQLite, fails `PRAGMA quick_check` or holds a foreign table is renamed to
   // FILE.corrupt-<timestamp> with one error line and an empty store is started in its
-  // place. Returns nullptr, after one error line, if no store can be opened there at all.
-  static std::unique_ptr<PrefsStore> OpenFile(const std::filesystem::path& file);
+  // place (so is a database of other tables and no prefs table). Fails, logging nothing and
+  // moving nothing, if no store can be opened there at all (a file another process keeps
+  // locked past the busy timeout, a folder in the way).
+  static Result<std::unique_ptr<PrefsStore>> OpenFile(const std::filesystem::path& file);
   // A store that lives in memory only.
   static std::unique_ptr<PrefsStore> OpenMemory();
 

@@ -64,7 +64,8 @@ const std::vector<std::string_view> kSettingNames = {"AD_LINK_SERVICE",
                                                      "HOTUPDATE_VERIFY_MD5",
                                                      "HOTUPDATE_LOW_SPEED_BYTES",
                                                      "HOTUPDATE_LOW_SPEED_SECONDS",
-                                                     "HOTUPDATE_MAX_LIST_BYTES"};
+                                                     "HOTUPDATE_MAX_LIST_BYTES",
+                                                     "BUNDLE_MAX_ENTRY_BYTES"};
 
 }  // namespace
 
@@ -114,6 +115,7 @@ void CAppConst::ResetSettings() {
   HOTUPDATE_LOW_SPEED_BYTES = 1024;
   HOTUPDATE_LOW_SPEED_SECONDS = 15;
   HOTUPDATE_MAX_LIST_BYTES = 64 << 20;
+  BUNDLE_MAX_ENTRY_BYTES = std::int64_t{1} << 30;
   s_EncodeKey = std::string(kDefaultEncodeKey);
 }
 
@@ -167,7 +169,7 @@ std::string CAppConst::ApplySetting(std::string_view name, std::string_view valu
     return "";
   }
   if (name == "HOTUPDATE_LOW_SPEED_BYTES" || name == "HOTUPDATE_LOW_SPEED_SECONDS" ||
-      name == "HOTUPDATE_MAX_LIST_BYTES") {
+      name == "HOTUPDATE_MAX_LIST_BYTES" || name == "BUNDLE_MAX_ENTRY_BYTES") {
     std::int64_t number = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || number < 1) {
@@ -175,7 +177,8 @@ std::string CAppConst::ApplySetting(std::string_view name, std::string_view valu
     }
     std::int64_t& setting = name == "HOTUPDATE_LOW_SPEED_BYTES"     ? HOTUPDATE_LOW_SPEED_BYTES
                             : name == "HOTUPDATE_LOW_SPEED_SECONDS" ? HOTUPDATE_LOW_SPEED_SECONDS
-                                                                    : HOTUPDATE_MAX_LIST_BYTES;
+                            : name == "HOTUPDATE_MAX_LIST_BYTES"    ? HOTUPDATE_MAX_LIST_BYTES
+                                                                    : BUNDLE_MAX_ENTRY_BYTES;
     setting = number;
     return "";
   }

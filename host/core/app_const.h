@@ -39,6 +39,10 @@ class CAppConst {
   static inline std::int64_t HOTUPDATE_LOW_SPEED_SECONDS = 15;
   // The largest remote files.txt the hot update accepts, in bytes.
   static inline std::int64_t HOTUPDATE_MAX_LIST_BYTES = 64 << 20;
+  // The largest asset a bundle may hold, uncompressed, in bytes (1 GiB by default). An entry's
+  // header is checked against it before anything is read, so a small hostile bundle cannot
+  // claim gigabytes of memory.
+  static inline std::int64_t BUNDLE_MAX_ENTRY_BYTES = std::int64_t{1} << 30;
 
   // Storage paths, computed on every read from the engine's storage folders.
   static std::string AssetBundleRootPath();  // W/morna/

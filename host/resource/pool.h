@@ -4,6 +4,7 @@
 // first), a maximum, and a factory for when the cache is empty.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -45,8 +46,16 @@ class IObjectFactory {
 template <class T>
 class CPool : public IPool<T> {
  public:
-  // The number of cached objects.
-  int count() const { return static_cast<int>(m_CacheStack.size()); }
+  // The number of cached objects. A cached scene object that was destroyed from outside the
+  // pool (a scene change, a script's Destroy) is no longer there to hand out and is not counted.
+  int count() const {
+    if constexpr (requires(const T& t) { t.alive(); }) {
+      return static_cast<int>(std::count_if(m_CacheStack.begin(), m_CacheStack.end(),
+                                            [](const T& t) { return t.alive(); }));
+    } else {
+      return static_cast<int>(m_CacheStack.size());
+    }
+  }
 
   // The most recently cached object, or a new one from the factory when the cache is empty.
   T Allocate() override {

@@ -178,6 +178,42 @@ TEST_F(RunTest, FreshRefusesAStorageFolderThatHoldsTheGame) {
   EXPECT_TRUE(std::filesystem::exists(project));
 }
 
+// A second run on a storage folder in use is refused, naming the first run's process; the
+// first one's files are untouched and the folder is free again once it has ended.
+TEST_F(RunTest, ASecondRunOnTheSameStorageIsRefused) {
+  const std::string first =
+      Run(kSampleGame, "--fast --set UPDATE_URL=http://127.0.0.1:9/u.txt") + " 2>/dev/null & " +
+      "pid=$!; sleep 1; " + Run(kSampleGame, "--frames 1 --fast") +
+      "; code=$?; echo \"first $pid\"; kill -TERM $pid; wait $pid; exit $code";
+  auto result = RunProcess(first);
+  EXPECT_EQ(result.exitCode, 1) << result.errors;
+  EXPECT_EQ(CountLines(result.errors, "error: "), 1) << result.errors;
+  const std::string pid = result.output.substr(result.output.find("first ") + 6);
+  EXPECT_NE(result.errors.find("is in use by another run (process " +
+                               pid.substr(0, pid.find('\n')) + ")"),
+            std::string::npos)
+      << result.errors << result.output;
+  auto again = RunProcess(Run(kSampleGame, "--frames 1 --fast"));
+  EXPECT_EQ(again.exitCode, 0) << again.errors;
+}
+
+// Scripts see the storage and data folders as absolute paths without "." or ".." segments,
+// however the command line spelt them.
+TEST_F(RunTest, RelativeFoldersAreMadeAbsoluteAndNormal) {
+  const auto game = root_ / "g";
+  std::filesystem::copy(kSampleGame, game, std::filesystem::copy_options::recursive);
+  std::ofstream(game / "StreamingAssets" / "lua" / "luaMain.lua", std::ios::app)
+      << "\nprint('paths ' .. engine.Application.persistentDataPath .. ' ' .. "
+         "engine.Application.dataPath)\n";
+  auto result = RunProcess("cd " + ShellQuote(root_.string()) + " && " + kMorna +
+                           " run ./g/../g/ --storage ./s/./x/.. --frames 150 --dt 0.02 --fast "
+                           "--fresh --set AD_LINK_SERVICE=http://127.0.0.1:9/link "
+                           "--set UPDATE_URL=http://127.0.0.1:9/u.txt");
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  const std::string expected = "paths " + (root_ / "s").string() + " " + game.string();
+  EXPECT_NE(result.errors.find(expected), std::string::npos) << result.errors;
+}
+
 TEST_F(RunTest, AnInterruptEndsAnEndlessRunCleanly) {
   auto result = RunProcess("timeout --preserve-status -s TERM 3 " +
                            Run(kSampleGame, "--set UPDATE_URL=http://127.0.0.1:9/u.txt"));

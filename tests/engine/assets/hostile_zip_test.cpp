@@ -56,6 +56,31 @@ void PatchSizes(std::string& zip, std::string_view entry, std::optional<std::uin
   }
 }
 
+// Gives the central directory record of `entry` (which must be the archive's last entry, so no
+// offset of another entry moves) a zip64 extra field declaring `uncompressed` bytes, with the
+// 32-bit field set to 0xFFFFFFFF as zip64 writers do.
+void DeclareZip64Size(std::string& zip, std::string_view entry, std::uint64_t uncompressed) {
+  const std::size_t record = zip.rfind("PK\x01\x02");
+  ASSERT_NE(record, std::string::npos);
+  const std::uint16_t nameLength = LittleEndian16(zip, record + 28);
+  ASSERT_EQ(zip.compare(record + 46, nameLength, entry), 0) << "not the last entry";
+  std::string extra("\x01\x00\x08\x00", 4);
+  for (int i = 0; i < 8; ++i) {
+    extra += static_cast<char>((uncompressed >> (8 * i)) & 0xff);
+  }
+  PutLittleEndian32(zip, record + 24, 0xFFFFFFFFu);
+  const std::uint16_t extraLength = LittleEndian16(zip, record + 30);
+  zip[record + 30] = static_cast<char>((extraLength + extra.size()) & 0xff);
+  zip[record + 31] = static_cast<char>((extraLength + extra.size()) >> 8);
+  zip.insert(record + 46 + nameLength, extra);
+  const std::size_t end = zip.rfind("PK\x05\x06");
+  ASSERT_NE(end, std::string::npos);
+  const std::uint32_t directorySize = static_cast<std::uint32_t>(LittleEndian16(zip, end + 12)) |
+                                      static_cast<std::uint32_t>(LittleEndian16(zip, end + 14))
+                                          << 16;
+  PutLittleEndian32(zip, end + 12, directorySize + static_cast<std::uint32_t>(extra.size()));
+}
+
 class HostileZipTest : public ::testing::Test {
  protected:
   // A stored (uncompressed) bundle with bundle.json and notes.txt, its sizes patched.
@@ -106,7 +131,29 @@ TEST_F(HostileZipTest, EntriesThatDeclareTooMuchAreRefusedBeforeReading) {
   }
 }
 
-TEST_F(HostileZipTest, TheEntryLimitIsAParameterOfTheReader) {
+// A 2^45-byte entry in a file of a few hundred bytes: refused from its header, synchronously
+// and on the background thread, with nothing allocated for it.
+TEST_F(HostileZipTest, AZip64SizeIsRefusedBeforeAnythingIsAllocated) {
+  std::string bytes = ReadAll(Bundle("notes.txt", std::nullopt, std::nullopt));
+  DeclareZip64Size(bytes, "notes.txt", std::uint64_t{1} << 45);
+  const std::filesystem::path path = m_Dir.path() / "zip64.bundle";
+  WriteRaw(path, bytes);
+  const std::string expected = "entry notes.txt declares 35184372088832 bytes, more than the limit";
+
+  auto zip = engine::ZipReader::Open(path);
+  ASSERT_TRUE(zip) << zip.error();
+  const auto notes = (*zip)->Read("notes.txt");
+  ASSERT_FALSE(notes);
+  EXPECT_EQ(notes.error().substr(0, expected.size()), expected) << notes.error();
+
+  const auto bundle = engine::Bundle::Open(path);
+  ASSERT_TRUE(bundle) << bundle.error();
+  const auto request = engine::Bundle::OpenAsync(path);
+  request->Wait();
+  EXPECT_NE(request->bundle(), nullptr) << "the description reads; only the entry is refused";
+}
+
+TEST_F(HostileZipTest, TheEntryLimitIsAParameterOfTheReaderAndASettingOfTheRun) {
   const auto path = Bundle("notes.txt", std::nullopt, std::nullopt);
   auto small = engine::ZipReader::Open(path, 4);
   ASSERT_TRUE(small);
@@ -115,6 +162,16 @@ TEST_F(HostileZipTest, TheEntryLimitIsAParameterOfTheReader) {
   auto exact = engine::ZipReader::Open(path, 5);
   ASSERT_TRUE(exact);
   EXPECT_EQ((*exact)->Read("notes.txt").value_or(""), "hello");
+
+  // The run's setting reaches bundles opened afterwards, on either path.
+  engine::Bundle::SetMaxEntryBytes(4);
+  const std::string expected = "entry bundle.json declares";
+  const auto opened = engine::Bundle::Open(path);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().substr(0, expected.size()), expected) << opened.error();
+  const auto request = engine::Bundle::OpenAsync(path);
+  request->Wait();
+  EXPECT_EQ(request->error().substr(0, expected.size()), expected) << request->error();
 }
 
 TEST_F(HostileZipTest, ABundleWithALyingDescriptionFailsToOpenSyncAndAsync) {

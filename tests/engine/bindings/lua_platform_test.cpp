@@ -57,7 +57,7 @@ TEST_F(LuaPlatformTest, ApplicationValues) {
 TEST_F(LuaPlatformTest, PrefsRoundTripThroughAFile) {
   const auto file = std::filesystem::path(MORNA_BINARY_DIR) / "test-tmp" / "lua_prefs.db";
   std::filesystem::remove(file);
-  Prefs::Open(file);
+  EXPECT_TRUE(Prefs::Open(file).ok());
   Run(R"lua(
     local P = engine.Prefs
     P.SetString("name", "ann")
@@ -68,7 +68,7 @@ TEST_F(LuaPlatformTest, PrefsRoundTripThroughAFile) {
     P.Save()
   )lua");
   Prefs::Close();
-  Prefs::Open(file);  // what was set is in the file
+  EXPECT_TRUE(Prefs::Open(file).ok());  // what was set is in the file
   struct Case {
     const char* expression;
   };

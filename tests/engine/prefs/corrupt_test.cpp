@@ -19,7 +19,7 @@ void Sql(const fs::path& file, const std::string& sql) {
 // A real store file with enough rows to span many pages, then pages overwritten in the
 // middle: the header still says SQLite, the b-tree does not hold together.
 void MakeDamagedDatabase(const fs::path& file) {
-  Prefs::Open(file);
+  EXPECT_TRUE(Prefs::Open(file).ok());
   std::string big(300, 'v');
   for (int i = 0; i < 400; ++i) {
     Prefs::SetString("key" + std::to_string(i), big);
@@ -42,6 +42,8 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideWithOneErrorLine) {
       {"garbage", [](const fs::path& f) { WriteRaw(f, std::string(5000, '#') + "not sqlite"); }},
       {"truncated header", [](const fs::path& f) { WriteRaw(f, "SQLite format 3"); }},
       {"foreign table", [](const fs::path& f) { Sql(f, "CREATE TABLE prefs (a, b, c, d)"); }},
+      {"other tables, no prefs table",
+       [](const fs::path& f) { Sql(f, "CREATE TABLE scores (name, points)"); }},
       {"damaged pages", MakeDamagedDatabase},
   };
   for (const Case& c : cases) {
@@ -51,7 +53,7 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideWithOneErrorLine) {
     std::string original = ReadAll(file);
     m_log->Clear();
 
-    Prefs::Open(file);
+    EXPECT_TRUE(Prefs::Open(file).ok());
 
     EXPECT_TRUE(Prefs::IsOpen());
     auto moved = FilesStartingWith(file.parent_path(), file.filename().string() + ".corrupt-");
@@ -67,7 +69,7 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideWithOneErrorLine) {
     EXPECT_FALSE(Prefs::HasKey("key1"));
     Prefs::SetString("fresh", "start");
     Prefs::Close();
-    Prefs::Open(file);
+    EXPECT_TRUE(Prefs::Open(file).ok());
     EXPECT_EQ(Prefs::GetString("fresh"), "start");
     EXPECT_EQ(m_log->Size(), 1u);
     Prefs::Close();
@@ -78,7 +80,7 @@ TEST_F(PrefsTest, StaleJournalMovesAsideWithTheFile) {
   fs::path file = FreshFile();
   WriteRaw(file, "definitely not a database");
   WriteRaw(file.string() + "-wal", "old log");
-  Prefs::Open(file);
+  EXPECT_TRUE(Prefs::Open(file).ok());
   ASSERT_TRUE(Prefs::IsOpen());
   auto moved = FilesStartingWith(file.parent_path(), "prefs.db.corrupt-");
   ASSERT_EQ(moved.size(), 2u);  // the file and its write-ahead log, side by side
@@ -99,7 +101,7 @@ TEST_F(PrefsTest, RepeatedCorruptionKeepsEveryCopy) {
   for (int i = 0; i < 3; ++i) {
     Prefs::Close();
     WriteRaw(file, "garbage " + std::to_string(i) + std::string(200, '!'));
-    Prefs::Open(file);
+    EXPECT_TRUE(Prefs::Open(file).ok());
     ASSERT_TRUE(Prefs::IsOpen());
   }
   Prefs::Close();
@@ -111,7 +113,7 @@ TEST_F(PrefsTest, RepeatedCorruptionKeepsEveryCopy) {
 TEST_F(PrefsTest, EmptyFileIsAnEmptyStore) {
   fs::path file = FreshFile();
   WriteRaw(file, "");
-  Prefs::Open(file);
+  EXPECT_TRUE(Prefs::Open(file).ok());
   EXPECT_TRUE(Prefs::IsOpen());
   EXPECT_EQ(m_log->Size(), 0u);
   EXPECT_TRUE(FilesStartingWith(file.parent_path(), "prefs.db.corrupt-").empty());

@@ -36,7 +36,7 @@ TEST_F(PrefsTest, SetSurvivesAbruptEnd) {
     fs::path file = FreshFile(ending == Ending::Exit ? "exit.db" : "kill.db");
     int status = RunChild(
         [&] {
-          Prefs::Open(file);
+          EXPECT_TRUE(Prefs::Open(file).ok());
           Prefs::SetString("name", "saved");
           Prefs::SetInt("count", 41);
           Prefs::SetInt("count", 42);  // the overwrite is what must survive
@@ -49,7 +49,7 @@ TEST_F(PrefsTest, SetSurvivesAbruptEnd) {
     } else {
       ASSERT_TRUE(WIFEXITED(status));
     }
-    Prefs::Open(file);
+    EXPECT_TRUE(Prefs::Open(file).ok());
     EXPECT_EQ(Prefs::GetString("name"), "saved");
     EXPECT_EQ(Prefs::GetInt("count"), 42);
     EXPECT_EQ(Prefs::GetFloat("volume"), 0.75f);
@@ -65,7 +65,7 @@ TEST_F(PrefsTest, EveryAcknowledgedWriteSurvivesAKillMidStream) {
   pid_t pid = fork();
   if (pid == 0) {
     ::close(pipeFds[0]);
-    Prefs::Open(file);
+    EXPECT_TRUE(Prefs::Open(file).ok());
     for (std::int32_t i = 0;; ++i) {
       Prefs::SetInt("k" + std::to_string(i), i);
       // Only after Set returns does the parent learn of it.
@@ -84,7 +84,7 @@ TEST_F(PrefsTest, EveryAcknowledgedWriteSurvivesAKillMidStream) {
   ::close(pipeFds[0]);
   ASSERT_GE(last, 50);
 
-  Prefs::Open(file);
+  EXPECT_TRUE(Prefs::Open(file).ok());
   ASSERT_TRUE(Prefs::IsOpen());
   for (std::int32_t i = 0; i <= last; ++i) {
     ASSERT_EQ(Prefs::GetInt("k" + std::to_string(i), -1), i) << "lost acknowledged write " << i;

@@ -1,5 +1,7 @@
 #include "engine/prefs/prefs.h"
 
+#include <sqlite3.h>
+
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -23,7 +25,7 @@ TEST_F(PrefsTest, MemoryStoreWithoutOpen) {
 
 TEST_F(PrefsTest, ValuesRoundTripThroughTheFile) {
   fs::path file = FreshFile();
-  Prefs::Open(file);
+  EXPECT_TRUE(Prefs::Open(file).ok());
   ASSERT_TRUE(Prefs::IsOpen());
   const std::string strings[] = {"",
                                  "plain",
@@ -66,7 +68,7 @@ TEST_F(PrefsTest, ValuesRoundTripThroughTheFile) {
     EXPECT_TRUE(std::isnan(Prefs::GetFloat("nan", 1.0f)));
     // Second pass reads everything back from a reopened file.
     Prefs::Close();
-    Prefs::Open(file);
+    EXPECT_TRUE(Prefs::Open(file).ok());
   }
   EXPECT_EQ(m_log->Count(LogLevel::Error), 0u);
 }
@@ -102,7 +104,7 @@ TEST_F(PrefsTest, TypeMismatchReturnsTheFallback) {
 }
 
 TEST_F(PrefsTest, KeysAreDataNotSql) {
-  Prefs::Open(FreshFile());
+  EXPECT_TRUE(Prefs::Open(FreshFile()).ok());
   const std::string nasty = "x'); DELETE FROM prefs; --";
   Prefs::SetString("keep", "me");
   Prefs::SetString(nasty, "value");
@@ -121,7 +123,7 @@ TEST_F(PrefsTest, KeysAreDataNotSql) {
 
 TEST_F(PrefsTest, DeleteKeyAndDeleteAll) {
   fs::path file = FreshFile();
-  Prefs::Open(file);
+  EXPECT_TRUE(Prefs::Open(file).ok());
   Prefs::SetInt("a", 1);
   Prefs::SetString("b", "2");
   Prefs::SetFloat("c", 3.0f);
@@ -132,11 +134,11 @@ TEST_F(PrefsTest, DeleteKeyAndDeleteAll) {
   EXPECT_EQ(Prefs::GetInt("a", 9), 9);
   EXPECT_TRUE(Prefs::HasKey("b"));
   Prefs::Close();
-  Prefs::Open(file);
+  EXPECT_TRUE(Prefs::Open(file).ok());
   EXPECT_FALSE(Prefs::HasKey("a"));
   Prefs::DeleteAll();
   Prefs::Close();
-  Prefs::Open(file);
+  EXPECT_TRUE(Prefs::Open(file).ok());
   EXPECT_FALSE(Prefs::HasKey("b"));
   EXPECT_FALSE(Prefs::HasKey("c"));
 }
@@ -145,36 +147,61 @@ TEST_F(PrefsTest, OpenSwitchesStoresAndCreatesFolders) {
   fs::path first = FreshFile("first.db");
   fs::path second = first.parent_path() / "nested" / "deeper" / "second.db";
   Prefs::SetString("memory", "only");
-  Prefs::Open(first);
+  EXPECT_TRUE(Prefs::Open(first).ok());
   EXPECT_FALSE(Prefs::HasKey("memory"));  // the memory store is not copied into the file
   Prefs::SetString("where", "first");
-  Prefs::Open(second);  // closes the first
+  EXPECT_TRUE(Prefs::Open(second).ok());  // closes the first
   EXPECT_TRUE(fs::exists(second));
   EXPECT_FALSE(Prefs::HasKey("where"));
   Prefs::SetString("where", "second");
-  Prefs::Open(first);
+  EXPECT_TRUE(Prefs::Open(first).ok());
   EXPECT_EQ(Prefs::GetString("where"), "first");
-  Prefs::Open(second);
+  EXPECT_TRUE(Prefs::Open(second).ok());
   EXPECT_EQ(Prefs::GetString("where"), "second");
   EXPECT_EQ(m_log->Count(LogLevel::Error), 0u);
 }
 
-TEST_F(PrefsTest, UnopenableFileFallsBackToMemory) {
+TEST_F(PrefsTest, UnopenableFileIsAFailureAndNothingIsMoved) {
   fs::path dir = FreshFile("a-folder");
   fs::create_directories(dir);  // a folder where the file should be
   fs::path blocked = FreshFile("plain-file");
   WriteRaw(blocked, "x");
   for (const fs::path& bad : {dir, blocked / "child.db"}) {
     m_log->Clear();
-    Prefs::Open(bad);
+    const Status opened = Prefs::Open(bad);
+    ASSERT_FALSE(opened.ok()) << bad;
+    EXPECT_NE(opened.error().find(bad.string()), std::string::npos) << opened.error();
     EXPECT_FALSE(Prefs::IsOpen()) << bad;
-    EXPECT_EQ(m_log->Count(LogLevel::Error), 1u) << bad;
-    EXPECT_TRUE(m_log->Contains(LogLevel::Error, bad.string())) << bad;
-    Prefs::SetInt("still", 1);  // the game keeps running on a memory store
+    EXPECT_EQ(m_log->Size(), 0u) << bad;  // the caller reports it
+    Prefs::SetInt("still", 1);            // a tool can go on with a memory store
     EXPECT_EQ(Prefs::GetInt("still"), 1);
   }
   EXPECT_TRUE(fs::is_directory(dir));  // nothing was moved or deleted
   EXPECT_EQ(ReadAll(blocked), "x");
+}
+
+// Another process holding a write lock on the file past the busy timeout: a failure naming
+// the lock, never a silent store in memory that would lose every write of the run.
+TEST_F(PrefsTest, FileLockedByAnotherConnectionIsAFailure) {
+  fs::path file = FreshFile("locked.db");
+  EXPECT_TRUE(Prefs::Open(file).ok());
+  Prefs::SetInt("kept", 7);
+  Prefs::Close();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+
+  const Status opened = Prefs::Open(file);
+  EXPECT_FALSE(opened.ok());
+  EXPECT_NE(opened.error().find("locked"), std::string::npos) << opened.error();
+  EXPECT_TRUE(FilesStartingWith(file.parent_path(), "locked.db.corrupt-").empty());
+
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(Prefs::Open(file).ok());
+  EXPECT_EQ(Prefs::GetInt("kept"), 7);
 }
 
 }  // namespace

@@ -174,6 +174,20 @@ TEST_F(SceneObjectPoolTest, LoweringTheMaximumDestroysTheMostRecentlyRecycled) {
   EXPECT_FALSE(pool->Recycle(cached[0]));
 }
 
+TEST_F(SceneObjectPoolTest, ACachedObjectDestroyedFromOutsideIsNeitherCountedNorHandedOut) {
+  auto pool = Mgr().CreateSceneObjectPool(m_Template, "p", 3, 3);
+  ASSERT_EQ(pool->count(), 3);
+  engine::Ref<engine::SceneObject> top(&pool->poolRoot()->transform().GetChild(2)->sceneObject());
+  engine::Destroy(*top);  // a script or a scene change, not the pool
+  EXPECT_EQ(pool->count(), 2) << "before the end of the frame";
+  Frame();
+  EXPECT_EQ(pool->count(), 2);
+  auto obj = pool->Allocate();
+  ASSERT_TRUE(obj.alive());
+  EXPECT_NE(obj.get(), top.get());
+  EXPECT_EQ(pool->count(), 1);
+}
+
 TEST_F(SceneObjectPoolTest, ManagerFindsPoolsByNameAndClearsThemAll) {
   LogCapture log;
   auto a = Mgr().CreateSceneObjectPool(m_Template, "a", 3, 2);
