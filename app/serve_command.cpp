@@ -12,6 +12,9 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
+
+#include "app/serve_answers.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -149,6 +152,25 @@ int Serve(const ServeOptions& options, const std::atomic<bool>& stop,
   }
   const fs::path root = fs::canonical(options.dir, ec);
   auto logMutex = std::make_shared<std::mutex>();
+  auto answers = std::make_shared<std::vector<ServeAnswer>>();
+  if (options.answers) {
+    engine::Result<std::vector<ServeAnswer>> loaded = LoadServeAnswers(*options.answers);
+    if (!loaded) {
+      std::fprintf(stderr, "error: --answers: %s\n", loaded.error().c_str());
+      return 1;
+    }
+    *answers = std::move(*loaded);
+  }
+  // A listed request gets its fixed answer; true when it was one.
+  const auto answer = [answers](const httplib::Request& req, httplib::Response& res) {
+    const ServeAnswer* found = FindServeAnswer(*answers, req.method, req.path);
+    if (found == nullptr) {
+      return false;
+    }
+    res.status = found->status;
+    res.set_content(found->body, found->contentType.empty() ? "text/plain" : found->contentType);
+    return true;
+  };
 
   httplib::Server server;
   // Short, so that a stop does not wait long for idle keep-alive connections.
@@ -163,7 +185,20 @@ int Serve(const ServeOptions& options, const std::atomic<bool>& stop,
                  req.path.c_str(), req.version.c_str(), res.status, length.c_str(), range.c_str());
     std::fflush(log);
   });
-  server.Get(".*", [root](const httplib::Request& req, httplib::Response& res) {
+  const auto answerOrNotFound = [answer](const httplib::Request& req, httplib::Response& res) {
+    if (!answer(req, res)) {
+      res.status = 404;
+      res.set_content("not found\n", "text/plain");
+    }
+  };
+  server.Post(".*", answerOrNotFound);
+  server.Put(".*", answerOrNotFound);
+  server.Delete(".*", answerOrNotFound);
+  server.Patch(".*", answerOrNotFound);
+  server.Get(".*", [root, answer](const httplib::Request& req, httplib::Response& res) {
+    if (answer(req, res)) {
+      return;
+    }
     const auto path = ResolveServedPath(root, req.path);
     if (!path) {
       res.status = 403;
@@ -272,6 +307,8 @@ void AddServeCommand(CLI::App& app, int& exitCode) {
       ->check(CLI::ExistingDirectory);
   cmd->add_option("-p,--port", options->port, "the port (0 picks a free one)")
       ->check(CLI::Range(0, 65535));
+  cmd->add_option("--answers", options->answers,
+                  "a JSON file of fixed answers (method, path, status, body) besides the files");
   cmd->callback([options, &exitCode] { exitCode = RunServe(*options); });
 }
 

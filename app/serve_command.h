@@ -1,8 +1,9 @@
 // `morna serve DIR --port P`: serves a hot-update folder over HTTP on 127.0.0.1, to try a hot
 // update locally before uploading it. GET and HEAD of files below DIR, with their lengths and
 // single or multiple byte ranges; nothing outside DIR is served (".." parts, and links that
-// lead out, are refused with 403). One access-log line per request on standard error. Stops
-// cleanly on SIGINT or SIGTERM.
+// lead out, are refused with 403). With --answers FILE, the requests that file lists (any
+// method) get its fixed status and body instead, which stands in for a game server. One
+// access-log line per request on standard error. Stops cleanly on SIGINT or SIGTERM.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -18,6 +19,8 @@ namespace app {
 struct ServeOptions {
   std::filesystem::path dir;
   int port = 8000;  // 0 picks a free port
+  // A file of fixed answers to requests besides the files (see serve_answers.h).
+  std::optional<std::filesystem::path> answers;
 };
 
 // The file below `root` (a canonical folder) that the request path names, or nothing when the

@@ -48,7 +48,7 @@ class ServeCommandTest : public ::testing::Test {
     std::atomic<int> port{0};
     m_Thread = std::thread([this, &port] {
       Serve(
-          {m_Dir / "pub", 0}, m_Stop, [&](int p) { port = p; }, m_Log);
+          {m_Dir / "pub", 0, std::nullopt}, m_Stop, [&](int p) { port = p; }, m_Log);
     });
     for (int i = 0; i < 500 && port == 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -155,7 +155,7 @@ TEST(ServeSignalTest, StopsOnSigterm) {
   std::filesystem::create_directories(dir / "pub");
   std::atomic<int> port{0};
   std::atomic<int> code{-1};
-  std::thread serve([&] { code = RunServe({dir / "pub", 0}, [&](int p) { port = p; }); });
+  std::thread serve([&] { code = RunServe({dir / "pub", 0, std::nullopt}, [&](int p) { port = p; }); });
   for (int i = 0; i < 500 && port == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
