@@ -155,7 +155,9 @@ TEST(ServeSignalTest, StopsOnSigterm) {
   std::filesystem::create_directories(dir / "pub");
   std::atomic<int> port{0};
   std::atomic<int> code{-1};
-  std::thread serve([&] { code = RunServe({dir / "pub", 0, std::nullopt}, [&](int p) { port = p; }); });
+  std::thread serve([&] {
+    code = RunServe({dir / "pub", 0, std::nullopt}, [&](int p) { port = p; });
+  });
   for (int i = 0; i < 500 && port == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
