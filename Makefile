@@ -23,8 +23,9 @@ build: configure
 build-tests: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target all morna_tests
 
+# Serves the sample's hot update on a free loopback port and plays the sample against it.
 run: build
-	$(BUILD)/morna run $(BUILD)/game $(RUN_ARGS)
+	@tools/run-demo $(BUILD) $(RUN_ARGS)
 
 test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -97,12 +97,10 @@ class ServeProcess {
 class HotUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The game: the sample at application version 1.2.0 with resources 1.2.0.3, twenty packed
-    // files with the seventeen data files added.
+    // The game: the sample (application version 1.2.0, resources 1.2.0.3) with the seventeen
+    // data files added to its packed files.
     fs::copy(std::string(MORNA_BINARY_DIR) + "/game", game(), fs::copy_options::recursive);
-    std::string project = Slurp(game() / "project.json");
-    project.replace(project.find("\"1.0.0\""), 7, "\"1.2.0\"");
-    Write(game() / "project.json", project);
+    ASSERT_NE(Slurp(game() / "project.json").find("\"1.2.0\""), std::string::npos);
     for (int i = 1; i <= 17; ++i) {
       Write(packed() / "data" / Name(i), "data file " + std::to_string(i) + " version 3\n");
     }

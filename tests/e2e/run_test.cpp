@@ -71,7 +71,7 @@ TEST_F(RunTest, SampleGameFirstStartExtractsAndLaunchesSecondStartDoesNot) {
   EXPECT_EQ(CountLines(first.errors, "error: request update_control.txt : "), 1) << first.errors;
   EXPECT_EQ(first.errors.find("exception:"), std::string::npos) << first.errors;
   for (const char* line :
-       {"info: 本地版本号: 1.0.0.0\n", "info: 服务器版本: 1.0.0.0\n",
+       {"info: 本地版本号: 1.2.0.3\n", "info: 服务器版本: 1.2.0.3\n",
         "info: luaMain.init: the sample game is running on morna\n",
         "info: ui_main says: Hello from the ui_main bundle.\n",
         "info: common was loaded with it: morna sample\n", "info: the hud has 2 children\n",
@@ -83,7 +83,7 @@ TEST_F(RunTest, SampleGameFirstStartExtractsAndLaunchesSecondStartDoesNot) {
   EXPECT_NE(firstCalls.find("initid,3"), std::string::npos) << firstCalls;  // and ended
   EXPECT_NE(firstCalls.find("\"dot_2\""), std::string::npos) << firstCalls;
   EXPECT_TRUE(std::filesystem::exists(root_ / "storage" / "morna" / "lua" / "luaMain.lua"));
-  EXPECT_EQ(Slurp(root_ / "storage" / "morna" / "version.txt"), "1.0.0.0");
+  EXPECT_EQ(Slurp(root_ / "storage" / "morna" / "version.txt"), "1.2.0.3");
 
   const auto secondRecord = root_ / "second.jsonl";
   auto second = RunProcess(Run(kSampleGame, offline + ShellQuote(secondRecord.string())));

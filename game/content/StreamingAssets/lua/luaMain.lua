@@ -15,6 +15,8 @@ luaMain = {
 
 function luaMain:init()
   print("luaMain.init: the sample game is running on " .. CAppConst.APP_NAME)
+  local notes = require("release_notes")
+  print("resources " .. notes.version .. ": " .. notes.text)
   local resources = CResourceMgr.Instance
   -- Loading ui_main loads the bundle it depends on (common) first.
   local greeting = resources:LoadObject("ui_main", "greeting")
