@@ -1,7 +1,6 @@
 # The two everyday commands: `make run` plays the sample game, `make test` runs every test.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -30,17 +29,21 @@ run: build
 test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The sanitizer build (Debug, ASan and UBSan) also carries the fuzz instrumentation, so `make
+# fuzz` reuses it instead of compiling the tree a third time.
+SAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DMORNA_FUZZ=ON -DMORNA_BENCH=OFF
+
 sanitize: deps
-	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORNA_SANITIZE=ON -DMORNA_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(SAN_BUILD) -G Ninja $(SAN_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS) --target all morna_tests
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every fuzz target of tests/fuzz for FUZZ_SECONDS each; fails on a crash, leak, hang or
 # sanitizer report.
 fuzz: deps
-	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORNA_FUZZ=ON -DMORNA_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target morna_fuzz
-	tests/fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@cmake -S . -B $(SAN_BUILD) -G Ninja $(SAN_FLAGS) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SAN_BUILD) -j $(JOBS) --target morna_fuzz
+	tests/fuzz/run-fuzzers $(SAN_BUILD) $(FUZZ_SECONDS)
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target morna_benchmarks
@@ -56,4 +59,4 @@ format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs $(CLANG_FORMAT) --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD)
