@@ -43,6 +43,9 @@ engine::Vector3 ScrollViewNevigation::WorldCenter(const engine::UIRect& r) {
 }
 
 engine::Vector2 ScrollViewNevigation::TargetFor(const engine::UIRect& item) const {
+  if (m_ScrollRect.get() == nullptr || m_Viewport.get() == nullptr || m_Content.get() == nullptr) {
+    return {};
+  }
   const engine::ScrollRect& scroll = *m_ScrollRect;
   const engine::Transform& own = scroll.transform();
   const engine::Vector3 i = own.InverseTransformVector(WorldCenter(item));

@@ -29,7 +29,7 @@ class ScrollViewNevigation : public engine::Component {
   // content is not larger than the viewport the position stays. A running tween is not
   // stopped first. Does nothing (with an error line) while a part is missing.
   void Nevigate(const engine::UIRect& item);
-  // The normalised position Nevigate tweens to.
+  // The normalised position Nevigate tweens to ((0, 0) while a part is missing).
   engine::Vector2 TargetFor(const engine::UIRect& item) const;
 
   // The centre of a rectangle in world space (its placement through its parent).

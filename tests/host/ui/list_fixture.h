@@ -24,6 +24,7 @@
 #include "host/core/host_context.h"
 #include "host/ui/ui_list.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/ui_rect.h"
 
 namespace host::testing {
 
@@ -117,13 +118,7 @@ class ListTest : public ::testing::Test {
   static engine::UIRect& Rect(engine::Transform& parent, const std::string& name,
                               engine::Vector2 size, engine::Vector2 pivot = {0.5f, 0.5f},
                               engine::Vector2 anchor = {0.5f, 0.5f}) {
-    engine::SceneObject& o = engine::SceneObject::Create(name, &parent);
-    engine::UIRect& r = *o.SetTransformType<engine::UIRect>();
-    r.setAnchorMin(anchor);
-    r.setAnchorMax(anchor);
-    r.setPivot(pivot);
-    r.setSizeDelta(size);
-    return r;
+    return morna_test::MakeUiRect(parent, name, size, pivot, anchor);
   }
 
   // Presses at `from`, moves the drag threshold along `delta` (where the drag begins, so the

@@ -10,6 +10,7 @@
 
 #include "engine/log/log.h"
 #include "tests/host/ui/list_fixture.h"
+#include "tests/support/allocation_counter.h"
 
 namespace host::testing {
 namespace {
@@ -436,6 +437,41 @@ TEST_F(ListTest, AFailingListenerIsLoggedAndTheListGoesOn) {
   for (const auto& entry : list->activeList()) {
     EXPECT_TRUE(entry.item->go->activeSelf());
   }
+}
+
+}  // namespace
+}  // namespace host::testing
+
+namespace host::testing {
+namespace {
+
+// Once every clone exists, parking one and showing another on a scroll step allocates nothing
+// (bench/host_ui measures the time of the same step).
+TEST_F(ListTest, AScrollStepAllocatesNothingOnceTheClonesExist) {
+  Build();
+  class Quiet : public IUIListListening {
+   public:
+    void onItemShow(const CUIListItemPtr&) override { ++calls; }
+    void onItemHide(const CUIListItemPtr&) override { ++calls; }
+    void onItemRefresh(const CUIListItemPtr&) override {}
+    int calls = 0;
+  };
+  auto quiet = std::make_shared<Quiet>();
+  ASSERT_TRUE(list->Init(1000000, quiet).ok());
+  const auto step = [&](int i) {
+    content->setLocalPosition({0, 200.0f + 100.0f * static_cast<float>(500000 + i % 2), 0});
+    list->Refresh();
+  };
+  for (int i = 0; i < 4; ++i) {
+    step(i);
+  }
+  const int callsBefore = quiet->calls;
+  const std::size_t before = morna_test::AllocationCount();
+  for (int i = 0; i < 100; ++i) {
+    step(i);
+  }
+  EXPECT_EQ(morna_test::AllocationCount() - before, 0u);
+  EXPECT_EQ(quiet->calls - callsBefore, 200) << "one hide and one show a step";
 }
 
 }  // namespace
