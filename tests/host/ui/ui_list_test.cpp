@@ -150,12 +150,14 @@ TEST_F(ListTest, ASecondInitParksSilentlyAndShowsTheNewCount) {
 // show each data index of the visible range once, at the slot of their key.
 void ExpectConsistent(const CUIList& list) {
   const int n = list.maxIndex();
+  const bool vertical = list.direction() == Dir::Vertical;
   std::set<int> data;
   for (const auto& entry : list.activeList()) {
     EXPECT_TRUE(data.insert(entry.item->index % n).second) << "data " << entry.item->index % n;
     EXPECT_EQ(entry.item->index % n, entry.key % n);
-    EXPECT_FLOAT_EQ(entry.item->go->transform().localPosition().y,
-                    -(100.0f * static_cast<float>(entry.key) + 50.0f));
+    const engine::Vector3 at = entry.item->go->transform().localPosition();
+    const float slot = 100.0f * static_cast<float>(entry.key) + 50.0f;
+    EXPECT_FLOAT_EQ(vertical ? at.y : at.x, vertical ? -slot : slot);
   }
   std::set<int> range;
   for (int i = list.startIndex(); i < list.endIndex(); ++i) {
@@ -184,6 +186,33 @@ TEST_F(ListTest, AnEndlessListWrapsBackToItsMiddleCopyInBothDirections) {
         const float p = along() - 200.0f;
         EXPECT_GE(p, 600.0f);
         EXPECT_LE(p, 2000.0f);
+      }
+      ExpectConsistent(*list);
+    }
+    EXPECT_GE(wraps, 1);
+  }
+}
+
+TEST_F(ListTest, AHorizontalEndlessListWrapsThroughItsNormalisedPosition) {
+  Build({.direction = Dir::Horizontal,
+         .item = {100, 400},
+         .loop = true,
+         .movement = engine::MovementType::Unrestricted});
+  InitList(10);
+  EXPECT_FLOAT_EQ(content->size().x, 3000.0f);
+  EXPECT_FLOAT_EQ(along(), -1200.0f);
+  EXPECT_EQ(Shown(), Range(10, 14));
+  for (const float throwBy : {-300.0f, 300.0f}) {
+    SCOPED_TRACE(throwBy);
+    Drag({throwBy, 0}, 5);
+    int wraps = 0;
+    for (int frame = 0; frame < 240 && scroll->velocity().x != 0.0f; ++frame) {
+      const float before = along();
+      Frames();
+      if (std::fabs(along() - before) > 300.0f && (along() - before) * throwBy < 0.0f) {
+        ++wraps;
+        EXPECT_GE(-along(), 800.0f);  // back between the two thresholds
+        EXPECT_LE(-along(), 2200.0f);
       }
       ExpectConsistent(*list);
     }
