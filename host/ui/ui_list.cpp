@@ -90,8 +90,9 @@ engine::Status CUIList::Init(float num, std::shared_ptr<IUIListListening> listen
   const Geometry g = ReadGeometry();
   const bool horizontal = m_Direction == EDirection::Horizontal;
   // Horizontally the template width alone (without spacing) sets how many fit.
-  const double fit =
-      horizontal ? static_cast<double>(g.Wv) / g.Wp : static_cast<double>(g.Hv) / g.stepY;
+  const float length = horizontal ? g.Wv : g.Hv;
+  const float divisor = horizontal ? g.Wp : g.stepY;
+  const double fit = divisor > 0.0f ? static_cast<double>(length) / divisor : 0.0;
   m_EndIndex = std::clamp(ToIndex(std::ceil(fit)), 0, kMaxClones - 1);
   m_PoolSize = m_EndIndex + 1;
   scroll.setHorizontal(horizontal);

@@ -25,6 +25,15 @@ std::int32_t Mod(std::int32_t value, std::int32_t n) {
   return r < 0 ? r + n : r;
 }
 
+// Runs `move`, which puts an endless list's content on another copy of its items, and tells
+// the scroll view by how much it jumped, so that a drag goes on from there.
+template <class Move>
+void WrapContent(engine::ScrollRect& scroll, const engine::UIRect& content, Move&& move) {
+  const engine::Vector2 before = content.anchoredPosition();
+  move();
+  scroll.OnContentShifted(content.anchoredPosition() - before);
+}
+
 void SetLocalPositionIfChanged(engine::Transform& t, engine::Vector3 p) {
   if (t.localPosition() != p) {
     t.setLocalPosition(p);
@@ -105,11 +114,15 @@ void CUIList::ComputeRange(const Geometry& geometry) {
       const engine::Vector2 v = scroll.velocity();
       const engine::Vector2 kept{v.x, std::clamp(v.y, -maxV, maxV)};
       if (p > m_ScrollLastPosition) {
-        content.setLocalPosition({0.0f, 0.5f * g.Hv + g.stepY * n, 0.0f});
+        WrapContent(scroll, content, [&] {
+          content.setLocalPosition({0.0f, 0.5f * g.Hv + g.stepY * n, 0.0f});
+        });
         scroll.setVelocity(kept);
       }
       if (p < m_ScrollFirstPosition) {
-        content.setLocalPosition({0.0f, g.Hc - (0.5f * g.Hv + g.stepY * n), 0.0f});
+        WrapContent(scroll, content, [&] {
+          content.setLocalPosition({0.0f, g.Hc - (0.5f * g.Hv + g.stepY * n), 0.0f});
+        });
         scroll.setVelocity(kept);
       }
       p = content.localPosition().y - 0.5f * g.Hv;
@@ -130,14 +143,18 @@ void CUIList::ComputeRange(const Geometry& geometry) {
     const engine::Vector2 kept{std::clamp(v.x, -maxV, maxV), v.y};
     if (p > m_ScrollLastPosition) {
       const float cx = content.localPosition().x;
-      scroll.setHorizontalNormalizedPosition(
-          (-cx - 0.5f * g.Wv - m_ScrollFirstPosition - 0.5f * g.Wp + 0.5f * g.sx) / g.Wc);
+      WrapContent(scroll, content, [&] {
+        scroll.setHorizontalNormalizedPosition(
+            (-cx - 0.5f * g.Wv - m_ScrollFirstPosition - 0.5f * g.Wp + 0.5f * g.sx) / g.Wc);
+      });
       scroll.setVelocity(kept);
     }
     if (p < m_ScrollFirstPosition) {
       const float cx = content.localPosition().x;
-      scroll.setHorizontalNormalizedPosition(
-          (m_ScrollFirstPosition - cx + 0.5f * g.Wv + 0.5f * g.Wp - 0.5f * g.sx) / g.Wc);
+      WrapContent(scroll, content, [&] {
+        scroll.setHorizontalNormalizedPosition(
+            (m_ScrollFirstPosition - cx + 0.5f * g.Wv + 0.5f * g.Wp - 0.5f * g.sx) / g.Wc);
+      });
       scroll.setVelocity(kept);
     }
   }

@@ -90,6 +90,21 @@ TEST_F(ListTest, TheItemCountBoundsTheContentAndTheIndices) {
   }
 }
 
+// A scene whose rows have no length (a flat template, a spacing that eats the row): nothing
+// can be placed, so nothing is shown and nothing divides by zero.
+TEST_F(ListTest, RowsOfNoLengthShowNothing) {
+  for (const ListSetup& s : {ListSetup{.item = {400, 0}}, ListSetup{.spacing = {0, -100}}}) {
+    engine::Context context;
+    host::HostContext hostContext;
+    Build(s);
+    auto listener = InitList(1e9f);
+    EXPECT_LE(list->poolSize(), 2);
+    Drag({0, 300}, 3);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(listener->calls.empty());
+  }
+}
+
 TEST_F(ListTest, ScrollingHidesEachItemThatLeavesAndShowsEachThatEntersOnce) {
   Build({.inertia = false});
   auto listener = InitList(100);
@@ -218,6 +233,28 @@ TEST_F(ListTest, AHorizontalEndlessListWrapsThroughItsNormalisedPosition) {
     }
     EXPECT_GE(wraps, 1);
   }
+}
+
+TEST_F(ListTest, AnEndlessListDraggedPastItsWrapFollowsTheFinger) {
+  Build({.loop = true, .movement = engine::MovementType::Unrestricted, .inertia = false});
+  InitList(10);
+  // 1300 up from p = 1000: the wrap at p > 2000 puts it back by one copy, and the drag goes on
+  // from there instead of pulling it past the wrap again each frame.
+  engine::Input::Queue(engine::InputEvent::Down(kCentre));
+  Frames();
+  engine::Vector2 at = kCentre + Vector2{0, kDragThreshold};
+  engine::Input::Queue(engine::InputEvent::Move(at));
+  Frames();
+  float lowest = along();
+  for (int i = 0; i < 65; ++i) {
+    at.y += 20.0f;
+    engine::Input::Queue(engine::InputEvent::Move(at));
+    Frames();
+    lowest = std::min(lowest, along());
+    ExpectConsistent(*list);
+  }
+  EXPECT_LT(lowest, 1250.0f) << "it wrapped";
+  EXPECT_GT(along() - 200.0f, 1200.0f) << "and followed the finger after the wrap";
 }
 
 TEST_F(ListTest, AnEndlessRangeAcrossTheCopyBoundaryKeepsItsClones) {
