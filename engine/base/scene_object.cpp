@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/base/reflector.h"
 #include "engine/base/scene.h"
 #include "engine/base/world.h"
@@ -136,9 +139,30 @@ void SceneObject::setLayer(int layer) {
   m_Layer = layer;
 }
 
+namespace {
+
+template <class T>
+std::vector<T> TakeSpare(std::vector<std::vector<T>>& spares) {
+  if (spares.empty()) {
+    return {};
+  }
+  std::vector<T> list = std::move(spares.back());
+  spares.pop_back();
+  return list;
+}
+
+template <class T>
+void ReturnSpare(std::vector<std::vector<T>>& spares, std::vector<T>&& list) {
+  list.clear();
+  spares.push_back(std::move(list));
+}
+
+}  // namespace
+
 void SceneObject::RefreshActivation(bool force) {
-  std::vector<Handle> touched;
-  std::vector<SceneObject*> stack{this};
+  std::vector<Handle> touched = TakeSpare(World::State().spareHandleLists);
+  std::vector<SceneObject*> stack = TakeSpare(World::State().spareObjectLists);
+  stack.push_back(this);
   while (!stack.empty()) {
     SceneObject* node = stack.back();
     stack.pop_back();
@@ -167,6 +191,8 @@ void SceneObject::RefreshActivation(bool force) {
       World::Sync(*c);
     }
   }
+  ReturnSpare(World::State().spareHandleLists, std::move(touched));
+  ReturnSpare(World::State().spareObjectLists, std::move(stack));
 }
 
 void SceneObject::SetSceneRecursive(Scene& scene) {

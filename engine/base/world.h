@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class SceneObject;
+
 // What World keeps per engine context.
 struct WorldState {
   std::vector<Component*> components;
@@ -24,6 +26,11 @@ struct WorldState {
   int batchDepth = 0;
   int walkDepth = 0;  // ForEach walks running; the list is not compacted meanwhile
   bool flushing = false;
+  // Scratch lists that SceneObject::SetActive borrows (a nested activation from an OnEnable
+  // takes its own), so that activating and deactivating objects allocates nothing once they
+  // have grown: a virtualised list parks and shows clones on every scroll step.
+  std::vector<std::vector<Handle>> spareHandleLists;
+  std::vector<std::vector<SceneObject*>> spareObjectLists;
 };
 
 class World {

@@ -214,6 +214,7 @@ void ScrollRect::NotifyIfMoved() {
 }
 
 void ScrollRect::UpdatePrevData() {
+  m_ShiftSincePrev = {};  // the previous position now includes it
   if (const UIRect* content = m_Content.get()) {
     m_PrevPosition = content->anchoredPosition();
   }
@@ -317,15 +318,22 @@ void ScrollRect::LateUpdate() {
       SetContentAnchoredPosition(position);
     }
     if (m_Dragging && m_Inertia) {
-      const Vector2 newVelocity = (content->anchoredPosition() - m_PrevPosition) / dt;
+      const Vector2 newVelocity =
+          (content->anchoredPosition() - m_PrevPosition - m_ShiftSincePrev) / dt;
       m_Velocity = Vector2::Lerp(m_Velocity, newVelocity, dt * 10.0f);
     }
   }
+  m_ShiftSincePrev = {};
   if (m_ViewBounds != m_PrevViewBounds || m_ContentBounds != m_PrevContentBounds ||
       content->anchoredPosition() != m_PrevPosition) {
     NotifyIfMoved();
     UpdatePrevData();
   }
+}
+
+void ScrollRect::OnContentShifted(Vector2 offset) {
+  m_ContentStartPosition += offset;
+  m_ShiftSincePrev += offset;
 }
 
 void ScrollRect::OnEnable() {

@@ -67,6 +67,11 @@ class ScrollRect : public Component,
 
   Vector2UIEvent& onValueChanged() { return m_OnValueChanged; }
 
+  // Code that has just moved the content by `offset` to where it shows the same thing (an
+  // endless list wrapping round to another copy of its items) says so here: a drag in progress
+  // goes on from the new place, and the drag's speed does not count the jump.
+  void OnContentShifted(Vector2 offset);
+
   // The viewport and content bounds in the viewport's local space (min corner and size).
   Rect viewBounds() const;
   Rect contentBounds() const;
@@ -120,6 +125,7 @@ class ScrollRect : public Component,
   bool m_Dragging = false;
   Vector2 m_PointerStartLocal;
   Vector2 m_ContentStartPosition;
+  Vector2 m_ShiftSincePrev;  // OnContentShifted offsets since the last velocity sample
   Bounds m_ViewBounds;
   Bounds m_ContentBounds;
   Vector2 m_PrevPosition;

@@ -15,6 +15,8 @@
 #include "host/services/audio_mgr.h"
 #include "host/services/delay_callback.h"
 #include "host/services/event_mgr.h"
+#include "host/ui/list_registration.h"
+#include "host/ui/ui_text.h"
 #include "host/util/ui_touch_query.h"
 
 namespace host {
@@ -28,6 +30,9 @@ void RegisterAllComponents() {
   RegisterPlatformComponents();
   RegisterPrepareComponents();
   RegisterServicesComponents();
+  RegisterUiListComponents();
+  // A CUIText asks the scripts' configuration for the text of its key.
+  SetUiTextSource(&CLuaBridge::GetLanguage);
 
   // The utilities ask the UI's event system whether the first touch is over the UI.
   SetUiTouchQuery(

@@ -103,6 +103,29 @@ TEST_F(ScrollRectTest, ReleasingWithSpeedLeavesInertiaThatDecelerates) {
   EXPECT_LT(y(), before);
 }
 
+TEST_F(ScrollRectTest, ADragGoesOnFromWhereCodeShiftedTheContent) {
+  Build(20000, MovementType::Unrestricted);
+  Input::Queue(InputEvent::Down({540, 960}));
+  Input::Queue(InputEvent::Move({540, 980}));  // the drag starts here
+  Frames();
+  for (int i = 1; i <= 10; ++i) {
+    Input::Queue(InputEvent::Move({540, 980.0f + 10.0f * static_cast<float>(i)}));
+    Frames();
+  }
+  EXPECT_FLOAT_EQ(y(), 100.0f);
+  const float speed = scroll->velocity().y;
+  // A wrap-round list puts the content 5000 further down, showing the same thing.
+  content->setAnchoredPosition({0, 100.0f - 5000.0f});
+  scroll->OnContentShifted({0, -5000.0f});
+  Frames();
+  Input::Queue(InputEvent::Move({540, 1100}));
+  Frames();
+  EXPECT_FLOAT_EQ(y(), 120.0f - 5000.0f) << "the drag carries on from the new place";
+  EXPECT_NEAR(scroll->velocity().y, speed, speed * 0.5f) << "the jump is no speed";
+  Input::Queue(InputEvent::Up({540, 1100}));
+  Frames();
+}
+
 TEST_F(ScrollRectTest, ClampedContentNeverPassesItsBounds) {
   Build(1000, MovementType::Clamped);
   // Pulling down at the top does nothing.
