@@ -1,0 +1,61 @@
+// Painter: draws one frame of the game into an SDL renderer: the main camera's clear colour,
+// sprite renderers (by sorting order), every root canvas's graphics in drawing order, and the
+// GUI pass on top. Screen points are pixels from the bottom-left corner, as the UI and the
+// cameras give them; the renderer's rows run from the top, so y is flipped here.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/assets/texture.h"
+#include "engine/math/color.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/ui/vertex_helper.h"
+#include "engine/window/texture_cache.h"
+
+struct ImDrawData;
+
+namespace engine {
+
+class Canvas;
+class FontLibrary;
+class Text;
+
+class Painter {
+ public:
+  // `fonts` may be nullptr (texts are drawn as plain quads then).
+  Painter(SDL_Renderer* renderer, int width, int height, FontLibrary* fonts);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  void DrawFrame();
+
+  // The drawer for "a list of UI meshes with a texture": vertices in the local units of
+  // `localToWorld`, placed on the screen as `canvas` places its content, each vertex colour
+  // multiplied by `multiply`. A missing texture draws the mesh in plain colour.
+  void DrawUiMesh(const VertexHelper& mesh, const Matrix4x4& localToWorld, const Canvas& canvas,
+                  const std::shared_ptr<Texture>& texture, Color multiply);
+
+  TextureCache& textures() { return m_Textures; }
+
+ private:
+  Vector2 ToScreen(const Canvas& canvas, Vector3 world) const;
+  void DrawSprites();
+  void DrawCanvas(const Canvas& root);
+  void DrawText(Text& text, const Canvas& canvas, Color multiply);
+  void DrawGui(ImDrawData& data);
+
+  SDL_Renderer* m_Renderer;
+  int m_Width;
+  int m_Height;
+  FontLibrary* m_Fonts;
+  TextureCache m_Textures;
+  SDL_Texture* m_GuiAtlas = nullptr;
+  std::vector<SDL_Vertex> m_Vertices;
+  std::vector<int> m_Indices;
+};
+
+}  // namespace engine
