@@ -16,6 +16,7 @@
 #include "engine/window/painter.h"
 #include "engine/window/png_file.h"
 #include "engine/window/sdl_window.h"
+#include "engine/window/texture_cache.h"
 
 namespace engine::display {
 namespace {
@@ -81,7 +82,7 @@ bool EnsureTarget(DisplayState& s) {
     return true;
   }
   s.ReleaseTarget();
-  s.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  s.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTextureFormat);
   if (s.surface != nullptr) {
     s.renderer = SDL_CreateSoftwareRenderer(s.surface);
   }

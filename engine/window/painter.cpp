@@ -85,8 +85,74 @@ void Painter::DrawUiMesh(const VertexHelper& mesh, const Matrix4x4& localToWorld
     const Vector2 p = ToScreen(canvas, localToWorld.MultiplyPoint3x4(v.position));
     m_Vertices.push_back({{p.x, p.y}, ToSdl(Multiply(v.color, multiply)), {v.uv.x, 1.0f - v.uv.y}});
   }
-  SDL_RenderGeometry(m_Renderer, sdlTexture, m_Vertices.data(), static_cast<int>(m_Vertices.size()),
-                     mesh.indices().data(), mesh.indexCount());
+  if (!DrawAsRectangle(sdlTexture)) {
+    SDL_RenderGeometry(m_Renderer, sdlTexture, m_Vertices.data(),
+                       static_cast<int>(m_Vertices.size()), mesh.indices().data(),
+                       mesh.indexCount());
+  }
+}
+
+// A quad that lies square on the screen in one colour (most images) is a plain blit or fill:
+// the software renderer's blitters are many times faster than its triangle rasteriser.
+bool Painter::DrawAsRectangle(SDL_Texture* texture) {
+  if (m_Vertices.size() != 4) {
+    return false;
+  }
+  const SDL_Vertex* v = m_Vertices.data();
+  const bool square = v[0].position.x == v[1].position.x && v[1].position.y == v[2].position.y &&
+                      v[2].position.x == v[3].position.x && v[3].position.y == v[0].position.y &&
+                      v[0].tex_coord.x == v[1].tex_coord.x &&
+                      v[1].tex_coord.y == v[2].tex_coord.y &&
+                      v[2].tex_coord.x == v[3].tex_coord.x && v[3].tex_coord.y == v[0].tex_coord.y;
+  const auto same = [](SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+  };
+  if (!square || !same(v[0].color, v[1].color) || !same(v[0].color, v[2].color) ||
+      !same(v[0].color, v[3].color)) {
+    return false;
+  }
+  // Whole pixels whose centres lie inside, as the rasteriser covers them.
+  const int x0 = static_cast<int>(std::lround(std::min(v[0].position.x, v[2].position.x)));
+  const int x1 = static_cast<int>(std::lround(std::max(v[0].position.x, v[2].position.x)));
+  const int y0 = static_cast<int>(std::lround(std::min(v[0].position.y, v[2].position.y)));
+  const int y1 = static_cast<int>(std::lround(std::max(v[0].position.y, v[2].position.y)));
+  const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+  if (dst.w <= 0 || dst.h <= 0) {
+    return true;
+  }
+  const SDL_Color c = v[0].color;
+  if (texture == nullptr) {
+    SDL_SetRenderDrawColor(m_Renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(m_Renderer, &dst);
+    return true;
+  }
+  int tw = 0, th = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  // The texture corner that lands at the rectangle's top-left corner decides the flips.
+  const auto byCorner = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x + a.position.y < b.position.x + b.position.y;
+  };
+  const SDL_FPoint from = std::min_element(v, v + 4, byCorner)->tex_coord;
+  const SDL_FPoint to = std::max_element(v, v + 4, byCorner)->tex_coord;
+  const int flip =
+      (from.x > to.x ? SDL_FLIP_HORIZONTAL : 0) | (from.y > to.y ? SDL_FLIP_VERTICAL : 0);
+  const auto texel = [](float t, int size) {
+    return static_cast<int>(std::lround(t * static_cast<float>(size)));
+  };
+  const int u0 = texel(std::min(from.x, to.x), tw), u1 = texel(std::max(from.x, to.x), tw);
+  const int t0 = texel(std::min(from.y, to.y), th), t1 = texel(std::max(from.y, to.y), th);
+  const SDL_Rect src{u0, t0, u1 - u0, t1 - t0};
+  if (src.w <= 0 || src.h <= 0) {
+    return false;
+  }
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+  SDL_RenderCopyEx(m_Renderer, texture, &src, &dst, 0.0, nullptr,
+                   static_cast<SDL_RendererFlip>(flip));
+  // Triangles drawn with the same texture take their colour from their vertices alone.
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  return true;
 }
 
 void Painter::DrawCanvas(const Canvas& root) {
@@ -212,12 +278,12 @@ void Painter::DrawGui(ImDrawData& data) {
     if (atlas.pixels == nullptr) {
       return;
     }
-    m_GuiAtlas = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+    m_GuiAtlas = SDL_CreateTexture(m_Renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC,
                                    atlas.width, atlas.height);
     if (m_GuiAtlas == nullptr) {
       return;
     }
-    SDL_UpdateTexture(m_GuiAtlas, nullptr, atlas.pixels, atlas.width * 4);
+    UploadRgba(m_GuiAtlas, atlas.pixels, atlas.width, atlas.height);
     SDL_SetTextureBlendMode(m_GuiAtlas, SDL_BLENDMODE_BLEND);
   }
   for (int n = 0; n < data.CmdListsCount; ++n) {

@@ -43,6 +43,8 @@ class Painter {
 
  private:
   Vector2 ToScreen(const Canvas& canvas, Vector3 world) const;
+  // Draws m_Vertices as a blit or fill when they are one screen-aligned quad; false otherwise.
+  bool DrawAsRectangle(SDL_Texture* texture);
   void DrawSprites();
   void DrawCanvas(const Canvas& root);
   void DrawText(Text& text, const Canvas& canvas, Color multiply);

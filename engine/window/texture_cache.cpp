@@ -1,8 +1,18 @@
 #include "engine/window/texture_cache.h"
 
+#include <vector>
+
 #include "engine/log/log.h"
 
 namespace engine {
+
+bool UploadRgba(SDL_Texture* texture, const void* rgba, int width, int height) {
+  std::vector<std::uint8_t> converted(static_cast<std::size_t>(width) *
+                                      static_cast<std::size_t>(height) * 4);
+  return SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, kTextureFormat,
+                           converted.data(), width * 4) == 0 &&
+         SDL_UpdateTexture(texture, nullptr, converted.data(), width * 4) == 0;
+}
 
 TextureCache::~TextureCache() {
   for (auto& [key, entry] : m_Entries) {
@@ -27,11 +37,11 @@ SDL_Texture* TextureCache::Get(const std::shared_ptr<Texture>& texture) {
     m_Entries.erase(it);
   }
   Entry entry{texture, nullptr};
-  entry.texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+  // Kept in the renderer's own format: the software blitters have fast paths for it only.
+  entry.texture = SDL_CreateTexture(m_Renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC,
                                     texture->width(), texture->height());
   if (entry.texture == nullptr ||
-      SDL_UpdateTexture(entry.texture, nullptr, texture->pixels().data(), texture->width() * 4) !=
-          0) {
+      !UploadRgba(entry.texture, texture->pixels().data(), texture->width(), texture->height())) {
     log::Error("cannot upload the texture " + texture->name() + ": " + SDL_GetError());
     if (entry.texture != nullptr) {
       SDL_DestroyTexture(entry.texture);

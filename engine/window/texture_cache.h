@@ -12,6 +12,12 @@
 
 namespace engine {
 
+// The pixel format of the drawing surface and of every uploaded texture.
+inline constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+// Fills a texture of kTextureFormat from RGBA8 pixels (rows from the top); false on failure.
+bool UploadRgba(SDL_Texture* texture, const void* rgba, int width, int height);
+
 class TextureCache {
  public:
   explicit TextureCache(SDL_Renderer* renderer) : m_Renderer(renderer) {}
