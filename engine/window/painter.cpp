@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/scene_object.h"
 #include "engine/base/world.h"
 #include "engine/gui/gui.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_cast.h"
 #include "engine/window/font_library.h"
 #include "engine/window/glyph_colors.h"
 
@@ -68,6 +71,7 @@ void Painter::DrawFrame() {
   for (const Canvas* canvas : Canvas::RootCanvasesInDrawingOrder()) {
     DrawCanvas(*canvas);
   }
+  SDL_RenderSetClipRect(m_Renderer, nullptr);
   if (ImDrawData* gui = gui::DrawData()) {
     DrawGui(*gui);
   }
@@ -155,6 +159,49 @@ bool Painter::DrawAsRectangle(SDL_Texture* texture) {
   return true;
 }
 
+// Clips to the rectangles of the masks on the graphic's object and above (up to its root
+// canvas); false when nothing of it can show (an empty clip, or a hidden mask graphic).
+bool Painter::ApplyMasks(const Graphic& graphic, const Canvas& canvas) {
+  bool clipped = false;
+  SDL_Rect clip{0, 0, m_Width, m_Height};
+  for (const SceneObject* o = &graphic.sceneObject(); o != nullptr; o = o->parentObject()) {
+    for (const auto& component : o->components()) {
+      const auto* mask = detail::As<RectMask2D>(component.get());
+      if (mask == nullptr || !mask->isActiveAndEnabled() || mask->rectTransform() == nullptr) {
+        continue;
+      }
+      if (o == &graphic.sceneObject()) {
+        if (const auto* shaped = detail::As<Mask>(component.get());
+            shaped != nullptr && !shaped->showMaskGraphic()) {
+          return false;
+        }
+      }
+      float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+      for (const Vector3& corner : mask->rectTransform()->worldCorners()) {
+        const Vector2 p = ToScreen(canvas, corner);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+      }
+      const SDL_Rect box{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                         static_cast<int>(std::lround(x1 - x0)),
+                         static_cast<int>(std::lround(y1 - y0))};
+      SDL_Rect both;
+      if (SDL_IntersectRect(&clip, &box, &both) == SDL_FALSE) {
+        return false;
+      }
+      clip = both;
+      clipped = true;
+    }
+    if (const Canvas* c = detail::FirstComponent<Canvas>(*o); c != nullptr && c->isRootCanvas()) {
+      break;
+    }
+  }
+  SDL_RenderSetClipRect(m_Renderer, clipped ? &clip : nullptr);
+  return true;
+}
+
 void Painter::DrawCanvas(const Canvas& root) {
   for (Graphic* graphic : root.GraphicsInDrawingOrder()) {
     if (!graphic->isActiveAndEnabled()) {
@@ -166,6 +213,9 @@ void Painter::DrawCanvas(const Canvas& root) {
       continue;
     }
     const Canvas& canvas = graphic->canvas() != nullptr ? *graphic->canvas() : root;
+    if (!ApplyMasks(*graphic, canvas)) {
+      continue;
+    }
     auto* text = dynamic_cast<Text*>(graphic);
     if (text != nullptr && m_Fonts != nullptr && m_Fonts->available()) {
       DrawText(*text, canvas, multiply);

@@ -21,6 +21,7 @@ namespace engine {
 
 class Canvas;
 class FontLibrary;
+class Graphic;
 class Text;
 
 class Painter {
@@ -47,6 +48,7 @@ class Painter {
   bool DrawAsRectangle(SDL_Texture* texture);
   void DrawSprites();
   void DrawCanvas(const Canvas& root);
+  bool ApplyMasks(const Graphic& graphic, const Canvas& canvas);
   void DrawText(Text& text, const Canvas& canvas, Color multiply);
   void DrawGui(ImDrawData& data);
 

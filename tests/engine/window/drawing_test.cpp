@@ -2,6 +2,8 @@
 
 #include "engine/render/camera.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/window/display.h"
 #include "tests/engine/window/window_fixture.h"
 
@@ -86,6 +88,47 @@ TEST_F(DrawingTest, CanvasGroupAlphaBlendsOverWhatLiesBelow) {
   EXPECT_TRUE(Near(AtFromBottom(p, 200, 150), {255, 128, 128, 255}, 4))
       << AtFromBottom(p, 200, 150);
   EXPECT_TRUE(Near(AtFromBottom(p, 20, 20), kWhite));
+}
+
+TEST_F(DrawingTest, MasksClipTheUiBelowThemToTheirRectangles) {
+  Canvas& canvas = MakeCanvas();
+  // A 100 × 100 mask in the middle (x 150..250, y 100..200) over a 300 × 60 red bar; the mask
+  // of the second kind hides its own graphic.
+  for (bool showGraphic : {true, false}) {
+    SCOPED_TRACE(showGraphic);
+    UIRect& view = MakeRect(canvas.transform(), "View", {100, 100});
+    Image& viewImage = view.sceneObject().AddComponent<Image>();
+    viewImage.setColor(Color::Blue());
+    view.sceneObject().AddComponent<Mask>().setShowMaskGraphic(showGraphic);
+    Image& bar = MakeImage(view, "Bar", {300, 60}, Color::Red());
+    const Picture p = Shot();
+    EXPECT_TRUE(Near(AtFromBottom(p, 200, 150), kRed));
+    EXPECT_TRUE(Near(AtFromBottom(p, 245, 150), kRed));
+    EXPECT_TRUE(Near(AtFromBottom(p, 260, 150), kBlack)) << AtFromBottom(p, 260, 150);
+    EXPECT_TRUE(Near(AtFromBottom(p, 140, 150), kBlack));
+    EXPECT_TRUE(Near(AtFromBottom(p, 200, 190), showGraphic ? Rgba{0, 0, 255, 255} : kBlack));
+    // Pointer hits outside the mask miss what it clips.
+    EXPECT_TRUE(bar.Raycast({200, 150}, nullptr));
+    EXPECT_FALSE(bar.Raycast({260, 150}, nullptr));
+    view.sceneObject().ScheduleDestroy();
+    Runtime::Step(1.0 / 60.0);
+  }
+}
+
+TEST_F(DrawingTest, RawImageShowsThePartOfItsTextureThatUvRectNames) {
+  Canvas& canvas = MakeCanvas();
+  // 2 × 2 pixels: top row red, green; bottom row blue, white.
+  auto texture = std::make_shared<Texture>(
+      "quad", 2, 2,
+      std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255},
+      false);
+  RawImage& raw =
+      MakeRect(canvas.transform(), "Raw", {100, 100}).sceneObject().AddComponent<RawImage>();
+  raw.setTexture(texture);
+  raw.setUvRect({0.5f, 0.0f, 0.5f, 0.5f});  // the bottom-right pixel only
+  const Picture p = Shot();
+  EXPECT_TRUE(Near(AtFromBottom(p, 200, 150), kWhite)) << AtFromBottom(p, 200, 150);
+  EXPECT_TRUE(Near(AtFromBottom(p, 160, 190), kWhite));
 }
 
 TEST_F(DrawingTest, TexturesAreUploadedOncePerTextureAndFreedWithTheirAsset) {
