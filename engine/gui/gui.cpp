@@ -1,6 +1,7 @@
 #include "engine/gui/gui.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "engine/app/application.h"
 #include "engine/context/context.h"
 #include "engine/input/input.h"
+#include "engine/log/log.h"
 #include "engine/loop/runtime.h"
 #include "engine/loop/time.h"
 
@@ -112,12 +114,35 @@ void BeginPass() {
   s.rows.clear();
 }
 
+void ReportUnbalanced(void*, const char* fmt, ...) {
+  log::Warning(std::string("GUI pass: ") + fmt);
+}
+
+// Ends what is open above `depth` windows (scroll views, groups, windows), then the current
+// window's open groups and pushed colours, so that the caller's End matches its Begin.
+void CloseDownTo(int depth) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  while (g.CurrentWindowStack.Size > depth) {
+    ImGui::ErrorCheckEndWindowRecover(&ReportUnbalanced);
+    if ((g.CurrentWindow->Flags & ImGuiWindowFlags_ChildWindow) != 0) {
+      ImGui::EndChild();
+    } else {
+      ImGui::End();
+    }
+  }
+  ImGui::ErrorCheckEndWindowRecover(&ReportUnbalanced);
+}
+
 void EndPass() {
   GuiState& s = State();
   if (!s.inPass) {
     return;
   }
   ImGui::SetCurrentContext(s.context);
+  // A component that threw between a Begin and its End (or forgot an End) leaves windows,
+  // groups or scroll views open; they are closed here so the pass always ends whole. The two
+  // windows that stay are the GUI's implicit one and the screen window begun above.
+  CloseDownTo(2);
   ImGui::End();
   ImGui::Render();
   s.inPass = false;
@@ -224,12 +249,22 @@ Rect Window(int id, Rect rect, std::string_view title, const std::function<void(
   const auto savedRows = std::move(s.rows);
   s.rows.clear();
   ImGui::Begin(name.c_str(), nullptr, flags);
-  content();
+  const int depth = ImGui::GetCurrentContext()->CurrentWindowStack.Size;
+  const auto close = [&] {
+    CloseDownTo(depth);
+    ImGui::End();
+    s.rows = savedRows;
+    ImGui::PopStyleColor(2);
+  };
+  try {
+    content();
+  } catch (...) {
+    close();
+    throw;
+  }
   const ImVec2 pos = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();
-  ImGui::End();
-  s.rows = savedRows;
-  ImGui::PopStyleColor(2);
+  close();
   return {pos.x, pos.y, size.x, size.y};
 }
 
