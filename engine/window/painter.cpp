@@ -96,6 +96,14 @@ void Painter::DrawUiMesh(const VertexHelper& mesh, const Matrix4x4& localToWorld
   }
 }
 
+void Painter::DrawUiMeshes(std::span<const UiMeshDraw> meshes, const Canvas& canvas) {
+  for (const UiMeshDraw& draw : meshes) {
+    if (draw.mesh != nullptr) {
+      DrawUiMesh(*draw.mesh, draw.localToWorld, canvas, draw.texture, draw.multiply);
+    }
+  }
+}
+
 // A quad that lies square on the screen in one colour (most images) is a plain blit or fill:
 // the software renderer's blitters are many times faster than its triangle rasteriser.
 bool Painter::DrawAsRectangle(SDL_Texture* texture) {

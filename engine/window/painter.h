@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/assets/texture.h"
@@ -39,6 +40,16 @@ class Painter {
   // multiplied by `multiply`. A missing texture draws the mesh in plain colour.
   void DrawUiMesh(const VertexHelper& mesh, const Matrix4x4& localToWorld, const Canvas& canvas,
                   const std::shared_ptr<Texture>& texture, Color multiply);
+
+  // The same for a list of meshes of one canvas, drawn in order (the seam for mesh makers that
+  // are not graphics, UI particles say).
+  struct UiMeshDraw {
+    const VertexHelper* mesh = nullptr;
+    Matrix4x4 localToWorld = Matrix4x4::Identity();
+    std::shared_ptr<Texture> texture;
+    Color multiply = Color::White();
+  };
+  void DrawUiMeshes(std::span<const UiMeshDraw> meshes, const Canvas& canvas);
 
   TextureCache& textures() { return m_Textures; }
 
