@@ -35,6 +35,7 @@
 #include "engine/native/notification_service.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/input_script.h"
+#include "engine/window/display.h"
 #include "host/core/app_const.h"
 #include "host/core/framework.h"
 #include "host/core/host_context.h"
@@ -353,6 +354,15 @@ int RunGame(const RunOptions& options) {
     return 1;
   }
 
+  if (const engine::Status shown = engine::display::Start(ToDisplayOptions(options.display));
+      !shown) {
+    engine::log::Error(shown.error());
+    if (progress) {
+      engine::log::ResetSinks();
+    }
+    return 1;
+  }
+
   FramePacer pacer(project.frameRate, options.dt, options.fast,
                    [] { return s_StopRequested != 0; });
   for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
@@ -362,6 +372,12 @@ int RunGame(const RunOptions& options) {
       break;
     }
     pacer.EndFrame();
+  }
+
+  int exitCode = 0;
+  if (const engine::Status saved = engine::display::Finish(); !saved) {
+    engine::log::Error(saved.error());
+    exitCode = 1;
   }
 
   // Script finalisers run while the objects they may read are still there.
@@ -376,12 +392,12 @@ int RunGame(const RunOptions& options) {
     host::CGamePreparedMgr::SetProgressObserver(nullptr);
     engine::log::ResetSinks();
   }
-  return 0;
+  return exitCode;
 }
 
 void AddRunCommand(CLI::App& cli, int& exitCode) {
   auto options = std::make_shared<RunOptions>();
-  CLI::App* run = cli.add_subcommand("run", "Run a game folder (headless)");
+  CLI::App* run = cli.add_subcommand("run", "Run a game folder (headless unless --window)");
   run->add_option("GAME_DIR", options->gameDir,
                   "The game folder (its data folder), or an .apk with --platform android")
       ->required();
@@ -404,6 +420,7 @@ void AddRunCommand(CLI::App& cli, int& exitCode) {
   run->add_option("--sdk-record", options->sdkRecord, "Append every Java call to FILE");
   run->add_option("--launch-notification", options->launchNotification,
                   "Start as if opened from a notification whose data is DATA");
+  AddDisplayOptions(*run, options->display);
   run->callback([options, &exitCode] { exitCode = RunGame(*options); });
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/display_options.h"
+
 namespace app {
 
 struct RunOptions {
@@ -27,6 +29,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> sdkRecord;    // every Java call appended as a JSON line
   std::optional<std::filesystem::path> inputScript;  // timed pointer events for headless runs
   std::optional<std::string> launchNotification;     // data of the notification launched from
+  DisplayRunOptions display;                         // --window, --screenshot, --font
 };
 
 // Adds the `run` subcommand; when it is chosen, `exitCode` receives the run's result.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/reflector.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 namespace {
@@ -17,8 +18,9 @@ bool IsTagName(std::string_view tag) {
          name == "quad";
 }
 
-// UTF-8 to code points; a malformed byte stands for itself.
-std::u32string Decode(std::string_view s) {
+}  // namespace
+
+std::u32string Text::DecodeUtf8(std::string_view s) {
   std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -41,6 +43,21 @@ std::u32string Decode(std::string_view s) {
     i += 1 + static_cast<std::size_t>(extra);
   }
   return out;
+}
+
+namespace {
+
+float AdvanceOf(const TextMetrics* metrics, char32_t c, int fontSize) {
+  return metrics != nullptr ? metrics->Advance(c, fontSize)
+                            : static_cast<float>(fontSize) * Text::kAdvance;
+}
+
+float LineWidth(const TextMetrics* metrics, const std::u32string& line, int fontSize) {
+  float width = 0.0f;
+  for (char32_t c : line) {
+    width += AdvanceOf(metrics, c, fontSize);
+  }
+  return width;
 }
 
 }  // namespace
@@ -117,7 +134,7 @@ std::string Text::visibleText() const {
 
 std::vector<std::u32string> Text::Lines() const {
   std::vector<std::u32string> lines(1);
-  for (char32_t c : Decode(visibleText())) {
+  for (char32_t c : DecodeUtf8(visibleText())) {
     if (c == U'\n') {
       lines.emplace_back();
     } else if (c != U'\r') {
@@ -128,11 +145,12 @@ std::vector<std::u32string> Text::Lines() const {
 }
 
 float Text::preferredWidth() const {
-  std::size_t widest = 0;
+  const TextMetrics* metrics = CurrentTextMetrics();
+  float widest = 0.0f;
   for (const auto& line : Lines()) {
-    widest = std::max(widest, line.size());
+    widest = std::max(widest, LineWidth(metrics, line, m_FontSize));
   }
-  return static_cast<float>(widest) * static_cast<float>(m_FontSize) * kAdvance;
+  return widest;
 }
 
 float Text::preferredHeight() const {
@@ -149,7 +167,7 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
   }
   const Rect r = rt->rect();
   const float size = static_cast<float>(m_FontSize);
-  const float advance = size * kAdvance;
+  const TextMetrics* metrics = CurrentTextMetrics();
   const float lineHeight = size * m_LineSpacing;
   const auto lines = Lines();
   const float blockHeight = static_cast<float>(lines.size()) * lineHeight;
@@ -158,9 +176,10 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
   float top = r.yMax() - (r.height - blockHeight) * fromTop;
   const Color c = color();
   for (const auto& line : lines) {
-    const float width = static_cast<float>(line.size()) * advance;
+    const float width = LineWidth(metrics, line, m_FontSize);
     float x = r.xMin() + (r.width - width) * hAlign;
     for (char32_t ch : line) {
+      const float advance = AdvanceOf(metrics, ch, m_FontSize);
       if (ch != U' ' && ch != U'\t') {
         const float y0 = top - size, y1 = top;
         vh.AddQuad({UIVertex{{x, y0, 0}, c, {0, 0}}, UIVertex{{x, y1, 0}, c, {0, 1}},

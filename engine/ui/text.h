@@ -2,10 +2,11 @@
 // line spacing; with richText, markup tags (<b>, <i>, <color=...>, <size=...>) style the text
 // and are not shown.
 //
-// Glyph shapes belong to the drawing layer. Here text is measured with a fixed advance of
-// half the font size per character and a line height of fontSize × lineSpacing, which is what
-// layouts read (preferredWidth/Height) and what the mesh is made of: one quad per visible
-// character, placed by the alignment.
+// Glyph shapes belong to the drawing layer. Here text is measured with the run's TextMetrics
+// (the loaded font's advances) or, with no font, a fixed advance of half the font size per
+// character, and a line height of fontSize × lineSpacing, which is what layouts read
+// (preferredWidth/Height) and what the mesh is made of: one quad per visible character
+// (spaces and tabs take room but get none), placed by the alignment.
 #pragma once
 
 #include <string>
@@ -41,6 +42,8 @@ class Text : public Graphic, public LayoutInput {
   std::string visibleText() const;
   // Removes markup tags, keeping everything else (an unclosed "<" stays as written).
   static std::string StripRichText(std::string_view text);
+  // UTF-8 to code points; a malformed byte stands for itself.
+  static std::u32string DecodeUtf8(std::string_view text);
 
   float minWidth() const override { return 0.0f; }
   float preferredWidth() const override;

@@ -10,6 +10,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/layout_element.h"
 #include "engine/ui/layout_group.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
@@ -26,6 +28,9 @@ void RegisterUiComponents() {
   MORNA_REGISTER_COMPONENT(Graphic);
   MORNA_REGISTER_COMPONENT_BASE(Image, Graphic);
   MORNA_REGISTER_COMPONENT_BASE(Text, Graphic);
+  MORNA_REGISTER_COMPONENT_BASE(RawImage, Graphic);
+  MORNA_REGISTER_COMPONENT(RectMask2D);
+  MORNA_REGISTER_COMPONENT_BASE(Mask, RectMask2D);
   MORNA_REGISTER_COMPONENT(Selectable);
   MORNA_REGISTER_COMPONENT_BASE(Button, Selectable);
   MORNA_REGISTER_COMPONENT_BASE(Slider, Selectable);

@@ -17,6 +17,7 @@
 #include "host/services/event_mgr.h"
 #include "host/ui/list_registration.h"
 #include "host/ui/ui_text.h"
+#include "host/util/diagnostics_registration.h"
 #include "host/util/ui_touch_query.h"
 
 namespace host {
@@ -33,6 +34,7 @@ void RegisterAllComponents() {
   RegisterUiListComponents();
   // A CUIText asks the scripts' configuration for the text of its key.
   SetUiTextSource(&CLuaBridge::GetLanguage);
+  RegisterDiagnosticsComponents();
 
   // The utilities ask the UI's event system whether the first touch is over the UI.
   SetUiTouchQuery(

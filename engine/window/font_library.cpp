@@ -1,0 +1,97 @@
+#include "engine/window/font_library.h"
+
+#include <algorithm>
+
+#include "engine/log/log.h"
+
+namespace engine {
+
+FontLibrary::FontLibrary(std::filesystem::path file) : m_File(std::move(file)) {}
+
+FontLibrary::~FontLibrary() {
+  ReleaseGlyphs();
+  for (auto& [size, font] : m_Fonts) {
+    TTF_CloseFont(font);
+  }
+  if (m_TtfStarted) {
+    TTF_Quit();
+  }
+}
+
+bool FontLibrary::Open() {
+  if (m_Tried) {
+    return m_Available;
+  }
+  m_Tried = true;
+  if (TTF_Init() != 0) {
+    log::Error(std::string("cannot start the font renderer: ") + TTF_GetError());
+    return false;
+  }
+  m_TtfStarted = true;
+  TTF_Font* font = TTF_OpenFont(m_File.string().c_str(), 16);
+  if (font == nullptr) {
+    log::Error("cannot open the font " + m_File.string() + ": " + TTF_GetError());
+    return false;
+  }
+  m_Fonts.emplace(16, font);
+  m_Available = true;
+  return true;
+}
+
+TTF_Font* FontLibrary::At(int pixelSize) const {
+  if (!m_Available) {
+    return nullptr;
+  }
+  pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+  if (auto it = m_Fonts.find(pixelSize); it != m_Fonts.end()) {
+    return it->second;
+  }
+  TTF_Font* font = TTF_OpenFont(m_File.string().c_str(), pixelSize);
+  m_Fonts.emplace(pixelSize, font);  // a failure is remembered as nullptr, not retried
+  return font;
+}
+
+float FontLibrary::Advance(char32_t c, int fontSize) const {
+  TTF_Font* font = At(fontSize);
+  int advance = 0;
+  if (font == nullptr || TTF_GlyphMetrics32(font, static_cast<Uint32>(c), nullptr, nullptr, nullptr,
+                                            nullptr, &advance) != 0) {
+    return static_cast<float>(fontSize) * 0.5f;
+  }
+  return static_cast<float>(advance);
+}
+
+SDL_Texture* FontLibrary::Glyph(SDL_Renderer* renderer, char32_t c, int pixelSize,
+                                SDL_Point& size) {
+  pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+  const auto key = std::make_pair(c, pixelSize);
+  auto it = m_Glyphs.find(key);
+  if (it == m_Glyphs.end()) {
+    GlyphTexture glyph;
+    if (TTF_Font* font = At(pixelSize)) {
+      if (SDL_Surface* surface = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c),
+                                                           SDL_Color{255, 255, 255, 255})) {
+        glyph.texture = SDL_CreateTextureFromSurface(renderer, surface);
+        glyph.size = {surface->w, surface->h};
+        SDL_FreeSurface(surface);
+        if (glyph.texture != nullptr) {
+          SDL_SetTextureBlendMode(glyph.texture, SDL_BLENDMODE_BLEND);
+        }
+      }
+    }
+    it = m_Glyphs.emplace(key, glyph).first;
+  }
+  size = it->second.size;
+  return it->second.texture;
+}
+
+void FontLibrary::ReleaseGlyphs() {
+  for (auto& [key, glyph] : m_Glyphs) {
+    if (glyph.texture != nullptr) {
+      SDL_DestroyTexture(glyph.texture);
+    }
+  }
+  m_Glyphs.clear();
+}
+
+}  // namespace engine

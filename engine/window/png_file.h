@@ -1,0 +1,15 @@
+// Writes an SDL surface as a PNG file (stb_image_write), through a temporary file that is
+// renamed into place, so a screenshot is either whole or absent.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+
+#include "engine/common/result.h"
+
+namespace engine {
+
+Status WritePng(SDL_Surface& surface, const std::filesystem::path& file);
+
+}  // namespace engine
