@@ -77,6 +77,19 @@ TEST_F(LuaUIButtonTest, StateAndFieldsAreReadAndWritten) {
   EXPECT_EQ(button->normalSize(), engine::Vector3(2, 2, 2));
 }
 
+TEST_F(LuaUIButtonTest, ScriptsMayCallThePointerHandlersThemselves) {
+  lua_->DoString(R"(
+    btn:AddClick(function() note("click") end, false)
+    local e = engine.PointerEvent.new()
+    btn:OnPointerDown(e)
+    btn:OnPointerUp(e)
+    btn:OnPointerClick(e)
+    e.button = engine.PointerButton.Right
+    btn:OnPointerClick(e)
+  )");
+  EXPECT_EQ(Log(), "click");  // the right button does not click
+}
+
 TEST_F(LuaUIButtonTest, AddingWithoutAFunctionIsAScriptError) {
   try {
     lua_->DoString("btn:AddClick(nil, false)");
