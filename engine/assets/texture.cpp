@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -59,13 +61,19 @@ Result<std::shared_ptr<Texture>> Texture::Decode(std::string name,
   return std::make_shared<Texture>(std::move(name), width, height, std::move(pixels), readable);
 }
 
-Color Texture::GetPixel(int x, int y) const {
+Status Texture::CheckReadable() const {
   if (isUnloaded()) {
-    log::Error(fmt::format("texture {} is unloaded", name()));
-    return Color::Clear();
+    return Fail(fmt::format("texture {} is unloaded", name()));
   }
   if (!m_Readable) {
-    log::Error(fmt::format("texture {} is not readable", name()));
+    return Fail(fmt::format("texture {} is not readable", name()));
+  }
+  return Ok();
+}
+
+Color Texture::GetPixel(int x, int y) const {
+  if (Status readable = CheckReadable(); !readable) {
+    log::Error(readable.error());
     return Color::Clear();
   }
   if (x < 0 || y < 0 || x >= m_Width || y >= m_Height) {
@@ -77,6 +85,38 @@ Color Texture::GetPixel(int x, int y) const {
                          static_cast<std::size_t>(x)) *
                         4;
   return Color::FromRGBA32(m_Pixels[i], m_Pixels[i + 1], m_Pixels[i + 2], m_Pixels[i + 3]);
+}
+
+Color Texture::GetPixelBilinear(float u, float v) const {
+  if (Status readable = CheckReadable(); !readable) {
+    log::Error(readable.error());
+    return Color::Clear();
+  }
+  if (m_Width == 0 || m_Height == 0) {
+    return Color::Clear();
+  }
+  // Pixel centres sit at half-pixel positions; rows are stored from the top.
+  const float fx = std::isfinite(u) ? u * static_cast<float>(m_Width) - 0.5f : 0.0f;
+  const float fy = std::isfinite(v) ? v * static_cast<float>(m_Height) - 0.5f : 0.0f;
+  const float x0f = std::floor(fx);
+  const float y0f = std::floor(fy);
+  const float tx = fx - x0f;
+  const float ty = fy - y0f;
+  auto clampX = [&](float x) { return static_cast<int>(std::clamp(x, 0.0f, m_Width - 1.0f)); };
+  auto clampY = [&](float y) { return static_cast<int>(std::clamp(y, 0.0f, m_Height - 1.0f)); };
+  const int x0 = clampX(x0f);
+  const int x1 = clampX(x0f + 1.0f);
+  const int y0 = clampY(y0f);
+  const int y1 = clampY(y0f + 1.0f);
+  auto at = [&](int x, int yUp) {
+    const std::size_t row = static_cast<std::size_t>(m_Height - 1 - yUp);
+    const std::size_t i =
+        (row * static_cast<std::size_t>(m_Width) + static_cast<std::size_t>(x)) * 4;
+    return Color::FromRGBA32(m_Pixels[i], m_Pixels[i + 1], m_Pixels[i + 2], m_Pixels[i + 3]);
+  };
+  const Color bottom = Color::Lerp(at(x0, y0), at(x1, y0), tx);
+  const Color top = Color::Lerp(at(x0, y1), at(x1, y1), tx);
+  return Color::Lerp(bottom, top, ty);
 }
 
 void Texture::ReleaseData() {

@@ -39,6 +39,12 @@ class Texture : public Asset {
   // The pixel at column x, row y (row 0 is the top of the image). An unreadable or unloaded
   // texture, or a position outside it, gives an error line and Color::Clear().
   Color GetPixel(int x, int y) const;
+  // Whether pixels can be read back; the failure says why not (unreadable or unloaded).
+  Status CheckReadable() const;
+  // The colour at (u, v) in 0..1 (v up from the bottom of the image), blended bilinearly
+  // from the four nearest pixel centres; positions outside clamp to the edge. An unreadable
+  // or unloaded texture gives an error line and Color::Clear().
+  Color GetPixelBilinear(float u, float v) const;
 
  protected:
   void ReleaseData() override;

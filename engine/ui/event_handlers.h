@@ -10,6 +10,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/scene_object.h"
+#include "engine/common/enum_names.h"
 #include "engine/math/vector2.h"
 #include "engine/ui/ui_cast.h"
 
@@ -175,3 +176,7 @@ bool SendToHandlers(SceneObject* object, Fn&& call) {
 }
 
 }  // namespace engine
+
+MORNA_ENUM_NAMES(engine::PointerButton, {engine::PointerButton::Left, "Left"},
+                 {engine::PointerButton::Right, "Right"},
+                 {engine::PointerButton::Middle, "Middle"});

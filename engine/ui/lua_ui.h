@@ -1,7 +1,8 @@
 // Lua bindings of the UI, in the global table `engine`: engine.UIRect, Canvas, CanvasScaler,
 // CanvasGroup, Graphic, Image, Text, Selectable, Button, Slider, ScrollRect, LayoutElement,
-// the layout groups, LayoutRebuilder, EventSystem, the UI events (button.onClick:AddListener(fn))
-// and the enumerations the properties take (engine.ImageType.Filled, ...).
+// the layout groups, LayoutRebuilder, EventSystem, the UI events (button.onClick:AddListener(fn)),
+// a pointer's event data (PointerEvent) and the enumerations the properties take
+// (engine.ImageType.Filled, ...).
 //
 // The scene graph (BindBase), the math types and the assets (BindAssets) must be bound in the
 // same environment first; BindRender too, for cameras and materials.

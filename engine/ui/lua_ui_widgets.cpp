@@ -142,6 +142,19 @@ void BindUiWidgets(LuaEnv& env) {
       .Field<&ColorBlock::disabledColor>("disabledColor")
       .Field<&ColorBlock::colorMultiplier>("colorMultiplier")
       .Field<&ColorBlock::fadeDuration>("fadeDuration");
+  // A pointer's event data, for scripts that call a control's pointer handlers themselves.
+  BindEnumNames<PointerButton>(env, "engine", "PointerButton");
+  Class<PointerEvent>(env, "engine", "PointerEvent")
+      .Value()
+      .Constructor<>()
+      .Field<&PointerEvent::pointerId>("pointerId")
+      .Field<&PointerEvent::button>("button")
+      .Field<&PointerEvent::position>("position")
+      .Field<&PointerEvent::delta>("delta")
+      .Field<&PointerEvent::pressPosition>("pressPosition")
+      .Field<&PointerEvent::clickCount>("clickCount")
+      .Field<&PointerEvent::eligibleForClick>("eligibleForClick")
+      .Field<&PointerEvent::dragging>("dragging");
   BindEnumNames<Transition>(env, "engine", "Transition");
   BindEnumNames<SelectionState>(env, "engine", "SelectionState");
   ObjectClass<Selectable, Component>(env, "Selectable")

@@ -13,6 +13,7 @@
 #include "host/services/lua_services.h"
 #include "host/services/lua_tween_helper.h"
 #include "host/ui/lua_ui_list.h"
+#include "host/ui/lua_ui_button.h"
 #include "host/util/lua_utility.h"
 
 namespace host {
@@ -35,6 +36,7 @@ void BindExposedClasses(engine::LuaEnv& env) {
   BindUtility(env);
   BindPlatformSdks(env);
   BindUiList(env);
+  BindUiButton(env);
 }
 
 }  // namespace host

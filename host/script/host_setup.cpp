@@ -18,6 +18,7 @@
 #include "host/ui/list_registration.h"
 #include "host/ui/ui_text.h"
 #include "host/util/diagnostics_registration.h"
+#include "host/ui/button_registration.h"
 #include "host/util/ui_touch_query.h"
 
 namespace host {
@@ -35,6 +36,7 @@ void RegisterAllComponents() {
   // A CUIText asks the scripts' configuration for the text of its key.
   SetUiTextSource(&CLuaBridge::GetLanguage);
   RegisterDiagnosticsComponents();
+  RegisterUiButtonComponents();
 
   // The utilities ask the UI's event system whether the first touch is over the UI.
   SetUiTouchQuery(
