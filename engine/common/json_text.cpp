@@ -1,0 +1,74 @@
+#include "engine/common/json_text.h"
+
+#include <map>
+
+#include "engine/common/text.h"
+
+namespace engine::json_text {
+namespace {
+
+template <class Json>
+Result<Json> ParseAs(std::string_view text) {
+  if (text::JsonTooDeep(text)) {
+    return Fail("nested deeper than " + std::to_string(text::kMaxJsonNesting) + " levels");
+  }
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::exception& e) {
+    // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
+    const std::string what = e.what();
+    const std::size_t tag = what.find("] ");
+    return Fail(tag != std::string::npos ? what.substr(tag + 2) : what);
+  }
+}
+
+}  // namespace
+
+Result<nlohmann::json> Parse(std::string_view text) {
+  return ParseAs<nlohmann::json>(text);
+}
+
+Result<nlohmann::ordered_json> ParseOrdered(std::string_view text) {
+  return ParseAs<nlohmann::ordered_json>(text);
+}
+
+std::vector<DuplicateKey> FindDuplicateKeys(std::string_view text) {
+  // One entry per open array or object; an object remembers its keys and whether the next
+  // string is a key (after "{" or ",") or a value (after ":").
+  struct Level {
+    bool isObject = false;
+    bool expectKey = false;
+    std::map<std::string, std::size_t, std::less<>> keys;  // key -> line
+  };
+  std::vector<Level> open;
+  std::vector<DuplicateKey> found;
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '{' || c == '[') {
+      open.push_back({c == '{', c == '{', {}});
+    } else if ((c == '}' || c == ']') && !open.empty()) {
+      open.pop_back();
+    } else if (c == ',' && !open.empty() && open.back().isObject) {
+      open.back().expectKey = true;
+    } else if (c == '"') {
+      const std::size_t start = ++i;
+      while (i < text.size() && text[i] != '"') {
+        i += text[i] == '\\' ? 2 : 1;
+      }
+      if (!open.empty() && open.back().isObject && open.back().expectKey) {
+        Level& level = open.back();
+        level.expectKey = false;
+        const std::string key(text.substr(start, std::min(i, text.size()) - start));
+        if (auto [it, fresh] = level.keys.emplace(key, line); !fresh) {
+          found.push_back({key, it->second, line});
+        }
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace engine::json_text
