@@ -4,6 +4,7 @@
 
 #include "engine/app/application.h"
 #include "engine/files/atomic_file.h"
+#include "engine/files/path_inside.h"
 #include "engine/files/read_file.h"
 #include "engine/log/log.h"
 #include "host/core/app_const.h"
@@ -24,11 +25,6 @@ bool SameBytes(const fs::path& a, const fs::path& b) {
   return left && right && *left == *right;
 }
 
-bool IsBelow(const fs::path& inner, const fs::path& outer) {
-  const auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-  return o == outer.end() || (o->empty() && std::next(o) == outer.end());
-}
-
 }  // namespace
 
 engine::Result<std::vector<std::string>> SyncPackedContent(const fs::path& packed,
@@ -38,11 +34,10 @@ engine::Result<std::vector<std::string>> SyncPackedContent(const fs::path& packe
   if (!fs::is_directory(bundleRoot, ec) || !fs::is_directory(packed, ec)) {
     return copied;
   }
-  const fs::path packedRoot = fs::weakly_canonical(packed, ec);
   std::vector<fs::path> files;
   for (auto it = fs::recursive_directory_iterator(packed, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec) && IsBelow(fs::weakly_canonical(it->path(), ec), packedRoot)) {
+    if (it->is_regular_file(ec) && engine::ResolvesInside(it->path(), packed)) {
       files.push_back(it->path());
     }
   }

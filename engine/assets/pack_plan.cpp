@@ -11,6 +11,7 @@
 #include "engine/assets/pack_sources.h"
 #include "engine/common/json_text.h"
 #include "engine/common/text.h"
+#include "engine/files/path_inside.h"
 #include "engine/files/read_file.h"
 
 namespace engine {
@@ -448,31 +449,12 @@ class Planner {
     return true;
   }
 
-  // Whether a file of the source folder, once links are followed, is still inside it: a link
-  // to a file elsewhere would pack that file (a key, a password file) into a bundle.
-  bool LiesInsideSource(const std::string& file) {
-    std::error_code ec;
-    if (m_CanonicalSource.empty()) {
-      m_CanonicalSource = std::filesystem::weakly_canonical(m_Source, ec);
-    }
-    const std::filesystem::path target = std::filesystem::weakly_canonical(m_Source / file, ec);
-    if (ec) {
-      return false;
-    }
-    auto in = target.begin();
-    for (auto out = m_CanonicalSource.begin(); out != m_CanonicalSource.end(); ++out, ++in) {
-      if (out->empty()) {
-        continue;  // the empty last element of a path that ends in a separator
-      }
-      if (in == target.end() || *in != *out) {
-        return false;
-      }
-    }
-    return true;
+  // A link to a file elsewhere would pack that file into a bundle.
+  bool LiesInsideSource(const std::string& file) const {
+    return ResolvesInside(m_Source / file, m_Source);
   }
 
   std::filesystem::path m_Source;
-  std::filesystem::path m_CanonicalSource;
   const PackFileProgress& m_OnFile;
   const ComponentTypeCheck& m_IsComponentType;
   std::vector<SourceBundle> m_Sources;

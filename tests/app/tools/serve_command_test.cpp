@@ -173,4 +173,27 @@ TEST(ServeSignalTest, StopsOnSigterm) {
 }
 
 }  // namespace
+// A second server on a port in use is refused: it must not share the port with the first.
+TEST(ServeSignalTest, APortInUseIsRefused) {
+  morna_test::ScratchDir dir;
+  std::filesystem::create_directories(dir / "pub");
+  std::atomic<int> port{0};
+  std::atomic<int> code{-1};
+  std::thread serve([&] { code = RunServe({dir / "pub", 0}, [&](int p) { port = p; }); });
+  for (int i = 0; i < 500 && port == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(port, 0);
+  testing::internal::CaptureStderr();
+  const int second = RunServe({dir / "pub", port}, [](int) {});
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(second, 1);
+  EXPECT_NE(errors.find("cannot listen on 127.0.0.1:" + std::to_string(port.load())),
+            std::string::npos)
+      << errors;
+  std::raise(SIGTERM);
+  serve.join();
+  EXPECT_EQ(code, 0);
+}
+
 }  // namespace app
