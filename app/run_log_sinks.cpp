@@ -38,6 +38,12 @@ void RepeatThrottle::Write(const engine::LogEntry& entry) {
   seen.lastWritten = now;
   const int heldBack = std::exchange(seen.heldBack, 0);
   m_Inner->Write(heldBack > 0 ? WithCount(entry, heldBack) : entry);
+  // Lines that never repeat (a counter in the text) would otherwise pile up for the whole run.
+  if (m_Seen.size() > kMaxRemembered) {
+    std::erase_if(m_Seen, [&](const auto& item) {
+      return item.second.heldBack == 0 && now - item.second.lastWritten >= m_Window;
+    });
+  }
 }
 
 void RepeatThrottle::Flush() {

@@ -47,6 +47,7 @@ class RepeatThrottle : public engine::LogSink {
     int heldBack = 0;
     engine::LogEntry last;
   };
+  static constexpr std::size_t kMaxRemembered = 1024;
   std::shared_ptr<engine::LogSink> m_Inner;
   Clock::duration m_Window;
   std::mutex m_Mutex;

@@ -1,11 +1,39 @@
 #include "engine/common/json_text.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/common/text.h"
 
 namespace engine::json_text {
 namespace {
+
+// "parse error at line L, column C: WHAT" for a syntax error. The parser's own position is
+// that of the character after the faulty token when whitespace ended it (column 0 when that was
+// a line break), so it is worked out here from the byte count instead: the last character of
+// the token at fault, lines and columns counted from 1.
+std::string SyntaxError(std::string_view text, const nlohmann::json::parse_error& e) {
+  std::size_t end = std::min<std::size_t>(e.byte, text.size());
+  while (end > 1 && text::kWhitespace.find(text[end - 1]) != std::string_view::npos) {
+    --end;
+  }
+  std::size_t line = 1, column = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 0;
+    } else {
+      ++column;
+    }
+  }
+  // The parser's reason: the text after "parse error at line L, column C: ".
+  const std::string what = e.what();
+  const std::size_t at = what.find("column ");
+  const std::size_t reason = at == std::string::npos ? at : what.find(": ", at);
+  return "parse error at line " + std::to_string(line) + ", column " +
+         std::to_string(std::max<std::size_t>(column, 1)) + ": " +
+         (reason == std::string::npos ? what : what.substr(reason + 2));
+}
 
 template <class Json>
 Result<Json> ParseAs(std::string_view text) {
@@ -14,6 +42,8 @@ Result<Json> ParseAs(std::string_view text) {
   }
   try {
     return Json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::parse_error& e) {
+    return Fail(SyntaxError(text, e));
   } catch (const nlohmann::json::exception& e) {
     // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
     const std::string what = e.what();
