@@ -6,7 +6,7 @@ namespace app {
 namespace {
 
 engine::LogEntry WithCount(engine::LogEntry entry, int heldBack) {
-  entry.message += fmt::format(" ({} more in the last second)", heldBack);
+  entry.message += fmt::format(" (repeated {} more times since it was last written)", heldBack);
   return entry;
 }
 

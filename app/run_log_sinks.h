@@ -26,8 +26,8 @@ class ExceptionCounter : public engine::LogSink {
 };
 
 // Passes entries on to `inner`; an entry equal to one written less than `window` ago is held
-// back and counted, and the next one after the window is written with "(N more in the last
-// second)" added. What is still held back when the sink goes is written then.
+// back and counted, and the next one after the window is written with "(repeated N more times
+// since it was last written)" added. What is still held back when the sink goes is written then.
 class RepeatThrottle : public engine::LogSink {
  public:
   using Clock = std::chrono::steady_clock;

@@ -155,7 +155,7 @@ TEST_F(NewcomerTest, DevRunSeesAnEditedScriptAndANewBundleAndKeepsThePreferences
   }
   EXPECT_GE(lines, 1u);
   EXPECT_LE(lines, 4u) << broken.errors;
-  EXPECT_NE(broken.errors.find("more in the last second)"), std::string::npos) << broken.errors;
+  EXPECT_NE(broken.errors.find("more times since it was last written)"), std::string::npos) << broken.errors;
 }
 
 TEST_F(NewcomerTest, StrictAndQuitGiveExitCodesForCi) {
