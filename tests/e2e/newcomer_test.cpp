@@ -44,6 +44,11 @@ class NewcomerTest : public ::testing::Test {
     return kMorna + " run " + ShellQuote(game.string()) + " --storage " +
            ShellQuote((m_Root / "storage").string()) + " --dt 0.02 --fast " + extra;
   }
+  // `morna pack` of a game's bundle sources into its content folder.
+  static testsupport::ProcessResult Pack(const fs::path& game) {
+    return RunProcess(kMorna + " pack " + ShellQuote((game / "bundles").string()) + " " +
+                      ShellQuote((game / "StreamingAssets").string()));
+  }
   // A new game made by `morna new` under the scratch folder.
   fs::path NewGame(const std::string& name = "mygame") {
     const fs::path dir = m_Root / name;
@@ -73,8 +78,7 @@ TEST_F(NewcomerTest, NewGameRunsAndPacksAtOnceAndANonEmptyFolderIsRefused) {
       << run.errors;
   EXPECT_EQ(run.errors.find("exception:"), std::string::npos) << run.errors;
 
-  const auto pack = RunProcess(kMorna + " pack " + ShellQuote((game / "bundles").string()) + " " +
-                               ShellQuote((game / "StreamingAssets").string()));
+  const auto pack = Pack(game);
   EXPECT_EQ(pack.exitCode, 0) << pack.errors;
 
   // Not over a game that is there, nor into a file.
@@ -130,8 +134,7 @@ TEST_F(NewcomerTest, DevRunSeesAnEditedScriptAndANewBundleAndKeepsThePreferences
   WriteText(game / "bundles" / "shop" / "offer.txt", "two for one");
   Replace(game / "bundles" / "bundles.json", "\"hello\": {",
           "\"shop\": {\"assets\": [\"shop/offer.txt\"]},\n    \"hello\": {");
-  const auto pack = RunProcess(kMorna + " pack " + ShellQuote((game / "bundles").string()) + " " +
-                               ShellQuote((game / "StreamingAssets").string()));
+  const auto pack = Pack(game);
   ASSERT_EQ(pack.exitCode, 0) << pack.errors;
   EXPECT_NE(Slurp(game / "StreamingAssets" / "files.txt").find("shop|"), std::string::npos);
   const auto dev = RunProcess(Run(game, "--frames 60 --dev"));
@@ -155,7 +158,8 @@ TEST_F(NewcomerTest, DevRunSeesAnEditedScriptAndANewBundleAndKeepsThePreferences
   }
   EXPECT_GE(lines, 1u);
   EXPECT_LE(lines, 4u) << broken.errors;
-  EXPECT_NE(broken.errors.find("more times since it was last written)"), std::string::npos) << broken.errors;
+  EXPECT_NE(broken.errors.find("more times since it was last written)"), std::string::npos)
+      << broken.errors;
 }
 
 TEST_F(NewcomerTest, StrictAndQuitGiveExitCodesForCi) {
