@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/api_docs.h"
+#include "app/api_luacheck.h"
 #include "engine/files/atomic_file.h"
 #include "engine/log/log.h"
 #include "engine/lua/env.h"
@@ -17,6 +18,7 @@ namespace {
 struct ApiOptions {
   std::string markdown;
   std::string stubsDir;
+  std::string luacheck;
 };
 
 bool WriteText(const std::filesystem::path& file, const std::string& text) {
@@ -32,16 +34,17 @@ bool WriteText(const std::filesystem::path& file, const std::string& text) {
 }
 
 int RunApi(const ApiOptions& options) {
-  engine::LuaEnv env;
-  host::BindExposedClasses(env);
-  const auto& classes = env.bindings().classes();
-  if (options.markdown.empty() && options.stubsDir.empty()) {
+  const std::vector<engine::ClassInfo> classes = BoundClasses();
+  if (options.markdown.empty() && options.stubsDir.empty() && options.luacheck.empty()) {
     std::cout << ApiText(classes);
     return 0;
   }
   bool ok = true;
   if (!options.markdown.empty()) {
     ok = WriteText(options.markdown, ApiMarkdown(classes)) && ok;
+  }
+  if (!options.luacheck.empty()) {
+    ok = WriteText(options.luacheck, ApiLuacheckConfig(classes)) && ok;
   }
   if (!options.stubsDir.empty()) {
     for (const auto& [name, text] : ApiLuaStubs(classes)) {
@@ -53,11 +56,19 @@ int RunApi(const ApiOptions& options) {
 
 }  // namespace
 
+std::vector<engine::ClassInfo> BoundClasses() {
+  engine::LuaEnv env;
+  host::BindExposedClasses(env);
+  return env.bindings().classes();
+}
+
 void AddApiCommand(CLI::App& cli, int& exitCode) {
   auto options = std::make_shared<ApiOptions>();
   CLI::App* api = cli.add_subcommand("api", "Print the script API generated from the bindings");
   api->add_option("--markdown", options->markdown, "Write a Markdown reference to FILE");
   api->add_option("--lua-stubs", options->stubsDir, "Write Lua language-server stubs into DIR");
+  api->add_option("--luacheck", options->luacheck,
+                  "Write a luacheck configuration (the host's globals) to FILE");
   api->callback([options, &exitCode] { exitCode = RunApi(*options); });
 }
 

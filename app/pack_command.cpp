@@ -6,6 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "app/filelist_command.h"
+#include "engine/base/component_registry.h"
+#include "engine/common/text.h"
+#include "engine/context/context.h"
+#include "host/core/host_context.h"
+#include "host/script/host_setup.h"
+
 namespace app {
 namespace {
 
@@ -41,15 +48,30 @@ class ProgressBar {
   bool m_Drawn = false;
 };
 
+// A packed content folder (or a hot-update folder) whose file list must name every bundle.
+bool IsContentFolder(const std::filesystem::path& output) {
+  std::error_code ec;
+  return std::filesystem::exists(output / "files.txt", ec) ||
+         output.filename() == "StreamingAssets" ||
+         (output.filename().empty() && output.parent_path().filename() == "StreamingAssets");
+}
+
 }  // namespace
 
 engine::Result<std::vector<std::string>> RunPack(const std::filesystem::path& source,
                                                  const std::filesystem::path& output,
                                                  bool showProgress) {
   ProgressBar bar(showProgress);
-  return engine::PackBundles(source, output,
-                             [&](std::string_view phase, std::size_t done, std::size_t total,
-                                 std::string_view item) { bar.Show(phase, done, total, item); });
+  // Templates may only name component types that `morna run` registers.
+  engine::Context engineContext;
+  host::HostContext hostContext;
+  host::RegisterAllComponents();
+  return engine::PackBundles(
+      source, output,
+      [&](std::string_view phase, std::size_t done, std::size_t total, std::string_view item) {
+        bar.Show(phase, done, total, item);
+      },
+      [](std::string_view type) { return engine::ComponentRegistry::Find(type) != nullptr; });
 }
 
 void AddPackCommand(CLI::App& app, int& exitCode) {
@@ -66,13 +88,20 @@ void AddPackCommand(CLI::App& app, int& exitCode) {
     const engine::Result<std::vector<std::string>> written =
         RunPack(args->source, args->output, isatty(STDERR_FILENO) != 0);
     if (!written) {
-      std::fprintf(stderr, "morna pack: %s\n", written.error().c_str());
+      for (const std::string_view line : engine::text::SplitLines(written.error())) {
+        std::fprintf(stderr, "morna pack: %.*s\n", static_cast<int>(line.size()), line.data());
+      }
       exitCode = 1;
       return;
     }
     std::printf("morna pack: %zu bundle%s and the manifest written to %s\n", written->size(),
                 written->size() == 1 ? "" : "s", args->output.c_str());
     exitCode = 0;
+    // The first start copies only what the packed list names: a content folder's list is
+    // rewritten, so that a new bundle reaches the game.
+    if (IsContentFolder(args->output)) {
+      exitCode = RunFileList({args->output, ""});
+    }
   });
 }
 

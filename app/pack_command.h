@@ -16,8 +16,9 @@ engine::Result<std::vector<std::string>> RunPack(const std::filesystem::path& so
                                                  bool showProgress);
 
 // Adds the `pack` subcommand; when it is chosen, `exitCode` receives its result (0 on success,
-// 1 with one error line on standard error). The progress bar is drawn when standard error is a
-// terminal.
+// 1 with one error line per problem on standard error). The progress bar is drawn when standard
+// error is a terminal. Packing into a content folder (named StreamingAssets, or holding a
+// files.txt) rewrites its files.txt as `morna filelist` does.
 void AddPackCommand(CLI::App& app, int& exitCode);
 
 }  // namespace app

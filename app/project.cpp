@@ -6,7 +6,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "engine/common/text.h"
+#include "engine/common/json_text.h"
 
 namespace app {
 namespace {
@@ -74,10 +74,12 @@ engine::Result<ProjectConfig> LoadProject(const std::filesystem::path& gameDir) 
     return engine::Fail("cannot read " + file.string());
   }
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  json doc = engine::text::JsonTooDeep(text)
-                 ? json(json::value_t::discarded)
-                 : json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  engine::Result<json> parsed = engine::json_text::Parse(text);
+  if (!parsed) {
+    return engine::Fail(file.string() + " is not a JSON object: " + parsed.error());
+  }
+  const json& doc = *parsed;
+  if (!doc.is_object()) {
     return engine::Fail(file.string() + " is not a JSON object");
   }
 

@@ -13,8 +13,10 @@
 #include <string_view>
 
 #include "app/apk_content.h"
+#include "app/dev_content_sync.h"
 #include "app/frame_pacer.h"
 #include "app/project.h"
+#include "app/run_log_sinks.h"
 #include "app/scene_loading.h"
 #include "app/terminal_progress.h"
 #include "engine/app/application.h"
@@ -157,7 +159,7 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk,
   }
   auto platform = engine::ParsePlatform(options.platform);
   if (!platform) {
-    return Fail("unknown platform " + options.platform);
+    return Fail("unknown platform " + options.platform + " (android, ios, editor or desktop)");
   }
 
   // Where project.json, the scenes, the built-in resources and settings.json are read from:
@@ -203,7 +205,13 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk,
   } else if (auto language = engine::ParseSystemLanguage(languageName)) {
     Application::setSystemLanguage(*language);
   } else {
-    return Fail("unknown language " + languageName);
+    std::string names;
+    for (const auto& [value, name] : engine::EnumNames<engine::SystemLanguage>::values) {
+      if (value != engine::SystemLanguage::Unknown) {
+        names += (names.empty() ? "" : ", ") + std::string(name);
+      }
+    }
+    return Fail("unknown language " + languageName + " (one of " + names + ")");
   }
 
   const std::filesystem::path storage =
@@ -271,6 +279,9 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk,
   if (const engine::Status opened = engine::Prefs::Open(storage / "prefs.sqlite3"); !opened) {
     return Fail("cannot start: " + opened.error());
   }
+  if (options.dev && !PrepareDevelopmentRun(contentDir)) {
+    return false;
+  }
 
   if (options.sdkSim) {
     if (const engine::Status loaded = engine::native::LoadSimulation(*options.sdkSim); !loaded) {
@@ -328,6 +339,17 @@ int RunGame(const RunOptions& options) {
           }
         });
   }
+  // --dev writes a line that repeats every frame once per second; --strict counts exceptions.
+  std::shared_ptr<RepeatThrottle> throttle;
+  if (options.dev) {
+    throttle =
+        std::make_shared<RepeatThrottle>(progress ? std::shared_ptr<engine::LogSink>(progress)
+                                                  : std::make_shared<engine::StderrSink>());
+    engine::log::ClearSinks();
+    engine::log::AddSink(throttle);
+  }
+  const auto exceptions = std::make_shared<ExceptionCounter>();
+  engine::log::AddSink(exceptions);
   std::shared_ptr<engine::FileSink> fileSink;
   if (options.logFile) {
     try {
@@ -348,8 +370,10 @@ int RunGame(const RunOptions& options) {
   ApkContent apk;
   std::unique_ptr<engine::FolderLock> storageLock;  // held until the run has ended
   if (!Prepare(options, project, apk, storageLock)) {
-    if (progress) {
+    if (progress || throttle) {
       engine::log::ResetSinks();
+    } else {
+      engine::log::RemoveSink(exceptions);
     }
     return 1;
   }
@@ -357,8 +381,10 @@ int RunGame(const RunOptions& options) {
   if (const engine::Status shown = engine::display::Start(ToDisplayOptions(options.display));
       !shown) {
     engine::log::Error(shown.error());
-    if (progress) {
+    if (progress || throttle) {
       engine::log::ResetSinks();
+    } else {
+      engine::log::RemoveSink(exceptions);
     }
     return 1;
   }
@@ -374,7 +400,7 @@ int RunGame(const RunOptions& options) {
     pacer.EndFrame();
   }
 
-  int exitCode = 0;
+  int exitCode = engine::Application::quitRequested() ? engine::Application::quitExitCode() : 0;
   if (const engine::Status saved = engine::display::Finish(); !saved) {
     engine::log::Error(saved.error());
     exitCode = 1;
@@ -387,12 +413,24 @@ int RunGame(const RunOptions& options) {
   if (fileSink) {
     engine::log::RemoveSink(fileSink);
   }
+  if (throttle) {
+    throttle->Flush();
+  }
+  if (options.strict && exitCode == 0 && exceptions->count() > 0) {
+    engine::log::Error(fmt::format("--strict: the run logged {} exception line{}",
+                                   exceptions->count(), exceptions->count() == 1 ? "" : "s"));
+    exitCode = 1;
+  }
+  engine::log::RemoveSink(exceptions);
   if (progress) {
     progress->Finish();
     host::CGamePreparedMgr::SetProgressObserver(nullptr);
     engine::log::ResetSinks();
+  } else if (throttle) {
+    engine::log::ResetSinks();
   }
-  return exitCode;
+  // An exit status is one byte: a code outside 0-255 would wrap (256 would read as success).
+  return exitCode >= 0 && exitCode <= 255 ? exitCode : 1;
 }
 
 void AddRunCommand(CLI::App& cli, int& exitCode) {
@@ -421,6 +459,12 @@ void AddRunCommand(CLI::App& cli, int& exitCode) {
   run->add_option("--launch-notification", options->launchNotification,
                   "Start as if opened from a notification whose data is DATA");
   AddDisplayOptions(*run, options->display);
+  // Development and CI.
+  run->add_flag("--dev", options->dev,
+                "Development run: copy changed packed files to the bundle root on every start, "
+                "name scripts after their packed sources, write a repeating line once a second");
+  run->add_flag("--strict", options->strict,
+                "Exit with 1 when an exception line was logged (a script error, a failed start)");
   run->callback([options, &exitCode] { exitCode = RunGame(*options); });
 }
 

@@ -30,12 +30,15 @@ struct RunOptions {
   std::optional<std::filesystem::path> inputScript;  // timed pointer events for headless runs
   std::optional<std::string> launchNotification;     // data of the notification launched from
   DisplayRunOptions display;                         // --window, --screenshot, --font
+  bool dev = false;     // development run (app/dev_content_sync.h); never for a shipped game
+  bool strict = false;  // an exception line makes the exit code 1
 };
 
 // Adds the `run` subcommand; when it is chosen, `exitCode` receives the run's result.
 void AddRunCommand(CLI::App& app, int& exitCode);
 
-// Runs a game; returns the process exit code (0 after the last frame or a quit request).
+// Runs a game; returns the process exit code: 0 after the last frame, the code a quit request
+// gave (0 when it gave none; 1 for one outside 0-255), 1 under --strict after an exception line.
 int RunGame(const RunOptions& options);
 
 }  // namespace app

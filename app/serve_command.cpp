@@ -259,11 +259,18 @@ int Serve(const ServeOptions& options, const std::atomic<bool>& stop,
         });
   });
 
+  // Only SO_REUSEADDR (a restart may take the port of a closed server at once): the default
+  // also sets SO_REUSEPORT, with which a second server silently shares a port in use.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof(yes));
+  });
   const int port = options.port == 0
                        ? server.bind_to_any_port("127.0.0.1")
                        : (server.bind_to_port("127.0.0.1", options.port) ? options.port : -1);
   if (port <= 0) {
-    std::fprintf(stderr, "error: cannot listen on 127.0.0.1:%d\n", options.port);
+    std::fprintf(stderr, "error: cannot listen on 127.0.0.1:%d (is the port in use?)\n",
+                 options.port);
     return 1;
   }
   std::thread thread([&server] { server.listen_after_bind(); });

@@ -22,6 +22,7 @@ struct AppState {
   std::vector<std::string> openedUrls;
   std::string clipboard;
   bool quitRequested = false;
+  int quitExitCode = 0;
 };
 
 AppState& State() {
@@ -123,8 +124,12 @@ void Application::setClipboard(std::string text) {
   State().clipboard = std::move(text);
 }
 
-void Application::Quit() {
+void Application::Quit(std::optional<int> exitCode) {
   State().quitRequested = true;
+  State().quitExitCode = exitCode.value_or(0);
+}
+int Application::quitExitCode() {
+  return State().quitExitCode;
 }
 bool Application::quitRequested() {
   return State().quitRequested;

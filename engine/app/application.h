@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,9 +55,11 @@ class Application {
   static std::string clipboard();
   static void setClipboard(std::string text);
 
-  // Asks the frame loop to stop after the current frame.
-  static void Quit();
+  // Asks the frame loop to stop after the current frame; the process ends with `exitCode`
+  // (0 when not given), so a script can tell a CI run that it failed.
+  static void Quit(std::optional<int> exitCode = std::nullopt);
   static bool quitRequested();
+  static int quitExitCode();
 
   // Back to the defaults: Desktop, version "1.0.0", model "desktop", 1080x1920, English,
   // ViaLocalArea, empty paths, no opened URLs, empty clipboard, no quit request.

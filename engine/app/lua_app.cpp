@@ -48,7 +48,7 @@ void BindApp(LuaEnv& env) {
       .StaticProperty<&Application::clipboard, &Application::setClipboard>("clipboard")
       .StaticProperty<&Application::quitRequested>("quitRequested")
       .Static<&Application::OpenURL>("OpenURL", {"url"})
-      .Static<&Application::Quit>("Quit");
+      .Static<&Application::Quit>("Quit", {"exitCode"});
   // The screen as scripts usually ask for it.
   Class<ScreenStatics>(env, "engine", "Screen")
       .StaticProperty<&Application::screenWidth>("width")

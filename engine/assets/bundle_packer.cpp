@@ -133,17 +133,20 @@ Status WriteArchive(const fs::path& temp, const BundleDescription& description,
 }  // namespace
 
 Result<std::vector<std::string>> PackBundles(const fs::path& source, const fs::path& output,
-                                             const PackProgress& progress) {
+                                             const PackProgress& progress,
+                                             const ComponentTypeCheck& isComponentType) {
   auto report = [&](std::string_view phase, std::size_t done, std::size_t total,
                     std::string_view item) {
     if (progress) {
       progress(phase, done, total, item);
     }
   };
-  Result<PackPlan> plan =
-      PlanPack(source, [&](const std::string& file, std::size_t done, std::size_t total) {
+  Result<PackPlan> plan = PlanPack(
+      source,
+      [&](const std::string& file, std::size_t done, std::size_t total) {
         report("checking", done, total, file);
-      });
+      },
+      isComponentType);
   if (!plan) {
     return plan.failure();
   }

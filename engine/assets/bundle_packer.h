@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/pack_plan.h"
 #include "engine/common/result.h"
 
 namespace engine {
@@ -23,9 +24,11 @@ using PackProgress = std::function<void(std::string_view phase, std::size_t done
 // out), then writes each bundle to a temporary file next to its final place and renames them
 // all into place at the end. On any failure nothing new is left in `output`: temporary files
 // and folders the build made are removed, bundles already there are untouched. Gives the names
-// of the bundles written (the manifest not included), or one line saying what failed.
+// of the bundles written (the manifest not included), or a line for each problem found.
+// `isComponentType`, when given, refuses templates with component types it does not know.
 Result<std::vector<std::string>> PackBundles(const std::filesystem::path& source,
                                              const std::filesystem::path& output,
-                                             const PackProgress& progress = {});
+                                             const PackProgress& progress = {},
+                                             const ComponentTypeCheck& isComponentType = {});
 
 }  // namespace engine

@@ -46,7 +46,13 @@ std::optional<SourceKind> KindOfSourceFile(std::string_view path);
 using PackFileProgress =
     std::function<void(const std::string& file, std::size_t done, std::size_t total)>;
 
-// Builds the plan. A failure is one line naming the file, bundle or cycle at fault.
-Result<PackPlan> PlanPack(const std::filesystem::path& source, const PackFileProgress& onFile = {});
+// Whether a component type name is known to the program that will load the templates; when
+// given, a template naming another type is refused.
+using ComponentTypeCheck = std::function<bool(std::string_view type)>;
+
+// Builds the plan. A failure gives every problem found, one line each, naming the file, bundle
+// or cycle at fault.
+Result<PackPlan> PlanPack(const std::filesystem::path& source, const PackFileProgress& onFile = {},
+                          const ComponentTypeCheck& isComponentType = {});
 
 }  // namespace engine

@@ -98,6 +98,43 @@ void CollectReferences(const PlainJson& node, std::vector<Reference>& out) {
   }
 }
 
+void CollectUnknownComponentTypes(const PlainJson& document,
+                                  const std::function<bool(std::string_view)>& isKnown,
+                                  std::vector<std::string>& out) {
+  auto objects = document.is_object() ? document.find("objects") : document.end();
+  if (objects == document.end() || !objects->is_array()) {
+    return;
+  }
+  std::vector<const PlainJson*> pending;
+  for (auto it = objects->rbegin(); it != objects->rend(); ++it) {
+    pending.push_back(&*it);
+  }
+  while (!pending.empty()) {
+    const PlainJson& object = *pending.back();
+    pending.pop_back();
+    if (!object.is_object()) {
+      continue;
+    }
+    if (auto components = object.find("components");
+        components != object.end() && components->is_array()) {
+      for (const PlainJson& c : *components) {
+        auto type = c.is_object() ? c.find("type") : c.end();
+        if (type != c.end() && type->is_string()) {
+          const std::string& name = type->get_ref<const std::string&>();
+          if (!isKnown(name) && std::find(out.begin(), out.end(), name) == out.end()) {
+            out.push_back(name);
+          }
+        }
+      }
+    }
+    if (auto children = object.find("children"); children != object.end() && children->is_array()) {
+      for (auto it = children->rbegin(); it != children->rend(); ++it) {
+        pending.push_back(&*it);
+      }
+    }
+  }
+}
+
 Status CheckAssetContent(AssetKind kind, const std::string& data) {
   // Only whether it decodes matters here.
   const auto checked = [](const auto& decoded) -> Status {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ struct Reference {
 
 // Every {"asset": NAME, "bundle": B?, "kind": K?} object anywhere in the document.
 void CollectReferences(const nlohmann::json& document, std::vector<Reference>& out);
+
+// The component types of a template (every object and child) that `isKnown` refuses, each
+// once, in the order they first appear.
+void CollectUnknownComponentTypes(const nlohmann::json& document,
+                                  const std::function<bool(std::string_view)>& isKnown,
+                                  std::vector<std::string>& out);
 
 // Decodes images and sounds, parses templates, materials and animation clips: a file that
 // would fail at run time fails the pack.

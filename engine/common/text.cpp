@@ -99,6 +99,58 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+namespace {
+
+// The lower-case partner of an upper-case letter of the blocks FoldCase knows; `cp` otherwise.
+char32_t LowerLetter(char32_t cp) {
+  if ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) || (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2) ||
+      (cp >= 0x410 && cp <= 0x42F)) {
+    return cp + 0x20;
+  }
+  if (cp >= 0x400 && cp <= 0x40F) {
+    return cp + 0x50;
+  }
+  // Latin Extended-A pairs upper and lower case as even and odd neighbours, except for the
+  // stretch U+0139-U+0148 and U+0179-U+017E, where the upper case is odd.
+  const bool oddUpper = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+  if (cp >= 0x100 && cp <= 0x17F && cp != 0x130 && cp != 0x131 && cp != 0x138 && cp != 0x149 &&
+      cp != 0x17F && (cp % 2 == 1) == oddUpper) {
+    return cp + 1;
+  }
+  return cp;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    // Only two-byte sequences hold the letters folded here (U+0080-U+07FF).
+    if ((lead & 0xE0) == 0xC0 && i + 1 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+      const char32_t cp = (static_cast<char32_t>(lead & 0x1F) << 6) |
+                          (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+      AppendUtf8(out, LowerLetter(cp));
+      ++i;
+      continue;
+    }
+    out += ToLowerAscii(text[i]);
+  }
+  return out;
+}
+
 std::size_t JsonNestingDepth(std::string_view text) noexcept {
   std::size_t depth = 0, deepest = 0;
   bool inString = false;

@@ -18,6 +18,12 @@ std::string ToLowerAscii(std::string_view text);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) noexcept;
 
+// A key for comparing names without regard to letter case beyond ASCII too: UTF-8 letters of
+// Latin-1, Latin Extended-A, Greek and Cyrillic are folded to lower case ("Ä" and "ä" give one
+// key), ASCII as ToLowerAscii does; other bytes (and malformed UTF-8) stay as they are. Not a
+// full Unicode case folding: enough to catch names that a case-blind file system would merge.
+std::string FoldCase(std::string_view text);
+
 // Space, tab, carriage return, line feed, vertical tab and form feed.
 inline constexpr std::string_view kWhitespace = " \t\r\n\v\f";
 

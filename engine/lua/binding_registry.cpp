@@ -40,6 +40,56 @@ std::vector<const MemberInfo*> ClassInfo::FindMembers(std::string_view memberNam
   return found;
 }
 
+namespace {
+
+// "fun(p1: number, p2: string)" with p1, p2 ... renamed to `names`, in order; other types
+// unchanged.
+std::string NameFunctionParams(std::string type, const std::vector<std::string>& names) {
+  if (!type.starts_with("fun(")) {
+    return type;
+  }
+  std::size_t at = 4;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string generated = "p" + std::to_string(i + 1) + ": ";
+    if (type.compare(at, generated.size(), generated) != 0) {
+      break;
+    }
+    type.replace(at, generated.size() - 2, names[i]);
+    // On past this parameter's type, to the next one (types hold no top-level ", ").
+    at = type.find(", ", at);
+    if (at == std::string::npos) {
+      break;
+    }
+    at += 2;
+  }
+  return type;
+}
+
+// "onDone(target, ok)" -> "onDone" and {"target", "ok"}; any other name is left as it is.
+std::vector<std::string> SplitCallbackNames(std::string& name) {
+  std::vector<std::string> names;
+  const std::size_t open = name.find('(');
+  if (open == std::string::npos || !name.ends_with(')')) {
+    return names;
+  }
+  std::string inner = name.substr(open + 1, name.size() - open - 2);
+  name.resize(open);
+  std::size_t start = 0;
+  while (start <= inner.size()) {
+    const std::size_t comma = std::min(inner.find(',', start), inner.size());
+    std::string part = inner.substr(start, comma - start);
+    part.erase(0, part.find_first_not_of(' '));
+    part.erase(part.find_last_not_of(' ') + 1);
+    if (!part.empty()) {
+      names.push_back(std::move(part));
+    }
+    start = comma + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
 const std::vector<ClassInfo>& BindingRegistry::classes() const {
   if (!m_Dirty) {
     return m_Resolved;
@@ -56,11 +106,14 @@ const std::vector<ClassInfo>& BindingRegistry::classes() const {
       MemberInfo& m = info.members[i];
       const Signature& sig = e.signatures[i];
       m.params.resize(std::max(m.params.size(), sig.params.size()));
-      for (std::size_t p = 0; p < sig.params.size(); ++p) {
-        m.params[p].type = sig.params[p]();
+      for (std::size_t p = 0; p < m.params.size(); ++p) {
+        const std::vector<std::string> callbackNames = SplitCallbackNames(m.params[p].name);
+        if (p < sig.params.size()) {
+          m.params[p].type = NameFunctionParams(sig.params[p](), callbackNames);
+        }
       }
       if (sig.result != nullptr) {
-        m.returnType = sig.result();
+        m.returnType = NameFunctionParams(sig.result(), m.callbackParams);
         // A constructor's object is never nil, though a shared pointer's type may be.
         if (m.kind == MemberKind::Constructor && m.returnType.ends_with('?')) {
           m.returnType.pop_back();
@@ -121,6 +174,13 @@ void BindingRegistry::AddMember(const void* key, MemberInfo member, Signature si
   Entry& e = At(key);
   e.info.members.push_back(std::move(member));
   e.signatures.push_back(std::move(signature));
+}
+
+void BindingRegistry::NameCallbackParams(const void* key, std::vector<std::string> names) {
+  Entry& e = At(key);
+  if (!e.info.members.empty()) {
+    e.info.members.back().callbackParams = std::move(names);
+  }
 }
 
 BindingRegistry::Entry& BindingRegistry::NamespaceAt(std::string_view path) {

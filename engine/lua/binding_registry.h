@@ -30,6 +30,9 @@ enum class MemberKind {
 
 std::string_view MemberKindName(MemberKind kind);
 
+// A parameter that is itself a function may name that function's parameters where it is
+// declared: "onDone(target)" is the parameter onDone whose type reads "fun(target: ...)" rather
+// than "fun(p1: ...)".
 struct ParamInfo {
   std::string name;  // empty when the binding gave none
   std::string type;  // "number", "string?", "engine.Vector3", "integer[]", ...
@@ -45,6 +48,8 @@ struct MemberInfo {
   bool readOnly = false;                // properties and fields without a setter
   std::string value;                    // constants: the value as Lua source text
   std::vector<std::pair<std::string, std::int64_t>> enumValues;
+  // Names for the parameters of a property's or field's function value ("fun(p1: ...)").
+  std::vector<std::string> callbackParams;
 };
 
 struct ClassInfo {
@@ -84,6 +89,8 @@ class BindingRegistry {
   void SetValueType(const void* key);
   // `member.params` may carry names; their types come from `signature`.
   void AddMember(const void* key, MemberInfo member, Signature signature);
+  // Names the parameters of the function value of the class's last member so far.
+  void NameCallbackParams(const void* key, std::vector<std::string> names);
   // A plain function of the table at `path` ("engine"), described by `member` (kind Static).
   void AddNamespaceFunction(std::string_view path, MemberInfo member, Signature signature);
   // `path`.`name` as the same function as the member `member` of the class under `fromKey`

@@ -127,6 +127,14 @@ class Class {
   Class& Property(std::string_view name) {
     return AddProperty<Get, Set>(name, MemberKind::Property);
   }
+  // Names the parameters of the function value of the member just added, for the docs and
+  // stubs ("fun(resName: string)" rather than "fun(p1: string)"). A function parameter of a
+  // method names its own in its parameter name instead: "onDone(target)".
+  Class& CallbackParams(ParamNames names) {
+    lua_detail::BindingsOf(m_Env).NameCallbackParams(
+        m_Record, std::vector<std::string>(names.begin(), names.end()));
+    return *this;
+  }
   // obj.name straight onto a data member (read-only when the member is const).
   template <auto M>
   Class& Field(std::string_view name) {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/common/text.h"
+#include "engine/common/json_text.h"
 
 #include <limits>
 
@@ -109,17 +109,12 @@ const SimAnswer* Simulation::Find(std::string_view className, std::string_view m
 }
 
 Result<Simulation> ParseSimulation(std::string_view jsonText) {
-  if (engine::text::JsonTooDeep(jsonText)) {
-    return engine::Fail("not valid JSON: nested deeper than " +
-                        std::to_string(engine::text::kMaxJsonNesting) + " levels");
+  // Syntax errors, and numbers too large for a double ("1e999"), which are range errors.
+  engine::Result<json> parsed = engine::json_text::Parse(jsonText);
+  if (!parsed) {
+    return engine::Fail("not valid JSON: " + parsed.error());
   }
-  json root;
-  try {
-    root = json::parse(jsonText);
-  } catch (const json::exception& e) {
-    // Syntax errors, and numbers too large for a double ("1e999"), which are range errors.
-    return engine::Fail(std::string("not valid JSON: ") + e.what());
-  }
+  const json root = std::move(*parsed);
   try {
     if (!root.is_object()) {
       Fail("the file", "must hold one JSON object, keyed by Java class name");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/base/world.h"
+#include "engine/common/json_text.h"
 #include "engine/common/text.h"
 #include "engine/log/log.h"
 #include "engine/serial/document_builder.h"
@@ -44,18 +45,11 @@ Result<std::string> ReadTextFile(const std::filesystem::path& path) {
 }
 
 Result<Json> ParseJson(std::string_view text) {
-  if (text::JsonTooDeep(text)) {
-    return Fail("malformed JSON: nested deeper than " + std::to_string(text::kMaxJsonNesting) +
-                " levels");
+  Result<Json> parsed = json_text::ParseOrdered(text);
+  if (!parsed) {
+    return Fail("malformed JSON: " + parsed.error());
   }
-  try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
-    // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
-    std::string what = e.what();
-    std::size_t tag = what.find("] ");
-    return Fail("malformed JSON: " + (tag != std::string::npos ? what.substr(tag + 2) : what));
-  }
+  return parsed;
 }
 
 Status CheckDocument(const Json& document, DocumentKind kind) {

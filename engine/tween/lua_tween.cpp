@@ -222,8 +222,8 @@ void SetLogBehaviour(LogBehaviour b) {
 void BindTweensStatics(LuaEnv& env) {
   Class<TweensStatics>(env, "engine", "Tweens")
       .Static<&tweens::Sequence>("Sequence")
-      .Static<&tweens::Virtual>("Virtual", {"from", "to", "duration", "onValue"})
-      .Static<&tweens::VirtualInt>("VirtualInt", {"from", "to", "duration", "onValue"})
+      .Static<&tweens::Virtual>("Virtual", {"from", "to", "duration", "onValue(value)"})
+      .Static<&tweens::VirtualInt>("VirtualInt", {"from", "to", "duration", "onValue(value)"})
       .Static<&tweens::Move>("Move", {"transform", "endValue", "duration"})
       .Static<&tweens::LocalMove>("LocalMove", {"transform", "endValue", "duration"})
       .Static<&tweens::Scale>("Scale", {"transform", "endValue", "duration"})
@@ -289,7 +289,8 @@ void BindTween(LuaEnv& env) {
   BindTweensStatics(env);
   Class<EasingStatics>(env, "engine", "Easing")
       .Static<&Evaluate>("Evaluate", {"ease", "t", "overshootOrAmplitude", "period"})
-      .Static<&EaseFunction>("Function", {"ease", "overshootOrAmplitude", "period"});
+      .Static<&EaseFunction>("Function", {"ease", "overshootOrAmplitude", "period"})
+      .CallbackParams({"t"});
 }
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "engine/base/scene_object.h"
-#include "engine/common/text.h"
+#include "engine/common/json_text.h"
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
 #include "engine/loop/time.h"
@@ -268,11 +268,11 @@ Result<Vector2> ScreenPointOf(const SceneObject& object) {
 }
 
 Status LoadInputScriptText(std::string_view json, std::string_view sourceName) {
-  const Json root = engine::text::JsonTooDeep(json) ? Json(Json::value_t::discarded)
-                                                    : Json::parse(json, nullptr, false);
-  if (root.is_discarded()) {
-    return Fail(fmt::format("input script {}: not valid JSON", sourceName));
+  const Result<Json> parsed = engine::json_text::Parse(json);
+  if (!parsed) {
+    return Fail(fmt::format("input script {}: not valid JSON: {}", sourceName, parsed.error()));
   }
+  const Json& root = *parsed;
   const Json* list = &root;
   if (root.is_object()) {
     for (const auto& [key, value] : root.items()) {

@@ -70,7 +70,7 @@ template <class E, auto Invoke>
 void BindEvent(LuaEnv& env, const char* name) {
   Class<UIEventRef<E>>(env, "engine", name)
       .Value()
-      .template Method<&AddListener<E>>("AddListener", {"listener"})
+      .template Method<&AddListener<E>>("AddListener", {"listener(value)"})
       .template Method<&RemoveListener<E>>("RemoveListener", {"id"})
       .template Method<&RemoveAllListeners<E>>("RemoveAllListeners")
       .template Method<Invoke>("Invoke")

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/application.h"
+#include "engine/common/json_text.h"
 #include "engine/common/text.h"
 #include "engine/log/log.h"
 
@@ -192,13 +193,14 @@ bool CAppConst::ApplySettingsFile(const std::filesystem::path& file) {
   }
   std::ifstream in(file, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  nlohmann::json doc = engine::text::JsonTooDeep(text)
-                           ? nlohmann::json(nlohmann::json::value_t::discarded)
-                           : nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    engine::log::Error("settings: " + file.string() + " is not a JSON object; settings unchanged");
+  const engine::Result<nlohmann::json> parsed = engine::json_text::Parse(text);
+  if (!parsed || !parsed->is_object()) {
+    engine::log::Error("settings: " + file.string() + " is not a JSON object" +
+                       (parsed ? std::string() : " (" + parsed.error() + ")") +
+                       "; settings unchanged");
     return false;
   }
+  const nlohmann::json& doc = *parsed;
   bool all_applied = true;
   for (std::string_view name : kSettingNames) {
     auto it = doc.find(std::string(name));

@@ -126,6 +126,7 @@ void BindResource(engine::LuaEnv& env) {
       .Field<&CLoadInfo::assetBundlePath>("assetBundlePath")
       .Field<&CLoadInfo::resType>("resType")
       .Property<&GetLoadCompleted, &SetLoadCompleted>("loadCompleted")
+      .CallbackParams({"resName", "ab", "resType", "otherInfo"})
       .Property<&GetOtherInfo, &SetOtherInfo>("otherInfo");
 
   engine::ObjectClass<CResourceMgr, engine::Component>(env, "", "CResourceMgr")

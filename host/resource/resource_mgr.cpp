@@ -165,6 +165,9 @@ void CResourceMgr::ReportMissing(const std::string& name, const std::string& pat
   if (std::filesystem::exists(path, ec)) {
     engine::log::Warning(
         fmt::format("CResourceMgr: {} is not a readable bundle ({})", path, reason));
+  } else {
+    // The line above is the host's own; this one says where to look.
+    engine::log::Info(fmt::format("CResourceMgr: looked for the bundle file {}", path));
   }
 }
 

@@ -12,8 +12,8 @@
 #include "host/services/lua_audio_mgr.h"
 #include "host/services/lua_services.h"
 #include "host/services/lua_tween_helper.h"
-#include "host/ui/lua_ui_list.h"
 #include "host/ui/lua_ui_button.h"
+#include "host/ui/lua_ui_list.h"
 #include "host/util/lua_utility.h"
 
 namespace host {

@@ -15,10 +15,10 @@
 #include "host/services/audio_mgr.h"
 #include "host/services/delay_callback.h"
 #include "host/services/event_mgr.h"
+#include "host/ui/button_registration.h"
 #include "host/ui/list_registration.h"
 #include "host/ui/ui_text.h"
 #include "host/util/diagnostics_registration.h"
-#include "host/ui/button_registration.h"
 #include "host/util/ui_touch_query.h"
 
 namespace host {

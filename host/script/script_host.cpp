@@ -6,6 +6,7 @@
 #include "engine/log/log.h"
 #include "engine/lua/script_error.h"
 #include "host/core/app_const.h"
+#include "host/core/host_context.h"
 #include "host/platform/device_sdks.h"
 #include "host/platform/platform_sdks.h"
 #include "host/script/exposed_classes.h"
@@ -16,13 +17,31 @@ CLuaMgr* CLuaMgr::Instance() {
   return InstanceOf(s_Instance, "CLuaManager");
 }
 
+namespace {
+struct ScriptSourceNames {
+  std::string folder;  // "" or the packed Lua folder, with a trailing "/"
+};
+}  // namespace
+
+void CLuaMgr::SetSourceFolder(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') {
+    folder += '/';
+  }
+  CurrentHostState<ScriptSourceNames>().folder = std::move(folder);
+}
+
 std::optional<std::string> CLuaMgr::CustomLuaFilePath(std::string& moduleName) {
   // The name is used as it is: "ui.main" is the file ui.main.lua, "ui/main" reaches into ui/.
   const std::string path = CAppConst::LuaFilePath() + moduleName + ".lua";
+  const std::string& sources = CurrentHostState<ScriptSourceNames>().folder;
+  const std::string source = sources.empty() ? std::string() : sources + moduleName + ".lua";
   moduleName = path;
   std::error_code ec;
   if (std::filesystem::is_regular_file(path, ec)) {
     if (engine::Result<std::string> bytes = engine::ReadWholeFile(path)) {
+      if (!source.empty() && std::filesystem::is_regular_file(source, ec)) {
+        moduleName = source;
+      }
       return std::move(*bytes);
     }
   }

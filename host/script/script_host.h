@@ -32,6 +32,11 @@ class CLuaMgr : public CMgrBase {
   // finalisers may read still exists: the end of a run calls it before the teardown.
   static void DisposeRunning();
 
+  // Development runs: scripts are named in errors and tracebacks after their packed sources
+  // under `folder` (the files the user edits) rather than the copies in the Lua root. Empty
+  // (the default) names them after the copies they are read from.
+  static void SetSourceFolder(std::string folder);
+
   void Update() override;
   void FixedUpdate() override;
   void LateUpdate() override;

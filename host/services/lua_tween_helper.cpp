@@ -86,44 +86,47 @@ void BindTweenHelper(engine::LuaEnv& env) {
   engine::Class<CTweenHelper>(env, "CTweenHelper")
       .Constructor<>()
       .Method<&CTweenHelper::MoveXYZ>(
-          "MoveXYZ", {"go", "endValue", "eType", "duration", "luaFunc", "delayTime", "isFrom"})
-      .Method<&CTweenHelper::LocalMove>(
-          "LocalMove", {"go", "endvalue", "etype", "duration", "luaFunc", "delayTime", "isFrom"})
+          "MoveXYZ", {"go", "endValue", "eType", "duration", "luaFunc(go)", "delayTime", "isFrom"})
+      .Method<&CTweenHelper::LocalMove>("LocalMove", {"go", "endvalue", "etype", "duration",
+                                                      "luaFunc(go)", "delayTime", "isFrom"})
       .Method<&CTweenHelper::LocalMoveLoop>(
           "LocalMoveLoop",
-          {"go", "endvalue", "etype", "duration", "loopNum", "luaFunc", "delayTime", "isFrom"})
+          {"go", "endvalue", "etype", "duration", "loopNum", "luaFunc(go)", "delayTime", "isFrom"})
       .Method<&Move>("Move",
-                     {"go", "endvalue", "etype", "duration", "luafunc", "delayTime", "isFrom"})
+                     {"go", "endvalue", "etype", "duration", "luafunc(go)", "delayTime", "isFrom"})
       .Method<&CTweenHelper::ScrollRectSlideTo>(
-          "ScrollRectSlideTo", {"rtContent", "direction", "position", "time", "luaFunc"})
+          "ScrollRectSlideTo", {"rtContent", "direction", "position", "time", "luaFunc(go)"})
       .Method<&CTweenHelper::Rotate>(
-          "Rotate", {"go", "endValue", "eType", "duration", "luaFunc", "delayTime"})
+          "Rotate", {"go", "endValue", "eType", "duration", "luaFunc(go)", "delayTime"})
       .Method<&CTweenHelper::LocalRotate>(
-          "LocalRotate", {"go", "endValue", "eType", "duration", "luaFunc", "delayTime"})
-      .Method<&CTweenHelper::RotateLoop>(
-          "RotateLoop", {"go", "endValue", "eType", "duration", "loopNum", "luaFunc", "delayTime"})
-      .Method<&CTweenHelper::FlyXYZ>("FlyXYZ", {"go", "startvalue", "centrevalue", "endvalue",
-                                                "delayTimer1", "delayTimer2", "etype", "luaFunc"})
+          "LocalRotate", {"go", "endValue", "eType", "duration", "luaFunc(go)", "delayTime"})
+      .Method<&CTweenHelper::RotateLoop>("RotateLoop", {"go", "endValue", "eType", "duration",
+                                                        "loopNum", "luaFunc(go)", "delayTime"})
+      .Method<&CTweenHelper::FlyXYZ>(
+          "FlyXYZ", {"go", "startvalue", "centrevalue", "endvalue", "delayTimer1", "delayTimer2",
+                     "etype", "luaFunc(go)"})
       .Method<&CTweenHelper::ScaleXYZ>(
-          "ScaleXYZ", {"go", "endvalue", "etype", "duration", "luafunc", "delayTime"})
-      .Method<&CTweenHelper::ScaleXYZLoop>("ScaleXYZLoop", {"go", "endvalue", "etype", "duration",
-                                                            "loopNum", "luafunc", "lType", "delay"})
-      .Method<&ScaleXY>("ScaleXY", {"go", "endvalue", "etype", "duration", "luafunc", "delayTime"})
-      .Method<&DOSizeDelta>("DOSizeDelta", {"go", "endValue", "etype", "duration", "luafunc"})
-      .Method<&Fade>("Fade", {"go", "to", "duration", "luafunc", "delay"})
+          "ScaleXYZ", {"go", "endvalue", "etype", "duration", "luafunc(go)", "delayTime"})
+      .Method<&CTweenHelper::ScaleXYZLoop>(
+          "ScaleXYZLoop",
+          {"go", "endvalue", "etype", "duration", "loopNum", "luafunc(go)", "lType", "delay"})
+      .Method<&ScaleXY>("ScaleXY",
+                        {"go", "endvalue", "etype", "duration", "luafunc(go)", "delayTime"})
+      .Method<&DOSizeDelta>("DOSizeDelta", {"go", "endValue", "etype", "duration", "luafunc(go)"})
+      .Method<&Fade>("Fade", {"go", "to", "duration", "luafunc(go)", "delay"})
       .Method<&FadeLoop>("FadeLoop",
-                         {"go", "to", "duration", "loopNum", "luafunc", "loopType", "delay"})
-      .Method<&FadeGroup>("FadeGroup", {"go", "to", "duration", "delay", "luafunc"})
-      .Method<&TweenColor>("TweenColor", {"go", "col", "duration", "luafunc", "delay"})
-      .Method<&TweenColorLoop>("TweenColorLoop",
-                               {"go", "col", "duration", "loopNum", "luafunc", "lType", "delay"})
-      .Method<&Text>("Text", {"go", "to", "duration", "callBack", "rich"})
-      .Method<&ChineseText>("ChineseText", {"go", "to", "duration", "callBack", "rich"})
-      .Method<&CTweenHelper::Number>("Number", {"start", "final", "duration", "updateFunc"})
-      .Method<&DoValue>("DoValue", {"go", "endValue", "duration", "luafunc"})
-      .Method<&CTweenHelper::Empty>("Empty", {"args", "duration", "luaFunc"})
+                         {"go", "to", "duration", "loopNum", "luafunc(go)", "loopType", "delay"})
+      .Method<&FadeGroup>("FadeGroup", {"go", "to", "duration", "delay", "luafunc(go)"})
+      .Method<&TweenColor>("TweenColor", {"go", "col", "duration", "luafunc(go)", "delay"})
+      .Method<&TweenColorLoop>(
+          "TweenColorLoop", {"go", "col", "duration", "loopNum", "luafunc(go)", "lType", "delay"})
+      .Method<&Text>("Text", {"go", "to", "duration", "callBack(go)", "rich"})
+      .Method<&ChineseText>("ChineseText", {"go", "to", "duration", "callBack(go)", "rich"})
+      .Method<&CTweenHelper::Number>("Number", {"start", "final", "duration", "updateFunc(value)"})
+      .Method<&DoValue>("DoValue", {"go", "endValue", "duration", "luafunc(go)"})
+      .Method<&CTweenHelper::Empty>("Empty", {"args", "duration", "luaFunc(go)"})
       .Method<&CTweenHelper::CameraSize>("CameraSize",
-                                         {"camera", "endValue", "duration", "luaFunc"})
+                                         {"camera", "endValue", "duration", "luaFunc(go)"})
       .Method<&CTweenHelper::ScrollNumber>("ScrollNumber",
                                            {"text", "startValue", "endValue", "duration"})
       .Method<&CTweenHelper::SpriteFillNumber>("SpriteFillNumber",

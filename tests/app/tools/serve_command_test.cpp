@@ -150,28 +150,54 @@ TEST_F(ServeCommandTest, NothingOutsideTheFolder) {
   EXPECT_FALSE(ResolveServedPath(root, std::string("/a\0b", 4)));
 }
 
+// A server on a free port in a thread of its own; the test stops it with SIGTERM.
+struct BackgroundServer {
+  explicit BackgroundServer(const std::filesystem::path& dir)
+      : thread([this, dir] {
+          code = RunServe({dir, 0, std::nullopt}, [this](int p) { port = p; });
+        }) {
+    for (int i = 0; i < 500 && port == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  std::atomic<int> port{0};
+  std::atomic<int> code{-1};
+  std::thread thread;
+};
+
 TEST(ServeSignalTest, StopsOnSigterm) {
   morna_test::ScratchDir dir;
   std::filesystem::create_directories(dir / "pub");
-  std::atomic<int> port{0};
-  std::atomic<int> code{-1};
-  std::thread serve([&] {
-    code = RunServe({dir / "pub", 0, std::nullopt}, [&](int p) { port = p; });
-  });
-  for (int i = 0; i < 500 && port == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_NE(port, 0);
+  BackgroundServer server(dir / "pub");
+  ASSERT_NE(server.port, 0);
   std::raise(SIGTERM);
-  for (int i = 0; i < 500 && code == -1; ++i) {
+  for (int i = 0; i < 500 && server.code == -1; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(code, 0);
-  serve.join();
+  EXPECT_EQ(server.code, 0);
+  server.thread.join();
   // The handler is put back afterwards.
   struct sigaction current {};
   sigaction(SIGTERM, nullptr, &current);
   EXPECT_EQ(current.sa_handler, SIG_DFL);
+}
+
+// A second server on a port in use is refused: it must not share the port with the first.
+TEST(ServeSignalTest, APortInUseIsRefused) {
+  morna_test::ScratchDir dir;
+  std::filesystem::create_directories(dir / "pub");
+  BackgroundServer server(dir / "pub");
+  ASSERT_NE(server.port, 0);
+  testing::internal::CaptureStderr();
+  const int second = RunServe({dir / "pub", server.port, std::nullopt}, [](int) {});
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(second, 1);
+  EXPECT_NE(errors.find("cannot listen on 127.0.0.1:" + std::to_string(server.port.load())),
+            std::string::npos)
+      << errors;
+  std::raise(SIGTERM);
+  server.thread.join();
+  EXPECT_EQ(server.code, 0);
 }
 
 }  // namespace
