@@ -246,7 +246,7 @@ void Painter::DrawText(Text& text, const Canvas& canvas, Color multiply) {
   const Vector2 up = ToScreen(canvas, toWorld.MultiplyPoint3x4({0, 1, 0}));
   const float pixelsPerUnit = std::hypot(up.x - origin.x, up.y - origin.y);
   const int pixelSize =
-      static_cast<int>(std::lround(static_cast<float>(text.fontSize()) * pixelsPerUnit));
+      static_cast<int>(std::lround(static_cast<float>(text.drawnFontSize()) * pixelsPerUnit));
   if (pixelSize < 1) {
     return;
   }
