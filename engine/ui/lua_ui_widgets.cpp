@@ -122,6 +122,7 @@ void BindUiWidgets(LuaEnv& env) {
       .Method<&Image::SetNativeSize>("SetNativeSize");
 
   BindEnumNames<TextAnchor>(env, "engine", "TextAnchor");
+  BindEnumNames<HorizontalWrapMode>(env, "engine", "HorizontalWrapMode");
   ObjectClass<Text, Graphic>(env, "Text")
       .Property<&TextOf, &SetTextOf>("text")
       .Property<&Text::fontSize, &Text::setFontSize>("fontSize")
@@ -129,6 +130,10 @@ void BindUiWidgets(LuaEnv& env) {
       .Property<&Text::supportRichText, &Text::setSupportRichText>("supportRichText")
       .Property<&Text::lineSpacing, &Text::setLineSpacing>("lineSpacing")
       .Property<&FontOf, &SetFontOf>("font")
+      .Property<&Text::horizontalOverflow, &Text::setHorizontalOverflow>("horizontalOverflow")
+      .Property<&Text::resizeTextForBestFit, &Text::setResizeTextForBestFit>("resizeTextForBestFit")
+      .Property<&Text::resizeTextMinSize, &Text::setResizeTextMinSize>("resizeTextMinSize")
+      .Property<&Text::resizeTextMaxSize, &Text::setResizeTextMaxSize>("resizeTextMaxSize")
       .Property<&Text::preferredWidth>("preferredWidth")
       .Property<&Text::preferredHeight>("preferredHeight");
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/reflector.h"
+#include "engine/ui/text_layout.h"
 #include "engine/ui/text_metrics.h"
 
 namespace engine {
@@ -45,22 +46,7 @@ std::u32string Text::DecodeUtf8(std::string_view s) {
   return out;
 }
 
-namespace {
-
-float AdvanceOf(const TextMetrics* metrics, char32_t c, int fontSize) {
-  return metrics != nullptr ? metrics->Advance(c, fontSize)
-                            : static_cast<float>(fontSize) * Text::kAdvance;
-}
-
-float LineWidth(const TextMetrics* metrics, const std::u32string& line, int fontSize) {
-  float width = 0.0f;
-  for (char32_t c : line) {
-    width += AdvanceOf(metrics, c, fontSize);
-  }
-  return width;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void Text::setText(std::string text) {
   if (text == m_Text) {
@@ -101,6 +87,32 @@ void Text::setLineSpacing(float v) {
   }
   m_LineSpacing = v;
   SetAllDirty();
+}
+
+void Text::setHorizontalOverflow(HorizontalWrapMode mode) {
+  if (mode == m_Wrap) {
+    return;
+  }
+  m_Wrap = mode;
+  SetAllDirty();
+}
+
+void Text::setResizeTextForBestFit(bool v) {
+  if (v == m_BestFit) {
+    return;
+  }
+  m_BestFit = v;
+  SetVerticesDirty();
+}
+
+void Text::setResizeTextMinSize(int size) {
+  m_MinSize = std::max(size, 1);
+  SetVerticesDirty();
+}
+
+void Text::setResizeTextMaxSize(int size) {
+  m_MaxSize = std::max(size, 1);
+  SetVerticesDirty();
 }
 
 void Text::setFont(std::string name) {
@@ -157,7 +169,19 @@ float Text::preferredHeight() const {
   if (m_Text.empty()) {
     return 0.0f;
   }
-  return static_cast<float>(Lines().size()) * static_cast<float>(m_FontSize) * m_LineSpacing;
+  std::size_t lines = Lines().size();
+  if (const UIRect* rt = rectTransform(); rt != nullptr && m_Wrap == HorizontalWrapMode::Wrap) {
+    lines = LayoutLines(Lines(), m_FontSize, rt->rect().width, true, CurrentTextMetrics()).size();
+  }
+  return static_cast<float>(lines) * static_cast<float>(m_FontSize) * m_LineSpacing;
+}
+
+int Text::LayoutSize(const Rect& box) const {
+  if (!m_BestFit) {
+    return m_FontSize;
+  }
+  return BestFitSize(Lines(), box, m_Wrap == HorizontalWrapMode::Wrap, m_LineSpacing, m_MinSize,
+                     m_MaxSize, CurrentTextMetrics());
 }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
@@ -166,22 +190,25 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
     return;
   }
   const Rect r = rt->rect();
-  const float size = static_cast<float>(m_FontSize);
   const TextMetrics* metrics = CurrentTextMetrics();
-  const float lineHeight = size * m_LineSpacing;
-  const auto lines = Lines();
+  const int size = LayoutSize(r);
+  m_DrawnFontSize = size;
+  const float sizeUnits = static_cast<float>(size);
+  const float lineHeight = sizeUnits * m_LineSpacing;
+  const auto lines =
+      LayoutLines(Lines(), size, r.width, m_Wrap == HorizontalWrapMode::Wrap, metrics);
   const float blockHeight = static_cast<float>(lines.size()) * lineHeight;
   const float hAlign = HorizontalAlignment(m_Alignment);
   const float fromTop = VerticalAlignmentFromTop(m_Alignment);
   float top = r.yMax() - (r.height - blockHeight) * fromTop;
   const Color c = color();
   for (const auto& line : lines) {
-    const float width = LineWidth(metrics, line, m_FontSize);
+    const float width = LineWidth(metrics, line, size);
     float x = r.xMin() + (r.width - width) * hAlign;
     for (char32_t ch : line) {
-      const float advance = AdvanceOf(metrics, ch, m_FontSize);
+      const float advance = CharAdvance(metrics, ch, size);
       if (ch != U' ' && ch != U'\t') {
-        const float y0 = top - size, y1 = top;
+        const float y0 = top - sizeUnits, y1 = top;
         vh.AddQuad({UIVertex{{x, y0, 0}, c, {0, 0}}, UIVertex{{x, y1, 0}, c, {0, 1}},
                     UIVertex{{x + advance, y1, 0}, c, {1, 1}},
                     UIVertex{{x + advance, y0, 0}, c, {1, 0}}});
@@ -206,6 +233,18 @@ void Text::Reflect(Reflector& r) {
       "lineSpacing", [this] { return m_LineSpacing; }, [this](float v) { setLineSpacing(v); });
   r.Property(
       "font", [this] { return m_Font; }, [this](std::string f) { setFont(std::move(f)); });
+  r.Property(
+      "horizontalOverflow", [this] { return m_Wrap; },
+      [this](HorizontalWrapMode m) { setHorizontalOverflow(m); });
+  r.Property(
+      "resizeTextForBestFit", [this] { return m_BestFit; },
+      [this](bool v) { setResizeTextForBestFit(v); });
+  r.Property(
+      "resizeTextMinSize", [this] { return m_MinSize; },
+      [this](int v) { setResizeTextMinSize(v); });
+  r.Property(
+      "resizeTextMaxSize", [this] { return m_MaxSize; },
+      [this](int v) { setResizeTextMaxSize(v); });
 }
 
 }  // namespace engine

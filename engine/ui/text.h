@@ -19,6 +19,9 @@
 
 namespace engine {
 
+// Whether a line longer than the rectangle breaks onto the next (Wrap) or runs past it.
+enum class HorizontalWrapMode { Wrap, Overflow };
+
 class Text : public Graphic, public LayoutInput {
  public:
   // Width of one character in font-size units.
@@ -35,6 +38,17 @@ class Text : public Graphic, public LayoutInput {
   void setSupportRichText(bool v);
   float lineSpacing() const { return m_LineSpacing; }
   void setLineSpacing(float v);
+  HorizontalWrapMode horizontalOverflow() const { return m_Wrap; }
+  void setHorizontalOverflow(HorizontalWrapMode mode);
+  // Best fit: the mesh uses the largest size from min to max whose lines fit the rectangle.
+  bool resizeTextForBestFit() const { return m_BestFit; }
+  void setResizeTextForBestFit(bool v);
+  int resizeTextMinSize() const { return m_MinSize; }
+  void setResizeTextMinSize(int size);
+  int resizeTextMaxSize() const { return m_MaxSize; }
+  void setResizeTextMaxSize(int size);
+  // The size the mesh was last built with (fontSize unless best fit chose another).
+  int drawnFontSize() const { return m_DrawnFontSize; }
   const std::string& font() const { return m_Font; }
   void setFont(std::string name);
 
@@ -58,8 +72,9 @@ class Text : public Graphic, public LayoutInput {
   void OnPopulateMesh(VertexHelper& vh) override;
 
  private:
-  // Lines of the visible text, as code points.
+  // Lines of the visible text as written, as code points.
   std::vector<std::u32string> Lines() const;
+  int LayoutSize(const Rect& box) const;
 
   std::string m_Text;
   int m_FontSize = 14;
@@ -67,6 +82,14 @@ class Text : public Graphic, public LayoutInput {
   bool m_RichText = true;
   float m_LineSpacing = 1.0f;
   std::string m_Font = "default";
+  HorizontalWrapMode m_Wrap = HorizontalWrapMode::Overflow;
+  bool m_BestFit = false;
+  int m_MinSize = 10;
+  int m_MaxSize = 40;
+  int m_DrawnFontSize = 14;
 };
 
 }  // namespace engine
+
+MORNA_ENUM_NAMES(engine::HorizontalWrapMode, {engine::HorizontalWrapMode::Wrap, "Wrap"},
+                 {engine::HorizontalWrapMode::Overflow, "Overflow"});

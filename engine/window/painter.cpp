@@ -53,9 +53,9 @@ Painter::~Painter() {
   }
 }
 
-Vector2 Painter::ToScreen(const Canvas& canvas, Vector3 world) const {
+Vector2 Painter::ToScreen(const Camera* camera, Vector3 world) const {
   Vector3 screen = world;
-  if (const Camera* camera = canvas.rootCanvas()->eventCamera()) {
+  if (camera != nullptr) {
     screen = camera->WorldToScreenPoint(world);
   }
   return {screen.x, static_cast<float>(m_Height) - screen.y};
@@ -71,7 +71,7 @@ void Painter::DrawFrame() {
   for (const Canvas* canvas : Canvas::RootCanvasesInDrawingOrder()) {
     DrawCanvas(*canvas);
   }
-  SDL_RenderSetClipRect(m_Renderer, nullptr);
+  SetClip(nullptr);
   if (ImDrawData* gui = gui::DrawData()) {
     DrawGui(*gui);
   }
@@ -84,9 +84,10 @@ void Painter::DrawUiMesh(const VertexHelper& mesh, const Matrix4x4& localToWorld
     return;
   }
   SDL_Texture* sdlTexture = m_Textures.Get(texture);
+  const Camera* camera = canvas.rootCanvas()->eventCamera();
   m_Vertices.clear();
   for (const UIVertex& v : mesh.vertices()) {
-    const Vector2 p = ToScreen(canvas, localToWorld.MultiplyPoint3x4(v.position));
+    const Vector2 p = ToScreen(camera, localToWorld.MultiplyPoint3x4(v.position));
     m_Vertices.push_back({{p.x, p.y}, ToSdl(Multiply(v.color, multiply)), {v.uv.x, 1.0f - v.uv.y}});
   }
   if (!DrawAsRectangle(sdlTexture)) {
@@ -167,11 +168,27 @@ bool Painter::DrawAsRectangle(SDL_Texture* texture) {
   return true;
 }
 
+// Changes the renderer's clip only when it differs (most graphics have no mask above them).
+void Painter::SetClip(const SDL_Rect* clip) {
+  const bool same =
+      clip == nullptr ? !m_Clipped : m_Clipped && SDL_RectEquals(clip, &m_Clip) == SDL_TRUE;
+  if (same) {
+    return;
+  }
+  m_Clipped = clip != nullptr;
+  if (clip != nullptr) {
+    m_Clip = *clip;
+  }
+  SDL_RenderSetClipRect(m_Renderer, clip);
+}
+
 // Clips to the rectangles of the masks on the graphic's object and above (up to its root
 // canvas); false when nothing of it can show (an empty clip, or a hidden mask graphic).
 bool Painter::ApplyMasks(const Graphic& graphic, const Canvas& canvas) {
   bool clipped = false;
   SDL_Rect clip{0, 0, m_Width, m_Height};
+  const Camera* camera = nullptr;
+  bool cameraKnown = false;
   for (const SceneObject* o = &graphic.sceneObject(); o != nullptr; o = o->parentObject()) {
     for (const auto& component : o->components()) {
       const auto* mask = detail::As<RectMask2D>(component.get());
@@ -184,9 +201,13 @@ bool Painter::ApplyMasks(const Graphic& graphic, const Canvas& canvas) {
           return false;
         }
       }
+      if (!cameraKnown) {
+        camera = canvas.rootCanvas()->eventCamera();
+        cameraKnown = true;
+      }
       float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
       for (const Vector3& corner : mask->rectTransform()->worldCorners()) {
-        const Vector2 p = ToScreen(canvas, corner);
+        const Vector2 p = ToScreen(camera, corner);
         x0 = std::min(x0, p.x);
         y0 = std::min(y0, p.y);
         x1 = std::max(x1, p.x);
@@ -206,7 +227,7 @@ bool Painter::ApplyMasks(const Graphic& graphic, const Canvas& canvas) {
       break;
     }
   }
-  SDL_RenderSetClipRect(m_Renderer, clipped ? &clip : nullptr);
+  SetClip(clipped ? &clip : nullptr);
   return true;
 }
 
@@ -242,11 +263,12 @@ void Painter::DrawText(Text& text, const Canvas& canvas, Color multiply) {
     return;
   }
   const Matrix4x4& toWorld = text.transform().localToWorldMatrix();
-  const Vector2 origin = ToScreen(canvas, toWorld.MultiplyPoint3x4({0, 0, 0}));
-  const Vector2 up = ToScreen(canvas, toWorld.MultiplyPoint3x4({0, 1, 0}));
+  const Camera* camera = canvas.rootCanvas()->eventCamera();
+  const Vector2 origin = ToScreen(camera, toWorld.MultiplyPoint3x4({0, 0, 0}));
+  const Vector2 up = ToScreen(camera, toWorld.MultiplyPoint3x4({0, 1, 0}));
   const float pixelsPerUnit = std::hypot(up.x - origin.x, up.y - origin.y);
   const int pixelSize =
-      static_cast<int>(std::lround(static_cast<float>(text.fontSize()) * pixelsPerUnit));
+      static_cast<int>(std::lround(static_cast<float>(text.drawnFontSize()) * pixelsPerUnit));
   if (pixelSize < 1) {
     return;
   }
@@ -270,7 +292,7 @@ void Painter::DrawText(Text& text, const Canvas& canvas, Color multiply) {
     }
     // Vertex 1 of the quad is its top-left corner.
     const Vector2 topLeft =
-        ToScreen(canvas, toWorld.MultiplyPoint3x4(mesh.vertices()[first + 1].position));
+        ToScreen(camera, toWorld.MultiplyPoint3x4(mesh.vertices()[first + 1].position));
     const SDL_Color tint = ToSdl(color);
     const float w = static_cast<float>(size.x), h = static_cast<float>(size.y);
     const SDL_Vertex quad[4] = {{{topLeft.x, topLeft.y}, tint, {0, 0}},
@@ -373,6 +395,7 @@ void Painter::DrawGui(ImDrawData& data) {
     }
   }
   SDL_RenderSetClipRect(m_Renderer, nullptr);
+  m_Clipped = false;
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@ struct ImDrawData;
 
 namespace engine {
 
+class Camera;
 class Canvas;
 class FontLibrary;
 class Graphic;
@@ -54,12 +55,14 @@ class Painter {
   TextureCache& textures() { return m_Textures; }
 
  private:
-  Vector2 ToScreen(const Canvas& canvas, Vector3 world) const;
+  // A world point of a canvas whose root draws through `camera` (nullptr: the overlay).
+  Vector2 ToScreen(const Camera* camera, Vector3 world) const;
   // Draws m_Vertices as a blit or fill when they are one screen-aligned quad; false otherwise.
   bool DrawAsRectangle(SDL_Texture* texture);
   void DrawSprites();
   void DrawCanvas(const Canvas& root);
   bool ApplyMasks(const Graphic& graphic, const Canvas& canvas);
+  void SetClip(const SDL_Rect* clip);
   void DrawText(Text& text, const Canvas& canvas, Color multiply);
   void DrawGui(ImDrawData& data);
 
@@ -69,6 +72,8 @@ class Painter {
   FontLibrary* m_Fonts;
   TextureCache m_Textures;
   SDL_Texture* m_GuiAtlas = nullptr;
+  bool m_Clipped = false;
+  SDL_Rect m_Clip{0, 0, 0, 0};
   std::vector<SDL_Vertex> m_Vertices;
   std::vector<int> m_Indices;
 };
