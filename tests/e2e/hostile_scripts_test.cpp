@@ -116,6 +116,30 @@ print("cloned " .. copy.name))",
 for _ = 1, 200000 do t = engine.SceneObject.new("n", t).transform end
 print("leaf at " .. tostring(t.position.x)))",
      0, "info: leaf at 0.0"},
+    {"ListListenerThatReentersAndDestroysItsClones",
+     R"(local root = engine.SceneObject.new("list")
+root:AddComponent("UIRect")
+local view = engine.SceneObject.new("scv_view", root.transform)
+view:AddComponent("UIRect")
+local content = engine.SceneObject.new("scv_content", view.transform):AddComponent("UIRect")
+engine.SceneObject.new("pfb_item", view.transform):AddComponent("UIRect")
+view:AddComponent("ScrollRect").content = content
+local list = root:AddComponent("CUIList")
+local l, depth = {}, 0
+function l:onItemShow(item)
+  depth = depth + 1
+  if depth == 1 then list:Init(0 / 0, {this = l}) end
+  engine.Destroy(item.go)
+end
+function l:onItemHide(item) end
+list:Init(1e30, {this = l})
+content.anchoredPosition = engine.Vector2.new(0, 50)
+list:Init(2, {this = l})
+content.anchoredPosition = engine.Vector2.new(0, 150)
+list:SetRectTransformSize(content, engine.Vector2.new(0 / 0, 1e38))
+list:RefreshAllItem()
+print("list survived " .. depth))",
+     0, "info: list survived 3"},
     {"ConstantsAreReadOnly",
      R"(CAppConst.REVIEW_STATE = true
 CAppConst.UPDATE_URL = "http://127.0.0.1:9/u"

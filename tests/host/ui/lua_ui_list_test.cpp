@@ -45,9 +45,11 @@ TEST_F(LuaListTest, AScriptFillsTheListThroughItsListenerTable) {
     list = engine.SceneObject.Find("Canvas/list"):GetComponent("CUIList")
     check(list.direction == CUIList.EDirection.Vertical and not list.isLoop, "editor fields")
     events = {}
+    seen = {}
     listener = {}
     function listener:onItemShow(item)
       check(self == listener, "method form")
+      seen[item.index] = item
       events[#events + 1] = "show " .. item.index .. " " .. item.go.name .. " " .. item.y
     end
     function listener:onItemHide(item) events[#events + 1] = "hide " .. item.index end
@@ -64,6 +66,7 @@ TEST_F(LuaListTest, AScriptFillsTheListThroughItsListenerTable) {
     for key, item in pairs(list.activeList) do keys[#keys + 1] = key; check(item.index == key, "key") end
     table.sort(keys)
     check(#keys == 4 and keys[1] == 0 and keys[4] == 3, "activeList keys")
+    check(rawequal(list.activeList[2], seen[2]), "the same record every time")
     events = {}
   )lua");
   Drag({0, 100}, 4);

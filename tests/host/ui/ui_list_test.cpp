@@ -181,57 +181,54 @@ void ExpectConsistent(const CUIList& list) {
   EXPECT_EQ(data, range);
 }
 
+// Ten items of 100 in a 400 view, three copies. A throw each way (60 units a frame, then
+// inertia) passes a wrap threshold; the wrap puts the content back between the thresholds
+// (vertically by position, horizontally through the normalised position).
 TEST_F(ListTest, AnEndlessListWrapsBackToItsMiddleCopyInBothDirections) {
-  Build({.loop = true, .movement = engine::MovementType::Unrestricted});
-  InitList(10);
-  EXPECT_FLOAT_EQ(content->size().y, 3000.0f);
-  EXPECT_FLOAT_EQ(along(), 1200.0f) << "the middle copy's first item at the top";
-  EXPECT_EQ(Shown(), Range(10, 14));
-
-  for (const float throwBy : {600.0f, -300.0f}) {
-    SCOPED_TRACE(throwBy);
-    Drag({0, throwBy}, 5);  // 60 px a frame, then inertia
-    int wraps = 0;
-    for (int frame = 0; frame < 240 && scroll->velocity().y != 0.0f; ++frame) {
-      const float before = along();
-      Frames();
-      // A wrap jumps against the motion by about one copy.
-      if (std::fabs(along() - before) > 500.0f && (along() - before) * throwBy < 0.0f) {
-        ++wraps;
-        const float p = along() - 200.0f;
-        EXPECT_GE(p, 600.0f);
-        EXPECT_LE(p, 2000.0f);
+  struct Case {
+    Dir direction;
+    float start;                 // the content's position along the axis after Init
+    float throws[2];             // along the axis, in screen units
+    float lowest, highest;       // the thresholds the visible position stays between
+    float (*visible)(float at);  // the visible position for a content position
+  };
+  const Case cases[] = {
+      {Dir::Vertical, 1200, {600, -300}, 600, 2000, [](float at) { return at - 200.0f; }},
+      {Dir::Horizontal, -1200, {-300, 300}, 800, 2200, [](float at) { return -at; }},
+  };
+  for (const Case& c : cases) {
+    engine::Context context;
+    host::HostContext hostContext;
+    const bool vertical = c.direction == Dir::Vertical;
+    Build({.direction = c.direction,
+           .item = vertical ? Vector2{400, 100} : Vector2{100, 400},
+           .loop = true,
+           .movement = engine::MovementType::Unrestricted});
+    InitList(10);
+    EXPECT_FLOAT_EQ(vertical ? content->size().y : content->size().x, 3000.0f);
+    EXPECT_FLOAT_EQ(along(), c.start) << "the middle copy's first item at the leading edge";
+    EXPECT_EQ(Shown(), Range(10, 14));
+    for (const float throwBy : c.throws) {
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(c.direction) << " " << throwBy);
+      Drag(vertical ? Vector2{0, throwBy} : Vector2{throwBy, 0}, 5);
+      int wraps = 0;
+      const auto moving = [&] {
+        const Vector2 v = scroll->velocity();
+        return (vertical ? v.y : v.x) != 0.0f;
+      };
+      for (int frame = 0; frame < 240 && moving(); ++frame) {
+        const float before = along();
+        Frames();
+        // A wrap jumps against the motion by about one copy.
+        if (std::fabs(along() - before) > 300.0f && (along() - before) * throwBy < 0.0f) {
+          ++wraps;
+          EXPECT_GE(c.visible(along()), c.lowest);
+          EXPECT_LE(c.visible(along()), c.highest);
+        }
+        ExpectConsistent(*list);
       }
-      ExpectConsistent(*list);
+      EXPECT_GE(wraps, 1);
     }
-    EXPECT_GE(wraps, 1);
-  }
-}
-
-TEST_F(ListTest, AHorizontalEndlessListWrapsThroughItsNormalisedPosition) {
-  Build({.direction = Dir::Horizontal,
-         .item = {100, 400},
-         .loop = true,
-         .movement = engine::MovementType::Unrestricted});
-  InitList(10);
-  EXPECT_FLOAT_EQ(content->size().x, 3000.0f);
-  EXPECT_FLOAT_EQ(along(), -1200.0f);
-  EXPECT_EQ(Shown(), Range(10, 14));
-  for (const float throwBy : {-300.0f, 300.0f}) {
-    SCOPED_TRACE(throwBy);
-    Drag({throwBy, 0}, 5);
-    int wraps = 0;
-    for (int frame = 0; frame < 240 && scroll->velocity().x != 0.0f; ++frame) {
-      const float before = along();
-      Frames();
-      if (std::fabs(along() - before) > 300.0f && (along() - before) * throwBy < 0.0f) {
-        ++wraps;
-        EXPECT_GE(-along(), 800.0f);  // back between the two thresholds
-        EXPECT_LE(-along(), 2200.0f);
-      }
-      ExpectConsistent(*list);
-    }
-    EXPECT_GE(wraps, 1);
   }
 }
 
