@@ -12,6 +12,7 @@
 #include "host/services/lua_audio_mgr.h"
 #include "host/services/lua_services.h"
 #include "host/services/lua_tween_helper.h"
+#include "host/ui/lua_ui_particles.h"
 #include "host/util/lua_utility.h"
 
 namespace host {
@@ -33,6 +34,7 @@ void BindExposedClasses(engine::LuaEnv& env) {
   BindTweenHelper(env);
   BindUtility(env);
   BindPlatformSdks(env);
+  BindUiParticles(env);
 }
 
 }  // namespace host

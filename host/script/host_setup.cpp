@@ -15,6 +15,7 @@
 #include "host/services/audio_mgr.h"
 #include "host/services/delay_callback.h"
 #include "host/services/event_mgr.h"
+#include "host/ui/particle_registration.h"
 #include "host/util/ui_touch_query.h"
 
 namespace host {
@@ -28,6 +29,7 @@ void RegisterAllComponents() {
   RegisterPlatformComponents();
   RegisterPrepareComponents();
   RegisterServicesComponents();
+  RegisterUiParticleComponents();
 
   // The utilities ask the UI's event system whether the first touch is over the UI.
   SetUiTouchQuery(
