@@ -156,7 +156,9 @@ int ParticleSystem::TextureSheetFrame(const Particle& p) const {
   } else {
     frame = static_cast<int>(v * static_cast<float>(frames));
   }
-  return frame % frames;
+  // v is at most 1, so the frame is at most `frames` (the end of the last one, which wraps to
+  // the first).
+  return frame < frames ? frame : 0;
 }
 
 void ParticleSystem::AdvanceAll() {

@@ -32,9 +32,62 @@ engine::Vector4 OuterUv(const engine::Sprite& sprite) {
 // The colour as the particle's 8-bit channels give it.
 engine::Color Quantized(engine::Color c) {
   const auto byte = [](float v) {
-    return std::round(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * 255.0f) / 255.0f;
+    // NaN fails both comparisons and ends as 0.
+    const float clamped = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+    return static_cast<float>(static_cast<int>(clamped * 255.0f + 0.5f)) * (1.0f / 255.0f);
   };
   return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+// sin and cos of a = -degrees * pi / 180. The angle is brought into [-45, 45] degrees around
+// the nearest quarter turn and the two short series there are exact to float precision, so a
+// quarter turn gives exact 0 and 1 (a library sincos costs more than the rest of a quad).
+void SinCosOfTurn(float degrees, float& sinA, float& cosA) {
+  if (degrees == 0.0f) {
+    sinA = 0.0f;
+    cosA = 1.0f;
+    return;
+  }
+  if (!(std::fabs(degrees) < 1e7f)) {  // too large for whole quarter turns, or not finite
+    const float a = degrees * kMinusDeg2Rad;
+    sinA = std::sin(a);
+    cosA = std::cos(a);
+    return;
+  }
+  const float a = -degrees;
+  // Rounded to the nearest quarter turn by hand: the library's rounding is a call here.
+  const float q = a * (1.0f / 90.0f);
+  const int whole = static_cast<int>(q + (q >= 0.0f ? 0.5f : -0.5f));
+  const float turns = static_cast<float>(whole);
+  const int quarter = whole & 3;
+  const float x = (a - turns * 90.0f) * (3.14159265358979323846f / 180.0f);
+  // Evaluated in pairs of powers (Estrin's scheme) rather than one long chain, so that the
+  // multiplications of one particle overlap.
+  const float x2 = x * x;
+  const float x4 = x2 * x2;
+  const float x8 = x4 * x4;
+  const float s = x * ((1.0f - 1.6666667e-1f * x2) + x4 * (8.3333333e-3f - 1.9841270e-4f * x2) +
+                       x8 * 2.7557319e-6f);
+  const float c =
+      (1.0f - 0.5f * x2) + x4 * (4.1666667e-2f - 1.3888889e-3f * x2) + x8 * 2.4801587e-5f;
+  switch (quarter) {
+    case 0:
+      sinA = s;
+      cosA = c;
+      break;
+    case 1:
+      sinA = c;
+      cosA = -s;
+      break;
+    case 2:
+      sinA = -s;
+      cosA = -c;
+      break;
+    default:
+      sinA = -c;
+      cosA = s;
+      break;
+  }
 }
 
 }  // namespace
@@ -72,15 +125,9 @@ bool CUIParticleSystem::Initialize() {
       m_ParticleTexture = shared->GetTexture("_MainTex");
     }
     m_ParticleSystem->main().scalingMode = engine::ParticleScalingMode::Local;
-    m_Particles.clear();
-    m_HasBuffer = false;
     HideRenderer();
   } else if (m_Renderer && !m_Renderer->sharedMaterial()) {
     HideRenderer();
-  }
-  if (!m_HasBuffer) {
-    m_Particles.resize(static_cast<std::size_t>(m_ParticleSystem->maxParticles()));
-    m_HasBuffer = true;
   }
   if (m_ParticleTexture) {
     m_Uv = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -148,13 +195,10 @@ void CUIParticleSystem::OnPopulateMesh(engine::VertexHelper& vh) {
   if (!sceneObject().activeInHierarchy() || ps == nullptr) {
     return;
   }
-  // A maximum changed since the buffer was made: the buffer follows (allocates only then).
-  const auto wanted = static_cast<std::size_t>(ps->maxParticles());
-  if (m_Particles.size() != wanted) {
-    m_Particles.resize(wanted);
-  }
-  const int count = ps->GetParticles(m_Particles);
-  if (count == 0) {
+  // The live particles are read where the system keeps them: a copy into a buffer of its
+  // own would cost the graphic a pass over all of them for nothing.
+  const std::span<const engine::Particle> particles = ps->particles();
+  if (particles.empty()) {
     return;
   }
   TakeSheetLayout();
@@ -169,57 +213,57 @@ void CUIParticleSystem::OnPopulateMesh(engine::VertexHelper& vh) {
   const float length = renderer != nullptr ? renderer->lengthScale() : 1.0f;
   const engine::Transform& own = transform();
 
-  for (int i = 0; i < count; ++i) {
-    const engine::Particle& particle = m_Particles[static_cast<std::size_t>(i)];
+  // One quad per particle, in buffer order, written in place.
+  engine::UIVertex* quad = vh.AddQuads(static_cast<int>(particles.size())).data();
+  for (const engine::Particle& particle : particles) {
     engine::Vector3 p = local ? particle.position : own.InverseTransformPoint(particle.position);
     if (shapeScaling && canvasScale != 0.0f) {
       p.x /= canvasScale;
       p.y /= canvasScale;
     }
+    p.z = 0.0f;
     const engine::Color color = Quantized(particle.color);
 
     engine::Vector4 uv = m_Uv;
     if (m_SheetFrames > 0) {
-      const int f = ps->TextureSheetFrame(particle) % m_SheetFrames;
-      const int column = f % m_SheetTilesX;
+      // The frame is within the sheet already (the layout was just taken from the system).
+      const int f = ps->TextureSheetFrame(particle);
       const int row = f / m_SheetTilesX;
+      const int column = f - row * m_SheetTilesX;
       uv.x = m_SheetFrameSize.x * static_cast<float>(column);
       uv.z = uv.x + m_SheetFrameSize.x;
       uv.y = m_SheetFrameSize.y * static_cast<float>(row);
       uv.w = uv.y + m_SheetFrameSize.y;
     }
-    for (engine::UIVertex& v : m_Quad) {
-      v = engine::UIVertex{};
-      v.color = color;
-    }
-    m_Quad[0].uv = {uv.x, uv.y};
-    m_Quad[1].uv = {uv.x, uv.w};
-    m_Quad[2].uv = {uv.z, uv.w};
-    m_Quad[3].uv = {uv.z, uv.y};
 
-    // A is the half-size along the particle's turned x axis, B along its turned y axis
-    // (a quarter turn further: cos(a + pi/2) = -sin a, sin(a + pi/2) = cos a, which saves two
-    // of the four trigonometric calls per particle; unturned particles need none).
-    const float a = particle.rotation * kMinusDeg2Rad;
+    // A is the half-size along the particle's turned x axis, B along its turned y axis (a
+    // quarter turn further: cos(a + pi/2) = -sin a, sin(a + pi/2) = cos a).
     const float h = particle.size * kHalf;
-    const float cosA = a == 0.0f ? 1.0f : std::cos(a);
-    const float sinA = a == 0.0f ? 0.0f : std::sin(a);
+    float sinA = 0.0f;
+    float cosA = 1.0f;
+    SinCosOfTurn(particle.rotation, sinA, cosA);
     const engine::Vector3 A{h * cosA, h * sinA, 0.0f};
     const engine::Vector3 B{-h * sinA, h * cosA, 0.0f};
-    p.z = 0.0f;
     if (billboard) {
-      m_Quad[0].position = p - A - B;
-      m_Quad[1].position = p - A + B;
-      m_Quad[2].position = p + A + B;
-      m_Quad[3].position = p + A - B;
+      quad[0].position = p - A - B;
+      quad[1].position = p - A + B;
+      quad[2].position = p + A + B;
+      quad[3].position = p + A - B;
     } else {
       const engine::Vector3 reach = B * (2.0f * length);
-      m_Quad[0].position = p - A;
-      m_Quad[1].position = p - A + reach;
-      m_Quad[2].position = p + A + reach;
-      m_Quad[3].position = p + A;
+      quad[0].position = p - A;
+      quad[1].position = p - A + reach;
+      quad[2].position = p + A + reach;
+      quad[3].position = p + A;
     }
-    vh.AddQuad(m_Quad);
+    quad[0].uv = {uv.x, uv.y};
+    quad[1].uv = {uv.x, uv.w};
+    quad[2].uv = {uv.z, uv.w};
+    quad[3].uv = {uv.z, uv.y};
+    for (int i = 0; i < 4; ++i) {
+      quad[i].color = color;
+    }
+    quad += 4;
   }
 }
 

@@ -8,7 +8,6 @@
 // The built mesh is offered to drawers as a UiMeshSource (engine/ui/ui_mesh_source.h).
 #pragma once
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -62,9 +61,6 @@ class CUIParticleSystem : public engine::Graphic, public engine::UiMeshSource {
   engine::Ref<engine::Transform> m_Transform;
   engine::Ref<engine::ParticleSystem> m_ParticleSystem;
   engine::Ref<engine::ParticleSystemRenderer> m_Renderer;
-  std::vector<engine::Particle> m_Particles;
-  bool m_HasBuffer = false;
-  std::array<engine::UIVertex, 4> m_Quad{};
   engine::Vector4 m_Uv{0.0f, 0.0f, 0.0f, 0.0f};
   int m_SheetFrames = 0;
   int m_SheetTilesX = 1;

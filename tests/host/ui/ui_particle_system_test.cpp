@@ -13,6 +13,7 @@
 #include "engine/loop/loop.h"
 #include "engine/lua/binding.h"
 #include "engine/render/render_registration.h"
+#include "engine/serial/scene_file.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_cast.h"
 #include "engine/ui/ui_rect.h"
@@ -261,6 +262,38 @@ TEST_F(UiParticleTest, ARebuildOfAFullSystemAllocatesNothing) {
   }
   EXPECT_EQ(morna_test::AllocationCount() - before, 0u);
   EXPECT_EQ(ui.mesh().vertexCount(), 2000);
+}
+
+TEST_F(UiParticleTest, ASceneFileEffectRunsAndDrawsThroughTheGraphic) {
+  const engine::LoadResult result = engine::LoadSceneText(R"json({"objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Sparks", "components": [
+        {"type": "UIRect", "sizeDelta": [100, 100]},
+        {"type": "CUIParticleSystem", "color": "#FF0000"},
+        {"type": "ParticleSystem", "randomSeed": 3,
+         "main": {"maxParticles": 40, "startLifetime": {"min": 0.5, "max": 1},
+                  "simulationSpace": "World"},
+         "emission": {"rateOverTime": 100}},
+        {"type": "ParticleSystemRenderer", "renderMode": "Stretch"}]}]}]})json",
+                                                          "effect.json");
+  ASSERT_TRUE(result.ok);
+  EXPECT_TRUE(result.errors.empty()) << result.errors.front();
+  engine::Transform* found = result.root()->transform().Find("Sparks");
+  ASSERT_NE(found, nullptr);
+  engine::SceneObject* sparks = &found->sceneObject();
+  auto* ui = sparks->GetComponent<CUIParticleSystem>();
+  auto* ps = sparks->GetComponent<engine::ParticleSystem>();
+  ASSERT_TRUE(ui != nullptr && ps != nullptr);
+  EXPECT_TRUE(ui->enabled());  // the system came after it in the file: still found
+  EXPECT_EQ(ui->particleRenderer()->sharedMaterial()->shaderName(), kHiddenParticleShader);
+  for (int i = 0; i < 30; ++i) {
+    engine::Runtime::Step(1.0 / 60.0);
+  }
+  EXPECT_EQ(ps->particleCount(), 40);
+  const engine::UiMeshView view = ui->uiMesh();
+  EXPECT_EQ(view.vertices.size(), 160u);
+  EXPECT_EQ(view.indices.size(), 240u);
+  EXPECT_EQ(view.texture, nullptr);
 }
 
 TEST_F(UiParticleTest, ScriptsReachTheSystemAndTheGraphic) {
