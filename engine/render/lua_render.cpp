@@ -5,6 +5,7 @@
 #include "engine/base/lua_ref.h"
 #include "engine/lua/binding.h"
 #include "engine/render/camera.h"
+#include "engine/render/lua_particles.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -80,6 +81,7 @@ void BindRender(LuaEnv& env) {
       .Property<&SpriteRenderer::color, &SpriteRenderer::setColor>("color")
       .Property<&SpriteRenderer::flipX, &SpriteRenderer::setFlipX>("flipX")
       .Property<&SpriteRenderer::flipY, &SpriteRenderer::setFlipY>("flipY");
+  BindParticleSystems(env);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/base/component_registry.h"
 #include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -12,6 +13,8 @@ void RegisterRenderComponents() {
   MORNA_REGISTER_COMPONENT_BASE(MeshRenderer, Renderer);
   MORNA_REGISTER_COMPONENT_BASE(SkinnedMeshRenderer, MeshRenderer);
   MORNA_REGISTER_COMPONENT_BASE(SpriteRenderer, Renderer);
+  MORNA_REGISTER_COMPONENT(ParticleSystem);
+  MORNA_REGISTER_COMPONENT_BASE(ParticleSystemRenderer, Renderer);
 }
 
 }  // namespace engine

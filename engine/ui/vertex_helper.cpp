@@ -1,6 +1,7 @@
 #include "engine/ui/vertex_helper.h"
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -18,12 +19,34 @@ void VertexHelper::AddTriangle(int a, int b, int c) {
 }
 
 void VertexHelper::AddQuad(const std::array<UIVertex, 4>& corners) {
+  // The indices name the four vertices just added, so they need no range check (meshes of
+  // thousands of quads, particle meshes among them, are built every frame).
   const int start = vertexCount();
-  for (const UIVertex& v : corners) {
-    m_Vertices.push_back(v);
+  m_Vertices.insert(m_Vertices.end(), corners.begin(), corners.end());
+  const int quad[6] = {start, start + 1, start + 2, start + 2, start + 3, start};
+  m_Indices.insert(m_Indices.end(), std::begin(quad), std::end(quad));
+}
+
+std::span<UIVertex> VertexHelper::AddQuads(int count) {
+  if (count <= 0) {
+    return {};
   }
-  AddTriangle(start, start + 1, start + 2);
-  AddTriangle(start + 2, start + 3, start);
+  const std::size_t firstVertex = m_Vertices.size();
+  const std::size_t firstIndex = m_Indices.size();
+  const auto quads = static_cast<std::size_t>(count);
+  m_Vertices.resize(firstVertex + quads * 4);
+  m_Indices.resize(firstIndex + quads * 6);
+  int* index = m_Indices.data() + firstIndex;
+  for (int v = static_cast<int>(firstVertex), end = v + count * 4; v < end; v += 4) {
+    index[0] = v;
+    index[1] = v + 1;
+    index[2] = v + 2;
+    index[3] = v + 2;
+    index[4] = v + 3;
+    index[5] = v;
+    index += 6;
+  }
+  return std::span<UIVertex>(m_Vertices).subspan(firstVertex);
 }
 
 float VertexHelper::CoveredArea() const {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "engine/math/color.h"
@@ -41,6 +42,11 @@ class VertexHelper {
   void AddTriangle(int a, int b, int c);
   // Four corners in order around the quad; two triangles (0, 1, 2) and (2, 3, 0).
   void AddQuad(const std::array<UIVertex, 4>& corners);
+  // Appends `count` quads at once, triangulated as AddQuad does, and returns their 4 × count
+  // vertices (white, at the origin) for the caller to fill in, four corners per quad in order
+  // around it. For meshes of thousands of quads rebuilt every frame (particles): one size
+  // check instead of ten per quad.
+  std::span<UIVertex> AddQuads(int count);
 
   // The area covered by the triangles, in local units squared (tests, diagnostics).
   float CoveredArea() const;

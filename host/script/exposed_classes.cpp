@@ -14,6 +14,7 @@
 #include "host/services/lua_tween_helper.h"
 #include "host/ui/lua_ui_button.h"
 #include "host/ui/lua_ui_list.h"
+#include "host/ui/lua_ui_particles.h"
 #include "host/util/lua_utility.h"
 
 namespace host {
@@ -37,6 +38,7 @@ void BindExposedClasses(engine::LuaEnv& env) {
   BindPlatformSdks(env);
   BindUiList(env);
   BindUiButton(env);
+  BindUiParticles(env);
 }
 
 }  // namespace host

@@ -17,6 +17,7 @@
 #include "host/services/event_mgr.h"
 #include "host/ui/button_registration.h"
 #include "host/ui/list_registration.h"
+#include "host/ui/particle_registration.h"
 #include "host/ui/ui_text.h"
 #include "host/util/diagnostics_registration.h"
 #include "host/util/ui_touch_query.h"
@@ -37,6 +38,7 @@ void RegisterAllComponents() {
   SetUiTextSource(&CLuaBridge::GetLanguage);
   RegisterDiagnosticsComponents();
   RegisterUiButtonComponents();
+  RegisterUiParticleComponents();
 
   // The utilities ask the UI's event system whether the first touch is over the UI.
   SetUiTouchQuery(
