@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 RUN_ARGS ?=
 
-.PHONY: deps configure build build-tests run test sanitize fuzz bench format format-check clean
+.PHONY: deps configure build build-tests run test sanitize fuzz bench lint format format-check clean
 
 deps:
 	@tools/install-deps
@@ -48,6 +48,11 @@ fuzz: deps
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target morna_benchmarks
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# luacheck over the sample game's scripts with the globals `morna api --luacheck` writes.
+lint: build
+	@$(BUILD)/morna api --luacheck $(BUILD)/luacheckrc
+	luacheck --config $(BUILD)/luacheckrc game/content/StreamingAssets/lua
 
 CLANG_FORMAT ?= clang-format-16
 
