@@ -1,0 +1,77 @@
+#include "engine/physics/rigidbody.h"
+
+#include <cmath>
+
+#include "engine/base/reflector.h"
+#include "engine/base/transform.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+namespace {
+
+bool Finite(Vector3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+void Rigidbody::setVelocity(Vector3 v) {
+  // A non-finite velocity would carry the object off to nowhere; it is ignored.
+  if (Finite(v)) {
+    m_Velocity = v;
+  }
+}
+
+Vector3 Rigidbody::position() const {
+  return transform().position();
+}
+
+Quaternion Rigidbody::rotation() const {
+  return transform().rotation();
+}
+
+void Rigidbody::MovePosition(Vector3 position) {
+  if (Finite(position)) {
+    m_PendingPosition = position;
+  }
+}
+
+void Rigidbody::MoveRotation(Quaternion rotation) {
+  m_PendingRotation = rotation;
+}
+
+void Rigidbody::Advance(float dt, Vector3 gravity) {
+  Transform& t = transform();
+  if (m_PendingRotation) {
+    t.setRotation(*m_PendingRotation);
+    m_PendingRotation.reset();
+  }
+  if (m_PendingPosition) {
+    t.setPosition(*m_PendingPosition);
+    m_PendingPosition.reset();
+  } else if (!m_IsKinematic) {
+    if (m_UseGravity) {
+      m_Velocity = m_Velocity + gravity * dt;
+    }
+    if (m_Velocity.SqrMagnitude() > 0.0f) {
+      t.setPosition(t.position() + m_Velocity * dt);
+    }
+  }
+}
+
+void Rigidbody::OnEnable() {
+  PhysicsWorld::Add(*this);
+}
+
+void Rigidbody::OnDisable() {
+  PhysicsWorld::Remove(*this);
+}
+
+void Rigidbody::Reflect(Reflector& r) {
+  r.Field("isKinematic", m_IsKinematic);
+  r.Field("useGravity", m_UseGravity);
+  r.Property(
+      "velocity", [this] { return m_Velocity; }, [this](Vector3 v) { setVelocity(v); });
+}
+
+}  // namespace engine
