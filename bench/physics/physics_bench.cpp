@@ -2,7 +2,7 @@
 // with a receiver that counts its events) moving over a plane at a constant density, so that
 // each touches a few others. One iteration is one physics step: the bodies advance, the
 // broad and narrow phases run and the events are delivered. Goals: 2,000 colliders in at most
-// 0.5 ms; 20,000 within 12 times that.
+// 0.5 ms; 20,000 within 12 times that. A still variant shows the detection without the moves.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -33,7 +33,7 @@ struct Scene {
   std::vector<EventCounter*> counters;
 };
 
-Scene Build(int n) {
+Scene Build(int n, bool moving) {
   Scene scene;
   std::mt19937 rng(42);
   const float side = std::sqrt(static_cast<float>(n)) * 2.5f;
@@ -59,7 +59,8 @@ Scene Build(int n) {
     }
     auto& body = o.AddComponent<engine::Rigidbody>();
     body.setUseGravity(false);
-    body.setVelocity({speed(rng), 0.0f, speed(rng)});
+    const engine::Vector3 velocity{speed(rng), 0.0f, speed(rng)};
+    body.setVelocity(moving ? velocity : engine::Vector3{});
     scene.bodies.push_back(&body);
   }
   return scene;
@@ -69,7 +70,7 @@ void BM_TriggerStep(benchmark::State& state) {
   morna_test::LogCapture log;
   engine::Context context;
   engine::Time::setFixedDeltaTime(0.02);
-  Scene scene = Build(static_cast<int>(state.range(0)));
+  Scene scene = Build(static_cast<int>(state.range(0)), state.range(1) != 0);
   engine::PhysicsWorld::Step();  // warm the buffers
   long steps = 0;
   for (auto _ : state) {
@@ -88,6 +89,13 @@ void BM_TriggerStep(benchmark::State& state) {
   state.counters["pairs"] = static_cast<double>(engine::PhysicsWorld::touchingPairCount());
   state.counters["events_per_step"] = static_cast<double>(events) / static_cast<double>(steps + 1);
 }
-BENCHMARK(BM_TriggerStep)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+// Second argument 1: the colliders move (the goal's case); 0: they stand still, which leaves
+// out the bodies' moves and the transforms' updates and shows what the detection alone costs.
+BENCHMARK(BM_TriggerStep)
+    ->Args({2000, 1})
+    ->Args({20000, 1})
+    ->Args({2000, 0})
+    ->Args({20000, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,16 +8,13 @@
 #include "engine/loop/time.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/shapes.h"
 
 namespace engine {
 namespace {
 
 constexpr int kPasses = 4;
 constexpr float kSkin = 1e-4f;  // left between the capsule and a solid after a push
-
-bool Finite(Vector3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 }  // namespace
 
@@ -35,7 +32,7 @@ WorldShape CharacterController::worldShape() const {
 
 std::int32_t CharacterController::Move(Vector3 motion) {
   m_Flags = 0;
-  if (!Finite(motion)) {
+  if (!IsFinite(motion)) {
     return m_Flags;
   }
   Transform& t = transform();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/ref.h"
@@ -37,6 +38,20 @@ struct PendingEvent {
   Ref<Collider> b;
 };
 
+// What the pair filter needs of a collider, read once per step into one array.
+struct PairInfo {
+  const SceneObject* object;
+  int layer;
+  bool trigger;
+};
+
+// Whether components of a type receive trigger events, remembered per type, so that a
+// delivery only casts the components that do.
+struct ReceiverKind {
+  const std::type_info* type;
+  bool receives;
+};
+
 struct PhysicsState {
   std::vector<Collider*> colliders;
   std::vector<Rigidbody*> bodies;
@@ -45,6 +60,8 @@ struct PhysicsState {
   // Scratch kept between steps, so a steady scene does not allocate.
   std::vector<WorldShape> shapes;
   std::vector<Aabb> boxes;
+  std::vector<PairInfo> info;
+  std::vector<ReceiverKind> receiverKinds;
   std::vector<IndexPair> candidates;
   std::vector<Contact> current;
   std::vector<Contact> previous;
@@ -59,20 +76,33 @@ PhysicsState& State() {
 const Aabb kNowhere{Vector3::One() * std::numeric_limits<float>::quiet_NaN(),
                     Vector3::One() * std::numeric_limits<float>::quiet_NaN()};
 
-bool Touches(const Collider& a, const Collider& b) {
-  if (!a.isTrigger() && !b.isTrigger()) {
-    return false;
-  }
-  const SceneObject& oa = a.sceneObject();
-  const SceneObject& ob = b.sceneObject();
-  return &oa != &ob && PhysicsLayers::Collide(oa.layer(), ob.layer());
+void Prefetch(const void* address) {
+  __builtin_prefetch(address);
 }
 
-void Deliver(SceneObject& object, TriggerEvent kind, Collider& other) {
+bool Touches(const PairInfo& a, const PairInfo& b) {
+  return (a.trigger || b.trigger) && a.object != b.object &&
+         PhysicsLayers::Collide(a.layer, b.layer);
+}
+
+bool Receives(std::vector<ReceiverKind>& kinds, Component& c) {
+  const std::type_info& type = typeid(c);
+  for (const ReceiverKind& k : kinds) {
+    if (k.type == &type) {
+      return k.receives;
+    }
+  }
+  const bool receives = dynamic_cast<TriggerReceiver*>(&c) != nullptr;
+  kinds.push_back({&type, receives});
+  return receives;
+}
+
+void Deliver(std::vector<ReceiverKind>& kinds, SceneObject& object, TriggerEvent kind,
+             Collider& other) {
   // Index by a fresh size: a receiver may add components while this walks them.
   for (std::size_t i = 0; i < object.components().size(); ++i) {
     Component* c = object.components()[i].get();
-    if (c->isDestroyed() || !c->isActiveAndEnabled()) {
+    if (!Receives(kinds, *c) || c->isDestroyed() || !c->isActiveAndEnabled()) {
       continue;
     }
     auto* receiver = dynamic_cast<TriggerReceiver*>(c);
@@ -159,7 +189,7 @@ Vector3 PhysicsWorld::gravity() {
 }
 
 void PhysicsWorld::setGravity(Vector3 gravity) {
-  if (std::isfinite(gravity.x) && std::isfinite(gravity.y) && std::isfinite(gravity.z)) {
+  if (IsFinite(gravity)) {
     State().gravity = gravity;
   }
 }
@@ -167,7 +197,13 @@ void PhysicsWorld::setGravity(Vector3 gravity) {
 void PhysicsWorld::Step() {
   PhysicsState& s = State();
   const float dt = static_cast<float>(Time::fixedDeltaTime());
+  // The objects lie all over the heap and each step visits every one: asking for them a few
+  // iterations ahead lets the memory fetches overlap instead of queueing.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < s.bodies.size(); ++i) {
+    if (i + kAhead < s.bodies.size()) {
+      Prefetch(s.bodies[i + kAhead]);
+    }
     if (!s.bodies[i]->isDestroyed()) {
       s.bodies[i]->Advance(dt, s.gravity);
     }
@@ -176,8 +212,28 @@ void PhysicsWorld::Step() {
   const std::size_t n = s.colliders.size();
   s.shapes.resize(n);
   s.boxes.resize(n);
+  s.info.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
+    // Three hops (collider, its object, its transform), each asked for once the one before
+    // has had time to arrive.
+    if (i + 2 * kAhead < n) {
+      Prefetch(s.colliders[i + 2 * kAhead]);
+      Prefetch(&s.colliders[i + 2 * kAhead]->m_IsTrigger);
+    }
+    if (i + kAhead < n) {
+      const SceneObject& o = s.colliders[i + kAhead]->sceneObject();
+      Prefetch(&o);
+      Prefetch(reinterpret_cast<const char*>(&o) + 128);
+    }
+    if (i + kAhead / 2 < n) {
+      const char* t =
+          reinterpret_cast<const char*>(&s.colliders[i + kAhead / 2]->sceneObject().transform());
+      for (int line = 0; line < 6; ++line) {
+        Prefetch(t + 64 * line);
+      }
+    }
     const Collider& c = *s.colliders[i];
+    s.info[i] = {&c.sceneObject(), c.sceneObject().layer(), c.isTrigger()};
     s.shapes[i] = c.worldShape();
     if (c.isDestroyed() || !s.shapes[i].finite()) {
       s.boxes[i] = kNowhere;
@@ -190,11 +246,11 @@ void PhysicsWorld::Step() {
 
   s.current.clear();
   for (const auto& [i, j] : s.candidates) {
-    Collider* a = s.colliders[i];
-    Collider* b = s.colliders[j];
-    if (!Touches(*a, *b) || !ShapesOverlap(s.shapes[i], s.shapes[j])) {
+    if (!Touches(s.info[i], s.info[j]) || !ShapesOverlap(s.shapes[i], s.shapes[j])) {
       continue;
     }
+    Collider* a = s.colliders[i];
+    Collider* b = s.colliders[j];
     if (a->pairSerial() > b->pairSerial()) {
       std::swap(a, b);
     }
@@ -234,8 +290,8 @@ void PhysicsWorld::Step() {
     if (a == nullptr || b == nullptr) {
       continue;
     }
-    Deliver(a->sceneObject(), e.kind, *b);
-    Deliver(b->sceneObject(), e.kind, *a);
+    Deliver(State().receiverKinds, a->sceneObject(), e.kind, *b);
+    Deliver(State().receiverKinds, b->sceneObject(), e.kind, *a);
   }
   events.clear();
   State().events.swap(events);

@@ -5,19 +5,12 @@
 #include "engine/base/reflector.h"
 #include "engine/base/transform.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/shapes.h"
 
 namespace engine {
-namespace {
-
-bool Finite(Vector3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-}  // namespace
-
 void Rigidbody::setVelocity(Vector3 v) {
   // A non-finite velocity would carry the object off to nowhere; it is ignored.
-  if (Finite(v)) {
+  if (IsFinite(v)) {
     m_Velocity = v;
   }
 }
@@ -31,7 +24,7 @@ Quaternion Rigidbody::rotation() const {
 }
 
 void Rigidbody::MovePosition(Vector3 position) {
-  if (Finite(position)) {
+  if (IsFinite(position)) {
     m_PendingPosition = position;
   }
 }

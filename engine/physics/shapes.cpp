@@ -13,10 +13,6 @@ float Component(Vector3 v, int i) {
   return i == 0 ? v.x : (i == 1 ? v.y : v.z);
 }
 
-bool Finite(Vector3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 Vector3 SegmentPoint(Vector3 a, Vector3 b, float t) {
   return a + (b - a) * t;
 }
@@ -301,8 +297,16 @@ Bounds WorldShape::bounds() const {
 }
 
 bool WorldShape::finite() const {
-  return Finite(center) && Finite(half) && Finite(p0) && Finite(p1) && std::isfinite(radius) &&
-         Finite(axes[0]) && Finite(axes[1]) && Finite(axes[2]);
+  switch (kind) {
+    case ShapeKind::Box:
+      return IsFinite(center) && IsFinite(half) && IsFinite(axes[0]) && IsFinite(axes[1]) &&
+             IsFinite(axes[2]);
+    case ShapeKind::Sphere:
+      return IsFinite(center) && std::isfinite(radius);
+    case ShapeKind::Capsule:
+      return IsFinite(p0) && IsFinite(p1) && std::isfinite(radius);
+  }
+  return false;
 }
 
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
@@ -365,6 +369,10 @@ std::optional<Penetration> CapsulePenetration(const WorldShape& capsule, const W
     }
   }
   return std::nullopt;
+}
+
+bool IsFinite(Vector3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 Vector3 ClosestPointOnSegment(Vector3 p, Vector3 a, Vector3 b) {

@@ -51,6 +51,10 @@ struct Penetration {
 // How far and which way the capsule must move to leave `solid`; none when they do not overlap.
 std::optional<Penetration> CapsulePenetration(const WorldShape& capsule, const WorldShape& solid);
 
+// Every coordinate is a finite number (what physics takes from outside must be, or it is
+// ignored).
+bool IsFinite(Vector3 v);
+
 // ---- building blocks, exposed for tests ----
 Vector3 ClosestPointOnSegment(Vector3 p, Vector3 a, Vector3 b);
 // The closest points of segments p1-q1 and p2-q2.
