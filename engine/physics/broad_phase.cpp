@@ -39,8 +39,8 @@ void BroadPhase::FindPairs(std::span<const Aabb> boxes, std::vector<IndexPair>& 
   m_FirstCell.assign(n, Cell{kNoCell, 0});
   m_LastCell.resize(n);
 
-  // The grid's axes (the two of widest spread) and cell edge (twice the mean of the boxes'
-  // sides along them, so a typical box covers a few cells).
+  // The grid's axes (the two of widest spread) and cell edge (three times the mean side of
+  // the boxes: a typical box then covers one or two cells, and a cell holds a few boxes).
   Vector3 lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
              std::numeric_limits<float>::max()};
   Vector3 hi = lo * -1.0f;
@@ -62,7 +62,7 @@ void BroadPhase::FindPairs(std::span<const Aabb> boxes, std::vector<IndexPair>& 
       spread.x <= spread.y && spread.x <= spread.z ? 0 : (spread.y <= spread.z ? 1 : 2);
   const int au = flat == 0 ? 1 : 0;
   const int av = flat == 2 ? 1 : 2;
-  const double cell = std::max(2.0 * sum / (3.0 * usable), 1e-4);
+  const double cell = std::max(3.0 * sum / (3.0 * usable), 1e-4);
   const double inverse = 1.0 / cell;
 
   // Which cells each box covers, counted per bucket.
