@@ -78,8 +78,24 @@ float Collider::CheckedLength(const char* field, float value, float fallback) co
 namespace detail {
 
 PlacedFrame PlaceFrame(const Component& c, Vector3 localCenter) {
-  const Matrix4x4& m = c.transform().localToWorldMatrix();
+  const Transform& t = c.transform();
   PlacedFrame f;
+  if (t.parent() == nullptr) {
+    // A root's world placement is its local one: read it as it is, without making the
+    // transform rebuild its matrix (movers change it every step). Its rotation is kept unit
+    // length; the sign of a scale does not matter to a symmetric shape.
+    const Quaternion q = t.localRotation();
+    const Vector3 s = t.localScale();
+    f.center = t.localPosition() + q * Vector3::Scale(s, localCenter);
+    f.axes[0] = q * Vector3::Right();
+    f.axes[1] = q * Vector3::Up();
+    f.axes[2] = q * Vector3::Forward();
+    f.scale[0] = std::fabs(s.x);
+    f.scale[1] = std::fabs(s.y);
+    f.scale[2] = std::fabs(s.z);
+    return f;
+  }
+  const Matrix4x4& m = t.localToWorldMatrix();
   f.center = m.MultiplyPoint3x4(localCenter);
   const Vector3 defaults[3] = {Vector3::Right(), Vector3::Up(), Vector3::Forward()};
   for (int k = 0; k < 3; ++k) {

@@ -47,7 +47,12 @@ void Rigidbody::Advance(float dt, Vector3 gravity) {
       m_Velocity = m_Velocity + gravity * dt;
     }
     if (m_Velocity.SqrMagnitude() > 0.0f) {
-      t.setPosition(t.position() + m_Velocity * dt);
+      // A root moves in its local space, which is the world, without a matrix rebuild.
+      if (t.parent() == nullptr) {
+        t.setLocalPosition(t.localPosition() + m_Velocity * dt);
+      } else {
+        t.setPosition(t.position() + m_Velocity * dt);
+      }
     }
   }
 }
