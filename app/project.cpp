@@ -65,6 +65,42 @@ bool ReadOptionalInt(const json& doc, const char* key, const char* shown, int lo
   return false;
 }
 
+// "ignoreLayerCollisions": [["Worker", "Worker"], ...], each name one of the layers.
+bool ReadIgnoredLayerPairs(const json& doc, ProjectConfig& config, std::string& error) {
+  auto it = doc.find("ignoreLayerCollisions");
+  if (it == doc.end()) {
+    return true;
+  }
+  const std::string shape = "\"ignoreLayerCollisions\" must be a list of [layer, layer] pairs";
+  if (!it->is_array()) {
+    error = shape;
+    return false;
+  }
+  auto indexOf = [&](const json& name) {
+    for (std::size_t i = 0; i < config.layers.size(); ++i) {
+      if (!config.layers[i].empty() && name == config.layers[i]) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  };
+  for (const json& pair : *it) {
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+      error = shape;
+      return false;
+    }
+    const int a = indexOf(pair[0]);
+    const int b = indexOf(pair[1]);
+    if (a < 0 || b < 0) {
+      error = "\"ignoreLayerCollisions\": no layer named \"" +
+              (a < 0 ? pair[0] : pair[1]).get<std::string>() + "\"";
+      return false;
+    }
+    config.ignoredLayerPairs.emplace_back(a, b);
+  }
+  return true;
+}
+
 }  // namespace
 
 engine::Result<ProjectConfig> LoadProject(const std::filesystem::path& gameDir) {
@@ -109,6 +145,9 @@ engine::Result<ProjectConfig> LoadProject(const std::filesystem::path& gameDir) 
   }
   if (config.layers.size() > 32) {
     return engine::Fail(file.string() + ": at most 32 layers");
+  }
+  if (!ReadIgnoredLayerPairs(doc, config, problem)) {
+    return engine::Fail(file.string() + ": " + problem);
   }
   if (config.name.empty()) {
     config.name = "game";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/common/result.h"
@@ -15,6 +16,9 @@ struct ProjectConfig {
   std::string version = "1.0.0";
   std::string firstScene;           // path relative to the game folder
   std::vector<std::string> layers;  // layer names by index (at most 32)
+  // Pairs of layers (by index) whose objects never touch: "ignoreLayerCollisions", a list of
+  // [name, name] pairs of names from `layers`. Every other pair touches.
+  std::vector<std::pair<int, int>> ignoredLayerPairs;
   int frameRate = 45;
   int screenWidth = 1080;
   int screenHeight = 1920;

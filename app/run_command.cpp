@@ -35,6 +35,7 @@
 #include "engine/lua/env.h"
 #include "engine/native/java_simulator.h"
 #include "engine/native/notification_service.h"
+#include "engine/physics/layers.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/input_script.h"
 #include "engine/window/display.h"
@@ -303,6 +304,10 @@ bool Prepare(const RunOptions& options, ProjectConfig& project, ApkContent& apk,
   }
 
   engine::SceneObjectTemplate::SetLayerNames(project.layers);
+  engine::PhysicsLayers::SetNames(project.layers);
+  for (const auto& [a, b] : project.ignoredLayerPairs) {
+    engine::PhysicsLayers::IgnoreCollision(a, b);
+  }
   host::RegisterAllComponents();
   host::SetFrameworkManagers(host::HostFrameworkManagers());
 

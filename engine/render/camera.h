@@ -13,17 +13,12 @@
 #include "engine/base/component.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
+#include "engine/math/ray.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 
 namespace engine {
-
-struct Ray {
-  Vector3 origin;
-  Vector3 direction;  // unit length
-  Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 class Camera : public Component {
  public:

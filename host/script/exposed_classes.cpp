@@ -4,11 +4,13 @@
 #include "engine/bindings/engine_types.h"
 #include "engine/input/lua_input.h"
 #include "engine/lua/env.h"
+#include "engine/physics/lua_physics.h"
 #include "engine/render/lua_render.h"
 #include "engine/tween/lua_tween.h"
 #include "engine/ui/lua_ui.h"
 #include "host/platform/lua_platform_sdks.h"
 #include "host/resource/lua_resource.h"
+#include "host/scene/lua_scene_triggers.h"
 #include "host/services/lua_audio_mgr.h"
 #include "host/services/lua_services.h"
 #include "host/services/lua_tween_helper.h"
@@ -28,6 +30,7 @@ void BindExposedClasses(engine::LuaEnv& env) {
   engine::BindInput(env);
   engine::BindUi(env);
   engine::BindTween(env);
+  engine::BindPhysics(env);
 
   BindScriptHostClasses(env);
   BindResource(env);
@@ -39,6 +42,7 @@ void BindExposedClasses(engine::LuaEnv& env) {
   BindUiList(env);
   BindUiButton(env);
   BindUiParticles(env);
+  BindSceneTriggers(env);
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_registration.h"
 #include "engine/base/component_registry.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_registration.h"
 #include "engine/render/render_registration.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_registration.h"
@@ -10,6 +11,7 @@
 #include "host/platform/platform_sdks.h"
 #include "host/prepare/game_prepared_mgr.h"
 #include "host/resource/resource_mgr.h"
+#include "host/scene/trigger_registration.h"
 #include "host/script/script_host.h"
 #include "host/services/action_mgr.h"
 #include "host/services/audio_mgr.h"
@@ -29,6 +31,7 @@ void RegisterAllComponents() {
   engine::RegisterUiComponents();
   engine::RegisterRenderComponents();
   engine::RegisterAudioComponents();
+  engine::RegisterPhysicsComponents();
   RegisterCoreComponents();
   RegisterPlatformComponents();
   RegisterPrepareComponents();
@@ -39,6 +42,7 @@ void RegisterAllComponents() {
   RegisterDiagnosticsComponents();
   RegisterUiButtonComponents();
   RegisterUiParticleComponents();
+  RegisterSceneTriggerComponents();
 
   // The utilities ask the UI's event system whether the first touch is over the UI.
   SetUiTouchQuery(

@@ -77,5 +77,31 @@ TEST_F(ProjectTest, BadProjectsGiveOneLineNamingTheProblem) {
   EXPECT_NE(missing.error().find("project.json"), std::string::npos);
 }
 
+TEST_F(ProjectTest, IgnoredLayerPairsNameLayersOfTheProject) {
+  Write(R"({"firstScene": "a", "layers": ["Default", "Worker", "", "Door"],
+            "ignoreLayerCollisions": [["Worker", "Worker"], ["Door", "Default"]]})");
+  auto config = LoadProject(dir_);
+  ASSERT_TRUE(config) << config.error();
+  EXPECT_EQ(config->ignoredLayerPairs, (std::vector<std::pair<int, int>>{{1, 1}, {3, 0}}));
+
+  const struct {
+    const char* pairs;
+    const char* mentions;
+  } bad[] = {
+      {R"("ignoreLayerCollisions": {"Worker": "Door"})", "list of [layer, layer] pairs"},
+      {R"("ignoreLayerCollisions": [["Worker"]])", "list of [layer, layer] pairs"},
+      {R"("ignoreLayerCollisions": [["Worker", 1]])", "list of [layer, layer] pairs"},
+      {R"("ignoreLayerCollisions": [["Worker", "Ghost"]])", "no layer named \"Ghost\""},
+      {R"("ignoreLayerCollisions": [["", "Worker"]])", "no layer named \"\""},
+  };
+  for (const auto& c : bad) {
+    Write(std::string(R"({"firstScene": "a", "layers": ["Default", "Worker", ""], )") + c.pairs +
+          "}");
+    const auto result = LoadProject(dir_);
+    ASSERT_FALSE(result) << c.pairs;
+    EXPECT_NE(result.error().find(c.mentions), std::string::npos) << result.error();
+  }
+}
+
 }  // namespace
 }  // namespace app
