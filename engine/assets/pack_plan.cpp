@@ -199,7 +199,8 @@ class Planner {
         if (const Status content = pack_detail::CheckAssetContent(kind->kind, *data); !content) {
           return Fail(fmt::format("bundle {}: {}: {}", source.name, item.file, content.error()));
         }
-        if (kind->kind == AssetKind::Template || kind->kind == AssetKind::Material) {
+        if (kind->kind == AssetKind::Template || kind->kind == AssetKind::Material ||
+            kind->kind == AssetKind::Controller) {
           const PlainJson doc = PlainJson::parse(*data, nullptr, false);
           std::vector<pack_detail::Reference> refs;
           pack_detail::CollectReferences(doc, refs);

@@ -1,14 +1,18 @@
 #include "host/script/exposed_classes.h"
 
+#include "engine/animation/lua_animation.h"
 #include "engine/assets/lua_assets.h"
 #include "engine/bindings/engine_types.h"
 #include "engine/input/lua_input.h"
 #include "engine/lua/env.h"
 #include "engine/render/lua_render.h"
+#include "engine/render/lua_shader.h"
 #include "engine/tween/lua_tween.h"
+#include "engine/ui/lua_text_mesh.h"
 #include "engine/ui/lua_ui.h"
 #include "host/platform/lua_platform_sdks.h"
 #include "host/resource/lua_resource.h"
+#include "host/scene/lua_scene_effects.h"
 #include "host/services/lua_audio_mgr.h"
 #include "host/services/lua_services.h"
 #include "host/services/lua_tween_helper.h"
@@ -25,6 +29,9 @@ void BindExposedClasses(engine::LuaEnv& env) {
   engine::BindInput(env);
   engine::BindUi(env);
   engine::BindTween(env);
+  engine::BindAnimation(env);
+  engine::BindShader(env);
+  engine::BindTextMesh(env);
 
   BindScriptHostClasses(env);
   BindResource(env);
@@ -33,6 +40,7 @@ void BindExposedClasses(engine::LuaEnv& env) {
   BindTweenHelper(env);
   BindUtility(env);
   BindPlatformSdks(env);
+  BindSceneEffects(env);
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/script/host_setup.h"
 
+#include "engine/animation/animation_registration.h"
 #include "engine/audio/audio_registration.h"
 #include "engine/base/component_registry.h"
 #include "engine/input/input.h"
@@ -10,6 +11,7 @@
 #include "host/platform/platform_sdks.h"
 #include "host/prepare/game_prepared_mgr.h"
 #include "host/resource/resource_mgr.h"
+#include "host/scene/effect_registration.h"
 #include "host/script/script_host.h"
 #include "host/services/action_mgr.h"
 #include "host/services/audio_mgr.h"
@@ -28,6 +30,8 @@ void RegisterAllComponents() {
   RegisterPlatformComponents();
   RegisterPrepareComponents();
   RegisterServicesComponents();
+  engine::RegisterAnimationComponents();
+  RegisterSceneEffectComponents();
 
   // The utilities ask the UI's event system whether the first touch is over the UI.
   SetUiTouchQuery(
