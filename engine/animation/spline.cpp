@@ -1,6 +1,7 @@
 #include "engine/animation/spline.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -20,6 +21,10 @@ void Spline::setClosed(bool closed) {
 }
 
 void Spline::Rebuild() {
+  // A point that is not finite would make the whole length meaningless.
+  std::erase_if(m_Points, [](const Vector3& p) {
+    return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
+  });
   m_Path.Clear();
   if (m_Points.empty()) {
     return;

@@ -14,6 +14,7 @@ class Spline {
  public:
   Spline() = default;
   // `resolution` samples per segment (at least 1) measure the length.
+  // Points that are not finite are left out.
   explicit Spline(std::vector<Vector3> points, bool closed = false, int resolution = 10);
 
   const std::vector<Vector3>& points() const { return m_Points; }

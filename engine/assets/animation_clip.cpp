@@ -105,8 +105,15 @@ std::optional<AnimatedProperty> ParseAnimatedProperty(std::string_view name) {
   return std::nullopt;
 }
 
-AnimationClip::AnimationClip(std::string name, float length)
-    : Asset(kKind, std::move(name)), m_Length(length) {}
+AnimationClip::AnimationClip(std::string name, float length) : Asset(kKind, std::move(name)) {
+  setLength(length);
+}
+
+void AnimationClip::setLength(float seconds) {
+  if (std::isfinite(seconds) && seconds >= 0.0f) {
+    m_Length = seconds;
+  }
+}
 
 Result<std::shared_ptr<AnimationClip>> AnimationClip::Parse(std::string name,
                                                             std::string_view json) {

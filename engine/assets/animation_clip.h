@@ -87,7 +87,8 @@ class AnimationClip : public Asset {
   static Result<std::shared_ptr<AnimationClip>> Parse(std::string name, std::string_view json);
 
   float length() const { return m_Length; }
-  void setLength(float seconds) { m_Length = seconds; }
+  // A length that is negative or not finite is refused (the length stays).
+  void setLength(float seconds);
   bool loop() const { return m_Loop; }
   void setLoop(bool loop) { m_Loop = loop; }
 

@@ -43,7 +43,8 @@ TEST(SplineTest, PassesThroughItsPointsAndMeasuresItsLength) {
   EXPECT_EQ(none.length(), 0);
   ExpectNear(none.GetPoint(0.5f), {});
   ExpectNear(none.GetDirection(0.5f), {});
-  const Spline one({{1, 2, 3}});
+  const Spline one({{1, 2, 3}, {std::nanf(""), 0, 0}});
+  EXPECT_EQ(one.points().size(), 1u) << "a point that is not finite is left out";
   ExpectNear(one.GetPoint(0.7f), {1, 2, 3});
 }
 

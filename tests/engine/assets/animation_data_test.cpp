@@ -152,6 +152,9 @@ TEST(AnimationClipTest, SetCurveReplacesAndAnEmptyCurveRemoves) {
   ASSERT_EQ(clip.curves().size(), 1u);
   EXPECT_FLOAT_EQ(clip.curves()[0].curve.Evaluate(0.5f), 4);
   EXPECT_FALSE(clip.SetCurve("", "rotation", AnimationCurve::Constant(0, 1, 4)));
+  clip.setLength(std::nanf(""));
+  clip.setLength(-1);
+  EXPECT_FLOAT_EQ(clip.length(), 1) << "lengths that are not a time are refused";
   ASSERT_TRUE(clip.SetCurve("", "localPosition.y", AnimationCurve()));
   EXPECT_TRUE(clip.curves().empty());
 }
