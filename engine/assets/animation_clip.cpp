@@ -189,6 +189,9 @@ Result<std::shared_ptr<AnimationClip>> AnimationClip::Parse(std::string name,
 }
 
 void AnimationClip::AddEvent(AnimationEvent event) {
+  if (!std::isfinite(event.time)) {
+    return;
+  }
   auto at = std::upper_bound(m_Events.begin(), m_Events.end(), event.time,
                              [](float t, const AnimationEvent& e) { return t < e.time; });
   m_Events.insert(at, std::move(event));

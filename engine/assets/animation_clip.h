@@ -93,7 +93,8 @@ class AnimationClip : public Asset {
   void setLoop(bool loop) { m_Loop = loop; }
 
   const std::vector<AnimationEvent>& events() const { return m_Events; }
-  // Inserts the event at its place in time order (after events of the same time).
+  // Inserts the event at its place in time order (after events of the same time). An event at
+  // a time that is not finite has no place and is refused (nothing changes).
   void AddEvent(AnimationEvent event);
   void ClearEvents() { m_Events.clear(); }
   // Counts every change of the event list, so that players can tell their place in it is stale.

@@ -155,6 +155,11 @@ TEST(AnimationClipTest, SetCurveReplacesAndAnEmptyCurveRemoves) {
   clip.setLength(std::nanf(""));
   clip.setLength(-1);
   EXPECT_FLOAT_EQ(clip.length(), 1) << "lengths that are not a time are refused";
+  clip.AddEvent({0.5f, "F", ""});
+  clip.AddEvent({std::nanf(""), "G", ""});
+  clip.AddEvent({0.25f, "H", ""});
+  ASSERT_EQ(clip.events().size(), 2u) << "an event at no time is refused";
+  EXPECT_EQ(clip.events()[0].functionName, "H");
   ASSERT_TRUE(clip.SetCurve("", "localPosition.y", AnimationCurve()));
   EXPECT_TRUE(clip.curves().empty());
 }
