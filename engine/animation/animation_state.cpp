@@ -115,9 +115,9 @@ void AnimationState::Sample(float t) {
       target.euler = (target.mask & 0b111000) == 0b111000 ? Vector3() : tr->localEulerAngles();
     }
   }
-  for (const Channel& c : m_Channels) {
+  for (Channel& c : m_Channels) {
     Target& target = m_Targets[c.target];
-    const float value = c.curve->Evaluate(t);
+    const float value = c.curve->EvaluateFrom(t, c.segment);
     const int channel = static_cast<int>(c.property->channel);
     if (channel < kTransformChannels) {
       Vector3& v = channel < 3 ? target.position : (channel < 6 ? target.euler : target.scale);

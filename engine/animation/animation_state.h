@@ -43,6 +43,7 @@ class AnimationState {
     const AnimationCurve* curve = nullptr;
     const AnimatedProperty* property = nullptr;
     std::uint16_t target = 0;
+    std::size_t segment = 0;  // the curve's last segment, where the next look starts
   };
   // One object the clip drives: its transform values are gathered here and written once.
   struct Target {

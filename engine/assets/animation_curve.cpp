@@ -33,6 +33,11 @@ AnimationCurve AnimationCurve::EaseInOut(float t0, float v0, float t1, float v1)
 }
 
 float AnimationCurve::Evaluate(float time) const {
+  std::size_t segment = 0;
+  return EvaluateFrom(time, segment);
+}
+
+float AnimationCurve::EvaluateFrom(float time, std::size_t& segment) const {
   if (m_Keys.empty()) {
     return 0.0f;
   }
@@ -43,11 +48,16 @@ float AnimationCurve::Evaluate(float time) const {
   if (time >= m_Keys.back().time) {
     return m_Keys.back().value;
   }
-  // The first key after `time`; there is one, and one before it.
-  auto right = std::upper_bound(m_Keys.begin(), m_Keys.end(), time,
-                                [](float t, const Keyframe& k) { return t < k.time; });
-  const Keyframe& k1 = *right;
-  const Keyframe& k0 = *(right - 1);
+  // The segment [k0, k1) holding `time`: the hinted one when it still does (a player asks for
+  // times close to the last one), else found by search.
+  if (segment + 1 >= m_Keys.size() || !(m_Keys[segment].time <= time) ||
+      !(time < m_Keys[segment + 1].time)) {
+    auto right = std::upper_bound(m_Keys.begin(), m_Keys.end(), time,
+                                  [](float t, const Keyframe& k) { return t < k.time; });
+    segment = static_cast<std::size_t>(right - m_Keys.begin()) - 1;
+  }
+  const Keyframe& k0 = m_Keys[segment];
+  const Keyframe& k1 = m_Keys[segment + 1];
   if (std::isinf(k0.outTangent) || std::isinf(k1.inTangent)) {
     return k0.value;
   }

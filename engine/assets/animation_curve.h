@@ -5,6 +5,7 @@
 // the first value, after the last the last one. A curve without keys is 0 everywhere.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,9 @@ class AnimationCurve {
   static AnimationCurve EaseInOut(float t0, float v0, float t1, float v1);
 
   float Evaluate(float time) const;
+  // The same, starting from the segment (index of its left key) a caller kept from its last
+  // call, and leaving there the segment of this one: cheaper for times that move a little.
+  float EvaluateFrom(float time, std::size_t& segment) const;
 
   std::span<const Keyframe> keys() const { return m_Keys; }
   int length() const { return static_cast<int>(m_Keys.size()); }

@@ -62,8 +62,10 @@ TEST(AnimationCurveTest, MatchesClosedForms) {
       {"no keys is zero", empty, 3, 0},
       {"NaN reads the first key", linear, std::nanf(""), 2},
   };
+  std::size_t hint = 7;  // a stale segment from some other curve
   for (const auto& c : cases) {
     EXPECT_NEAR(c.curve.Evaluate(c.time), c.expected, 1e-5f) << c.name;
+    EXPECT_NEAR(c.curve.EvaluateFrom(c.time, hint), c.expected, 1e-5f) << c.name << " (hinted)";
   }
 }
 
