@@ -6,7 +6,7 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::pair<AssetKind, std::string_view>, 7> kKindNames = {{
+constexpr std::array<std::pair<AssetKind, std::string_view>, 8> kKindNames = {{
     {AssetKind::Text, "text"},
     {AssetKind::Texture, "texture"},
     {AssetKind::Sprite, "sprite"},
@@ -14,6 +14,7 @@ constexpr std::array<std::pair<AssetKind, std::string_view>, 7> kKindNames = {{
     {AssetKind::Template, "template"},
     {AssetKind::Material, "material"},
     {AssetKind::Animation, "animation"},
+    {AssetKind::Controller, "controller"},
 }};
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Asset: one piece of content taken out of a resource bundle or the built-in resources — a
-// text, a texture, a sprite, an audio clip, a scene-object template, a material or an animation
-// clip. Assets are shared (std::shared_ptr); unloading a bundle with its assets calls Unload on
-// each, which frees the data at once even while scripts still hold the asset (it then reads as
-// empty and `isUnloaded()` is true).
+// text, a texture, a sprite, an audio clip, a scene-object template, a material, an animation
+// clip or an animator controller. Assets are shared (std::shared_ptr); unloading a bundle with its
+// assets calls Unload on each, which frees the data at once even while scripts still hold the asset
+// (it then reads as empty and `isUnloaded()` is true).
 #pragma once
 
 #include <optional>
@@ -12,10 +12,10 @@
 
 namespace engine {
 
-enum class AssetKind { Text, Texture, Sprite, Audio, Template, Material, Animation };
+enum class AssetKind { Text, Texture, Sprite, Audio, Template, Material, Animation, Controller };
 
-// "text", "texture", "sprite", "audio", "template", "material", "animation": the words used in
-// bundle.json, asset references and messages.
+// "text", "texture", "sprite", "audio", "template", "material", "animation", "controller": the
+// words used in bundle.json, asset references and messages.
 std::string_view AssetKindName(AssetKind kind);
 std::optional<AssetKind> ParseAssetKind(std::string_view name);
 

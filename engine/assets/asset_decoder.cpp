@@ -5,6 +5,7 @@
 #include <span>
 
 #include "engine/assets/animation_clip.h"
+#include "engine/assets/animator_controller.h"
 #include "engine/assets/asset_field.h"
 #include "engine/assets/audio_clip.h"
 #include "engine/assets/material.h"
@@ -47,6 +48,23 @@ void AssetDecoder::ResolveTextures(Material& material) {
   }
 }
 
+// The same for the clips of a controller's states: a state whose clip names nothing plays
+// nothing, and says so in one warning line.
+void AssetDecoder::ResolveClips(AnimatorController& controller) {
+  for (AnimatorControllerState& state : controller.m_States) {
+    if (state.clipRef.empty()) {
+      continue;
+    }
+    const Result<std::shared_ptr<Asset>> clip =
+        ResolveAssetRef(state.clipRef, AssetKind::Animation);
+    state.clip = std::static_pointer_cast<AnimationClip>(clip.value_or(nullptr));
+    if (!state.clip) {
+      log::Warning(
+          fmt::format("controller {}: state {}: {}", controller.name(), state.name, clip.error()));
+    }
+  }
+}
+
 Result<std::shared_ptr<Asset>> AssetDecoder::Decode(
     AssetKind kind, const std::string& name, std::string data, const nlohmann::json& metadata,
     std::string_view sourceName, const std::optional<AudioClipOrigin>& audioOrigin) {
@@ -76,6 +94,14 @@ Result<std::shared_ptr<Asset>> AssetDecoder::Decode(
     }
     case AssetKind::Animation:
       return AsAsset(AnimationClip::Parse(name, data));
+    case AssetKind::Controller: {
+      Result<std::shared_ptr<AnimatorController>> controller =
+          AnimatorController::Parse(name, data);
+      if (controller) {
+        ResolveClips(**controller);
+      }
+      return AsAsset(std::move(controller));
+    }
   }
   return Fail("unknown asset kind");
 }

@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class AnimatorController;
 class Material;
 
 class AssetDecoder {
@@ -33,6 +34,7 @@ class AssetDecoder {
 
  private:
   static void ResolveTextures(Material& material);
+  static void ResolveClips(AnimatorController& controller);
 };
 
 }  // namespace engine

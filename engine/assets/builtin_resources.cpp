@@ -25,6 +25,7 @@ constexpr std::array<std::string_view, 3> kAudioEndings = {".wav", ".ogg", ".fla
 constexpr std::array<std::string_view, 1> kTemplateEndings = {".template.json"};
 constexpr std::array<std::string_view, 1> kMaterialEndings = {".material.json"};
 constexpr std::array<std::string_view, 1> kAnimationEndings = {".anim.json"};
+constexpr std::array<std::string_view, 1> kControllerEndings = {".controller.json"};
 
 // Per engine context: the folder set for this run and what was read from it.
 struct BuiltinState {
@@ -53,6 +54,8 @@ std::span<const std::string_view> BuiltinResources::extensionsFor(AssetKind kind
       return kMaterialEndings;
     case AssetKind::Animation:
       return kAnimationEndings;
+    case AssetKind::Controller:
+      return kControllerEndings;
   }
   return {};
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/assets/animation_clip.h"
+#include "engine/assets/animation_curve.h"
+#include "engine/assets/animator_controller.h"
 #include "engine/assets/audio_clip.h"
 #include "engine/assets/builtin_resources.h"
 #include "engine/assets/bundle.h"
@@ -23,8 +25,9 @@ AssetKind KindFromScript(std::string_view kind) {
   if (auto k = ParseAssetKind(kind)) {
     return *k;
   }
-  throw std::invalid_argument("unknown asset kind '" + std::string(kind) +
-                              "' (text, texture, sprite, audio, template, material, animation)");
+  throw std::invalid_argument(
+      "unknown asset kind '" + std::string(kind) +
+      "' (text, texture, sprite, audio, template, material, animation, controller)");
 }
 
 // ---- Asset ----
@@ -121,9 +124,57 @@ void SetShaderName(Material& m, std::string_view n) {
   m.setShaderName(std::string(n));
 }
 
-// ---- AnimationClip ----
+// ---- AnimationCurve, AnimationClip, AnimatorController ----
+std::vector<Keyframe> KeysOf(const AnimationCurve& c) {
+  return {c.keys().begin(), c.keys().end()};
+}
+Keyframe KeyAt(const AnimationCurve& c, int index) {
+  if (index < 0 || index >= c.length()) {
+    throw std::out_of_range("AnimationCurve: no key " + std::to_string(index));
+  }
+  return c.keys()[static_cast<std::size_t>(index)];
+}
 std::vector<AnimationEvent> EventsOf(const AnimationClip& c) {
   return c.events();
+}
+void SetCurve(AnimationClip& clip, std::string_view path, std::string_view property,
+              const AnimationCurve& curve) {
+  if (Status set = clip.SetCurve(std::string(path), property, curve); !set) {
+    throw std::invalid_argument("AnimationClip.SetCurve: " + set.error());
+  }
+}
+std::vector<std::string> CurvePropertiesOf(const AnimationClip& clip) {
+  std::vector<std::string> names;
+  for (const AnimationCurveBinding& b : clip.curves()) {
+    names.push_back(b.path.empty() ? b.propertyName : b.path + ":" + b.propertyName);
+  }
+  return names;
+}
+std::shared_ptr<AnimatorController> NewController(std::string_view name) {
+  return std::make_shared<AnimatorController>(std::string(name));
+}
+void SetControllerState(AnimatorController& c, std::string_view name,
+                        std::shared_ptr<AnimationClip> clip, float speed) {
+  if (name.empty()) {
+    throw std::invalid_argument("AnimatorController.SetState: the state needs a name");
+  }
+  c.SetState(std::string(name), std::move(clip), speed);
+}
+std::shared_ptr<AnimationClip> StateClip(const AnimatorController& c, std::string_view name) {
+  const AnimatorControllerState* state = c.FindState(name);
+  return state != nullptr ? state->clip : nullptr;
+}
+std::string DefaultStateOf(const AnimatorController& c) {
+  return c.defaultState();
+}
+void SetDefaultStateOf(AnimatorController& c, std::string_view name) {
+  if (c.FindState(name) == nullptr) {
+    throw std::invalid_argument("AnimatorController: no state named '" + std::string(name) + "'");
+  }
+  c.setDefaultState(std::string(name));
+}
+std::shared_ptr<AnimationClip> NewClip(std::string_view name, float length) {
+  return std::make_shared<AnimationClip>(std::string(name), length);
 }
 
 // ---- Sprite ----
@@ -135,6 +186,19 @@ Rect SpriteRect(const Sprite& s) {
 }
 Vector2 SpritePivot(const Sprite& s) {
   return s.pivot();
+}
+// A sprite of a rectangle of `texture` (pixels, (0, 0) at the top-left), pivot relative to it.
+std::shared_ptr<Sprite> CreateSprite(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot) {
+  if (!texture) {
+    throw std::invalid_argument("Sprite.Create: texture is nil");
+  }
+  const float w = static_cast<float>(texture->width());
+  const float h = static_cast<float>(texture->height());
+  if (!(rect.x >= 0 && rect.y >= 0 && rect.width >= 0 && rect.height >= 0 &&
+        rect.x + rect.width <= w && rect.y + rect.height <= h)) {
+    throw std::invalid_argument("Sprite.Create: the rectangle lies outside the texture");
+  }
+  return std::make_shared<Sprite>(texture->name(), std::move(texture), rect, pivot);
 }
 
 }  // namespace
@@ -164,6 +228,9 @@ void PushAsset(lua_State* L, const std::shared_ptr<Asset>& asset) {
     case AssetKind::Animation:
       return LuaTraits<std::shared_ptr<AnimationClip>>::Push(
           L, std::static_pointer_cast<AnimationClip>(asset));
+    case AssetKind::Controller:
+      return LuaTraits<std::shared_ptr<AnimatorController>>::Push(
+          L, std::static_pointer_cast<AnimatorController>(asset));
   }
   LuaTraits<std::shared_ptr<Asset>>::Push(L, asset);
 }
@@ -191,7 +258,8 @@ void BindAssets(LuaEnv& env) {
       .Base<Asset>()
       .Property<&SpriteTexture>("texture")
       .Property<&SpriteRect>("rect")
-      .Property<&SpritePivot>("pivot");
+      .Property<&SpritePivot>("pivot")
+      .Static<&CreateSprite>("Create", {"texture", "rect", "pivot"});
 
   Class<AudioClip>(env, "engine", "AudioClip")
       .Base<Asset>()
@@ -224,12 +292,52 @@ void BindAssets(LuaEnv& env) {
       .Value()
       .Constructor<>()
       .Field<&AnimationEvent::time>("time")
-      .Field<&AnimationEvent::functionName>("functionName");
+      .Field<&AnimationEvent::functionName>("functionName")
+      .Field<&AnimationEvent::stringParameter>("stringParameter");
+
+  Class<Keyframe>(env, "engine", "Keyframe")
+      .Value()
+      .Constructor<>()
+      .Constructor<float, float>({"time", "value"})
+      .Constructor<float, float, float, float>({"time", "value", "inTangent", "outTangent"})
+      .Field<&Keyframe::time>("time")
+      .Field<&Keyframe::value>("value")
+      .Field<&Keyframe::inTangent>("inTangent")
+      .Field<&Keyframe::outTangent>("outTangent");
+  Class<AnimationCurve>(env, "engine", "AnimationCurve")
+      .Value()
+      .Constructor<>()
+      .Constructor<std::vector<Keyframe>>({"keys"})
+      .Static<&AnimationCurve::Linear>("Linear", {"timeStart", "valueStart", "timeEnd", "valueEnd"})
+      .Static<&AnimationCurve::Constant>("Constant", {"timeStart", "timeEnd", "value"})
+      .Static<&AnimationCurve::EaseInOut>("EaseInOut",
+                                          {"timeStart", "valueStart", "timeEnd", "valueEnd"})
+      .Method<&AnimationCurve::Evaluate>("Evaluate", {"time"})
+      .Method<&AnimationCurve::AddKey>("AddKey", {"key"})
+      .Method<&AnimationCurve::RemoveKey>("RemoveKey", {"index"})
+      .Method<&KeyAt>("GetKey", {"index"})
+      .Property<&KeysOf>("keys")
+      .Property<&AnimationCurve::length>("length");
+
   Class<AnimationClip>(env, "engine", "AnimationClip")
       .Base<Asset>()
+      .Factory<&NewClip>({"name", "length"})
       .Property<&AnimationClip::length, &AnimationClip::setLength>("length")
+      .Property<&AnimationClip::loop, &AnimationClip::setLoop>("loop")
       .Property<&EventsOf>("events")
-      .Method<&AnimationClip::AddEvent>("AddEvent", {"event"});
+      .Method<&AnimationClip::AddEvent>("AddEvent", {"event"})
+      .Method<&AnimationClip::ClearEvents>("ClearEvents")
+      .Method<&SetCurve>("SetCurve", {"path", "property", "curve"})
+      .Method<&AnimationClip::ClearCurves>("ClearCurves")
+      .Method<&CurvePropertiesOf>("GetCurveProperties");
+
+  Class<AnimatorController>(env, "engine", "AnimatorController")
+      .Base<Asset>()
+      .Factory<&NewController>({"name"})
+      .Property<&AnimatorController::stateNames>("stateNames")
+      .Property<&DefaultStateOf, &SetDefaultStateOf>("defaultState")
+      .Method<&SetControllerState>("SetState", {"name", "clip", "speed"})
+      .Method<&StateClip>("GetClip", {"stateName"});
 
   Class<BundleOpenRequest>(env, "engine", "BundleOpenRequest")
       .Property<&BundleOpenRequest::isDone>("isDone")

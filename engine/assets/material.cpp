@@ -50,6 +50,16 @@ bool ReadSection(const Json& root, const char* key, std::string& error,
   return true;
 }
 
+// Assigns an existing value in place, so that animating a property every frame builds no key.
+template <class Map, class V>
+void SetNamed(Map& map, std::string_view name, V value) {
+  if (auto it = map.find(name); it != map.end()) {
+    it->second = value;
+  } else {
+    map.emplace(std::string(name), value);
+  }
+}
+
 }  // namespace
 
 Material::Material(std::string name, std::string shaderName)
@@ -134,7 +144,7 @@ float Material::GetFloat(std::string_view name) const {
 }
 
 void Material::SetFloat(std::string_view name, float value) {
-  m_Floats.insert_or_assign(std::string(name), value);
+  SetNamed(m_Floats, name, value);
 }
 
 Color Material::GetColor(std::string_view name) const {
@@ -143,7 +153,7 @@ Color Material::GetColor(std::string_view name) const {
 }
 
 void Material::SetColor(std::string_view name, Color value) {
-  m_Colors.insert_or_assign(std::string(name), value);
+  SetNamed(m_Colors, name, value);
 }
 
 Vector4 Material::GetVector(std::string_view name) const {
@@ -152,7 +162,7 @@ Vector4 Material::GetVector(std::string_view name) const {
 }
 
 void Material::SetVector(std::string_view name, Vector4 value) {
-  m_Vectors.insert_or_assign(std::string(name), value);
+  SetNamed(m_Vectors, name, value);
 }
 
 std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {

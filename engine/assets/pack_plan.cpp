@@ -295,7 +295,8 @@ class Planner {
           Fail(fmt::format("bundle {}: {}: {}", source.name, Shown(item.file), content.error()));
           continue;
         }
-        if (kind->kind == AssetKind::Template || kind->kind == AssetKind::Material) {
+        if (kind->kind == AssetKind::Template || kind->kind == AssetKind::Material ||
+            kind->kind == AssetKind::Controller) {
           const PlainJson doc = PlainJson::parse(*data, nullptr, false);
           if (kind->kind == AssetKind::Template && m_IsComponentType) {
             std::vector<std::string> unknown;

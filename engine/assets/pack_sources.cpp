@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/assets/animation_clip.h"
+#include "engine/assets/animator_controller.h"
 #include "engine/assets/audio_clip.h"
 #include "engine/assets/material.h"
 #include "engine/assets/pack_plan.h"
@@ -31,6 +32,7 @@ constexpr Suffix kSuffixes[] = {
     {".template.json", AssetKind::Template},
     {".material.json", AssetKind::Material},
     {".anim.json", AssetKind::Animation},
+    {".controller.json", AssetKind::Controller},
     {".sprites.json", AssetKind::Sprite, true},
     {".txt", AssetKind::Text},
     {".json", AssetKind::Text},
@@ -162,6 +164,8 @@ Status CheckAssetContent(AssetKind kind, const std::string& data) {
       return checked(Material::Parse("check", data));
     case AssetKind::Animation:
       return checked(AnimationClip::Parse("check", data));
+    case AssetKind::Controller:
+      return checked(AnimatorController::Parse("check", data));
   }
   return Fail("unknown asset kind");
 }

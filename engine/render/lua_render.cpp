@@ -35,6 +35,16 @@ const std::string& MeshNameOf(const MeshRenderer& r) {
 void SetMeshNameOf(MeshRenderer& r, std::string name) {
   r.setMeshName(std::move(name));
 }
+std::vector<Transform*> BonesOf(const SkinnedMeshRenderer& r) {
+  std::vector<Transform*> bones;
+  for (const Ref<Transform>& b : r.bones()) {
+    bones.push_back(b.get());
+  }
+  return bones;
+}
+void SetBonesOf(SkinnedMeshRenderer& r, std::vector<Transform*> bones) {
+  r.setBones(std::vector<Ref<Transform>>(bones.begin(), bones.end()));
+}
 Vector3 ScreenPointToRayOrigin(const Camera& c, Vector2 p) {
   return c.ScreenPointToRay(p).origin;
 }
@@ -75,7 +85,10 @@ void BindRender(LuaEnv& env) {
   ObjectClass<MeshRenderer, Renderer>(env, "MeshRenderer")
       .Property<&MeshNameOf, &SetMeshNameOf>("mesh");
   ObjectClass<SkinnedMeshRenderer, MeshRenderer>(env, "SkinnedMeshRenderer")
-      .Property<&SkinnedMeshRenderer::rootBone, &SkinnedMeshRenderer::setRootBone>("rootBone");
+      .Property<&SkinnedMeshRenderer::rootBone, &SkinnedMeshRenderer::setRootBone>("rootBone")
+      .Property<&BonesOf, &SetBonesOf>("bones")
+      .Property<&SkinnedMeshRenderer::updateWhenOffscreen,
+                &SkinnedMeshRenderer::setUpdateWhenOffscreen>("updateWhenOffscreen");
   ObjectClass<SpriteRenderer, Renderer>(env, "SpriteRenderer")
       .Property<&SpriteOf, &SetSpriteOf>("sprite")
       .Property<&SpriteRenderer::color, &SpriteRenderer::setColor>("color")

@@ -40,6 +40,8 @@ void MeshRenderer::Reflect(Reflector& r) {
 void SkinnedMeshRenderer::Reflect(Reflector& r) {
   MeshRenderer::Reflect(r);
   r.Field("rootBone", m_RootBone);
+  r.Field("bones", m_Bones);
+  r.Field("updateWhenOffscreen", m_UpdateWhenOffscreen);
 }
 
 void SpriteRenderer::Reflect(Reflector& r) {

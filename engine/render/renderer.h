@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/assets/material.h"
 #include "engine/assets/sprite.h"
@@ -57,15 +58,23 @@ class MeshRenderer : public Renderer {
   std::string m_MeshName;
 };
 
-// A mesh deformed by a hierarchy of bones below rootBone.
+// A mesh deformed by a hierarchy of bones below rootBone. The bones are the transforms the
+// mesh's bone weights refer to, in the mesh's order; a destroyed bone reads as nullptr.
 class SkinnedMeshRenderer : public MeshRenderer {
  public:
   Transform* rootBone() const { return m_RootBone.get(); }
   void setRootBone(Transform* bone) { m_RootBone = bone; }
+  const std::vector<Ref<Transform>>& bones() const { return m_Bones; }
+  void setBones(std::vector<Ref<Transform>> bones) { m_Bones = std::move(bones); }
+  // Whether the mesh is deformed while no camera sees it.
+  bool updateWhenOffscreen() const { return m_UpdateWhenOffscreen; }
+  void setUpdateWhenOffscreen(bool v) { m_UpdateWhenOffscreen = v; }
   void Reflect(Reflector& r) override;
 
  private:
   Ref<Transform> m_RootBone;
+  std::vector<Ref<Transform>> m_Bones;
+  bool m_UpdateWhenOffscreen = false;
 };
 
 // Draws a sprite at its object's placement, tinted by a colour.

@@ -16,6 +16,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_mesh.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
@@ -41,6 +42,7 @@ void RegisterUiComponents() {
   MORNA_REGISTER_COMPONENT_BASE(HorizontalLayoutGroup, HorizontalOrVerticalLayoutGroup);
   MORNA_REGISTER_COMPONENT_BASE(VerticalLayoutGroup, HorizontalOrVerticalLayoutGroup);
   MORNA_REGISTER_COMPONENT(EventSystem);
+  MORNA_REGISTER_COMPONENT(TextMesh);
 }
 
 }  // namespace engine

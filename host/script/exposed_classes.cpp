@@ -1,15 +1,19 @@
 #include "host/script/exposed_classes.h"
 
+#include "engine/animation/lua_animation.h"
 #include "engine/assets/lua_assets.h"
 #include "engine/bindings/engine_types.h"
 #include "engine/input/lua_input.h"
 #include "engine/lua/env.h"
 #include "engine/physics/lua_physics.h"
 #include "engine/render/lua_render.h"
+#include "engine/render/lua_shader.h"
 #include "engine/tween/lua_tween.h"
+#include "engine/ui/lua_text_mesh.h"
 #include "engine/ui/lua_ui.h"
 #include "host/platform/lua_platform_sdks.h"
 #include "host/resource/lua_resource.h"
+#include "host/scene/lua_scene_effects.h"
 #include "host/scene/lua_scene_triggers.h"
 #include "host/services/lua_audio_mgr.h"
 #include "host/services/lua_services.h"
@@ -31,6 +35,9 @@ void BindExposedClasses(engine::LuaEnv& env) {
   engine::BindUi(env);
   engine::BindTween(env);
   engine::BindPhysics(env);
+  engine::BindAnimation(env);
+  engine::BindShader(env);
+  engine::BindTextMesh(env);
 
   BindScriptHostClasses(env);
   BindResource(env);
@@ -43,6 +50,7 @@ void BindExposedClasses(engine::LuaEnv& env) {
   BindUiButton(env);
   BindUiParticles(env);
   BindSceneTriggers(env);
+  BindSceneEffects(env);
 }
 
 }  // namespace host

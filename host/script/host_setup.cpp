@@ -1,5 +1,6 @@
 #include "host/script/host_setup.h"
 
+#include "engine/animation/animation_registration.h"
 #include "engine/audio/audio_registration.h"
 #include "engine/base/component_registry.h"
 #include "engine/input/input.h"
@@ -11,6 +12,7 @@
 #include "host/platform/platform_sdks.h"
 #include "host/prepare/game_prepared_mgr.h"
 #include "host/resource/resource_mgr.h"
+#include "host/scene/effect_registration.h"
 #include "host/scene/trigger_registration.h"
 #include "host/script/script_host.h"
 #include "host/services/action_mgr.h"
@@ -43,6 +45,8 @@ void RegisterAllComponents() {
   RegisterUiButtonComponents();
   RegisterUiParticleComponents();
   RegisterSceneTriggerComponents();
+  engine::RegisterAnimationComponents();
+  RegisterSceneEffectComponents();
 
   // The utilities ask the UI's event system whether the first touch is over the UI.
   SetUiTouchQuery(
