@@ -198,8 +198,13 @@ TEST_F(WindowRunTest, AWindowUnderXvfbShowsWhatTheHeadlessRunDraws) {
   const std::string args = "--frames 20 --input " + Path("clicks.json") + " --screenshot ";
   auto headless = Run(args + Path("headless.png"));
   ASSERT_EQ(headless.exitCode, 0) << headless.errors;
-  auto window = RunProcess("xvfb-run -a -s '-screen 0 1024x768x24' " +
-                           Command("--window " + args + Path("window.png")));
+  // The X11 and D-Bus client libraries keep allocations of their own to the end of the process;
+  // a sanitizer build would report them as leaks of the window run. Leak checking of our drawing
+  // code is done by the headless runs, which share it.
+  auto window = RunProcess(
+      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+      "xvfb-run -a -s '-screen 0 1024x768x24' " +
+      Command("--window " + args + Path("window.png")));
   ASSERT_EQ(window.exitCode, 0) << window.errors;
   EXPECT_NE(window.errors.find("info: clicked in frame 4"), std::string::npos) << window.errors;
   const Png a = ReadPng(root_ / "headless.png");
