@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct RunOptions {
   std::optional<std::filesystem::path> sdkRecord;    // every Java call appended as a JSON line
   std::optional<std::filesystem::path> inputScript;  // timed pointer events for headless runs
   std::optional<std::string> launchNotification;     // data of the notification launched from
+  // Called after every frame with its number (0 first): benchmarks and tools time frames or
+  // read the process's state at a given frame with it.
+  std::function<void(long long frame)> afterFrame;
 };
 
 // Adds the `run` subcommand; when it is chosen, `exitCode` receives the run's result.

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/component.h"
@@ -18,6 +21,12 @@ namespace engine {
 // What World keeps per engine context.
 struct WorldState {
   std::vector<Component*> components;
+  // Per frame call, the components that may take it, in creation order: every component
+  // except those whose type is known not to override it (entries are null once gone).
+  std::vector<Component*> callLists[kFrameCallCount];
+  bool callListHoles = false;  // some entry of a call list went null
+  // The FrameCall bits each component type was seen not to override.
+  std::unordered_map<std::type_index, std::uint8_t> defaultCallsByType;
   std::vector<Handle> startQueue;
   std::vector<Handle> destroyQueue;
   std::vector<Component*> batchPending;  // components added while a batch is open
@@ -41,6 +50,10 @@ class World {
   // enabled, not destroyed), in creation order; an exception is logged and the walk goes on.
   template <class Fn>
   static void ForEachReceiving(std::string_view phase, Fn&& call);
+  // The frame call `call` on every component that receives frame calls, in creation order,
+  // visiting only components whose type overrides it (the list per call): no per-component
+  // type test or name compare. An exception is logged and the walk goes on.
+  static void RunFrameCall(FrameCall call);
   // The same for every active and enabled, not destroyed component, started or not.
   template <class Fn>
   static void ForEachLive(std::string_view phase, Fn&& call);
@@ -73,6 +86,7 @@ class World {
   // Destroys one scene object (and its subtree) or one component now, with the callbacks.
   static void DestroyNow(Object& object);
   static void Compact();
+  static void CompactCallLists();
   // The outermost CreationBatch ends: OnCreate, then OnEnable, for what it held back.
   static void CloseBatch();
 

@@ -122,19 +122,19 @@ void Runtime::Step(double dt) {
   time.inFixedStep = true;
   while (time.fixedTime + time.fixedDeltaTime <= time.time + kFixedStepSlack) {
     time.fixedTime += time.fixedDeltaTime;
-    World::ForEachReceiving("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+    World::RunFrameCall(FrameCall::FixedUpdate);
     RunHooks(s, FramePhase::FixedStep);
   }
   time.inFixedStep = false;
 
-  World::ForEachReceiving("Update", [](Component& c) { c.Update(); });
+  World::RunFrameCall(FrameCall::Update);
   RunHooks(s, FramePhase::AfterUpdate);
   RoutineScheduler::ResumeAfterUpdate();
   RunHooks(s, FramePhase::Tweens);
-  World::ForEachReceiving("LateUpdate", [](Component& c) { c.LateUpdate(); });
+  World::RunFrameCall(FrameCall::LateUpdate);
   RunHooks(s, FramePhase::AfterLateUpdate);
   RunHooks(s, FramePhase::BeforeGui);
-  World::ForEachReceiving("OnGui", [](Component& c) { c.OnGui(); });
+  World::RunFrameCall(FrameCall::OnGui);
   RunHooks(s, FramePhase::Gui);
   RoutineScheduler::ResumeEndOfFrame();
   RunHooks(s, FramePhase::EndOfFrame);
