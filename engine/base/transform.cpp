@@ -132,6 +132,7 @@ void Transform::UpdateFromParent(const Transform* p) const {
   }
   m_Dirty = false;
   m_InverseDirty = true;
+  ++m_WorldVersion;
 }
 
 Vector3 Transform::position() const {
