@@ -201,6 +201,20 @@ void BM_CallIntoLua_Bound(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
   Report(state, morna_test::AllocationCount() - before);
 }
+// The raw twin of add.Call<double>(1, b): the function from the registry, a pcall, the result
+// checked and read.
+inline double RawAdd(lua_State* L, int ref, double b, benchmark::State& state) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  lua_pushnumber(L, 1.0);
+  lua_pushnumber(L, b);
+  if (lua_pcall(L, 2, 1, 0) != LUA_OK || lua_type(L, -1) != LUA_TNUMBER) {
+    state.SkipWithError("call failed");
+  }
+  const double result = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return result;
+}
+
 void BM_CallIntoLua_Raw(benchmark::State& state) {
   lua_State* L = Fixture().env.state();
   lua_getglobal(L, "add");
@@ -209,14 +223,7 @@ void BM_CallIntoLua_Raw(benchmark::State& state) {
   double sum = 0;
   for (auto _ : state) {
     for (int i = 0; i < kOps; ++i) {
-      lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-      lua_pushnumber(L, 1.0);
-      lua_pushnumber(L, static_cast<double>(i));
-      if (lua_pcall(L, 2, 1, 0) != LUA_OK || lua_type(L, -1) != LUA_TNUMBER) {
-        state.SkipWithError("call failed");
-      }
-      sum += lua_tonumber(L, -1);
-      lua_pop(L, 1);
+      sum += RawAdd(L, ref, static_cast<double>(i), state);
     }
   }
   benchmark::DoNotOptimize(sum);
@@ -241,14 +248,7 @@ void BM_CallIntoLua_Ratio(benchmark::State& state) {
         if (side == 0) {
           sum += add.Call<double>(1.0, static_cast<double>(i));
         } else {
-          lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-          lua_pushnumber(L, 1.0);
-          lua_pushnumber(L, static_cast<double>(i));
-          if (lua_pcall(L, 2, 1, 0) != LUA_OK || lua_type(L, -1) != LUA_TNUMBER) {
-            state.SkipWithError("call failed");
-          }
-          sum += lua_tonumber(L, -1);
-          lua_pop(L, 1);
+          sum += RawAdd(L, ref, static_cast<double>(i), state);
         }
       }
       best[side] =

@@ -56,7 +56,7 @@ class PopOnExit {
 // Arguments whose push cannot throw (numbers, booleans): a call with only these knows its
 // stack layout from the top, so it needs no saved depth.
 template <class... A>
-inline constexpr bool kPlainArgs = (... && (std::is_arithmetic_v<A> || std::is_enum_v<A>));
+inline constexpr bool kPlainArgs = (... && std::is_arithmetic_v<A>);
 // Stack: table. Pushes table[name] and returns true when the table has no metatable and holds
 // a function under `name`: the lookup then cannot run Lua code, so it needs no protection.
 // Otherwise pushes nothing and returns false.
