@@ -29,7 +29,8 @@ struct WorldState {
   std::unordered_map<std::type_index, std::uint8_t> defaultCallsByType;
   std::vector<Handle> startQueue;
   std::vector<Handle> destroyQueue;
-  std::vector<Component*> batchPending;  // components added while a batch is open
+  std::vector<Component*> batchPending;   // components added while a batch is open
+  std::uint64_t hierarchyGeneration = 0;  // see World::hierarchyGeneration
   int batchDepth = 0;
   int walkDepth = 0;  // ForEach walks running; the list is not compacted meanwhile
   bool flushing = false;
@@ -63,6 +64,10 @@ class World {
   // same flush.
   static void FlushDestroyQueue();
   static bool hasPendingDestroys() { return !State().destroyQueue.empty(); }
+
+  // Changes whenever an object gets another parent or its transform is replaced: state derived
+  // from a chain of ancestors (a UI rectangle's size) is the same while this stays the same.
+  static std::uint64_t hierarchyGeneration() { return State().hierarchyGeneration; }
 
   // Logs an exception that escaped a lifecycle call of `component` during `phase`.
   static void ReportException(const Component& component, std::string_view phase,
