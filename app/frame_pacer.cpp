@@ -4,6 +4,8 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/net/web_request.h"
+
 namespace app {
 
 namespace {
@@ -22,7 +24,12 @@ FramePacer::FramePacer(int frameRate, std::optional<double> fixedDt, bool fast,
       m_StopRequested(std::move(stopRequested)) {}
 
 double FramePacer::BeginFrame() {
-  m_FrameStart = Clock::now();
+  if (m_Fast && m_FixedDt) {
+    return *m_FixedDt;  // neither measured nor paced: the clock is not needed
+  }
+  // A paced frame starts where the last one's wait ended: that read serves both.
+  m_FrameStart = m_WaitEnd ? *m_WaitEnd : Clock::now();
+  m_WaitEnd.reset();
   double dt = m_TargetSeconds;
   if (!m_FixedDt && !m_First) {
     dt = std::chrono::duration<double>(m_FrameStart - m_LastFrameStart).count();
@@ -39,9 +46,14 @@ void FramePacer::EndFrame() {
   }
   const auto deadline = m_FrameStart + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(m_TargetSeconds));
-  while (Clock::now() < deadline && !(m_StopRequested && m_StopRequested())) {
-    std::this_thread::sleep_until(std::min(deadline, Clock::now() + kSleepSlice));
+  // The network is served while the frame waits, so a response that arrives meanwhile is
+  // taken (and a download list's next request sent) at once rather than at the next frame.
+  Clock::time_point now = Clock::now();
+  while (now < deadline && !(m_StopRequested && m_StopRequested())) {
+    engine::WebRequest::ServeUntil(std::min(deadline, now + kSleepSlice));
+    now = Clock::now();
   }
+  m_WaitEnd = now;
 }
 
 }  // namespace app

@@ -22,7 +22,9 @@ class FramePacer {
 
   // Called at the start of a frame: the frame time to report.
   double BeginFrame();
-  // Called at the end of a frame: sleeps until the frame has lasted its share of wall time.
+  // Called at the end of a frame: sleeps until the frame has lasted its share of wall time,
+  // moving running web requests on meanwhile (engine::WebRequest::ServeUntil). Frames are
+  // never started early: game time keeps step with wall time.
   void EndFrame();
 
   // The longest frame time reported in real-time mode, so that a stall (a debugger, a
@@ -41,6 +43,7 @@ class FramePacer {
   bool m_First = true;
   Clock::time_point m_FrameStart;
   Clock::time_point m_LastFrameStart;
+  std::optional<Clock::time_point> m_WaitEnd;  // when the last frame's wait ended
 };
 
 }  // namespace app

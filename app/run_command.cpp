@@ -399,6 +399,9 @@ int RunGame(const RunOptions& options) {
   for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
     const double dt = pacer.BeginFrame();
     engine::Runtime::Step(dt);
+    if (options.afterFrame) {
+      options.afterFrame(frame);
+    }
     if (engine::Application::quitRequested() || s_StopRequested != 0) {
       break;
     }

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct RunOptions {
   DisplayRunOptions display;                         // --window, --screenshot, --font
   bool dev = false;     // development run (app/dev_content_sync.h); never for a shipped game
   bool strict = false;  // an exception line makes the exit code 1
+  // Called after every frame with its number (0 first): benchmarks and tools time frames or
+  // read the process's state at a given frame with it.
+  std::function<void(long long frame)> afterFrame;
 };
 
 // Adds the `run` subcommand; when it is chosen, `exitCode` receives the run's result.

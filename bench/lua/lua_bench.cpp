@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "engine/lua/binding.h"
@@ -185,7 +187,8 @@ void BM_StaticCall_Raw(benchmark::State& s) {
   RunLua(s, "staticCall", "RawStatics");
 }
 
-// C++ calls a Lua function with two arguments, kOps times per iteration.
+// C++ calls a Lua function with two arguments, kOps times per iteration. Like the other raw
+// twins (luaL_check*), the raw one checks what it reads: the result must be a number.
 void BM_CallIntoLua_Bound(benchmark::State& state) {
   LuaFunction add = Fixture().env.Global<LuaFunction>("add");
   std::size_t before = morna_test::AllocationCount();
@@ -198,6 +201,20 @@ void BM_CallIntoLua_Bound(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
   Report(state, morna_test::AllocationCount() - before);
 }
+// The raw twin of add.Call<double>(1, b): the function from the registry, a pcall, the result
+// checked and read.
+inline double RawAdd(lua_State* L, int ref, double b, benchmark::State& state) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  lua_pushnumber(L, 1.0);
+  lua_pushnumber(L, b);
+  if (lua_pcall(L, 2, 1, 0) != LUA_OK || lua_type(L, -1) != LUA_TNUMBER) {
+    state.SkipWithError("call failed");
+  }
+  const double result = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return result;
+}
+
 void BM_CallIntoLua_Raw(benchmark::State& state) {
   lua_State* L = Fixture().env.state();
   lua_getglobal(L, "add");
@@ -206,19 +223,43 @@ void BM_CallIntoLua_Raw(benchmark::State& state) {
   double sum = 0;
   for (auto _ : state) {
     for (int i = 0; i < kOps; ++i) {
-      lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-      lua_pushnumber(L, 1.0);
-      lua_pushnumber(L, static_cast<double>(i));
-      if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
-        state.SkipWithError("call failed");
-      }
-      sum += lua_tonumber(L, -1);
-      lua_pop(L, 1);
+      sum += RawAdd(L, ref, static_cast<double>(i), state);
     }
   }
   benchmark::DoNotOptimize(sum);
   luaL_unref(L, LUA_REGISTRYINDEX, ref);
   Report(state, morna_test::AllocationCount() - before);
+}
+
+// The two above interleaved, batch by batch, on one state: the fastest batch of each gives
+// "ratio" (bound over raw), which a loaded machine disturbs far less than two separate runs.
+void BM_CallIntoLua_Ratio(benchmark::State& state) {
+  lua_State* L = Fixture().env.state();
+  LuaFunction add = Fixture().env.Global<LuaFunction>("add");
+  lua_getglobal(L, "add");
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  using Clock = std::chrono::steady_clock;
+  double best[2] = {1e30, 1e30};
+  double sum = 0;
+  for (auto _ : state) {
+    for (int side = 0; side < 2; ++side) {
+      const auto start = Clock::now();
+      for (int i = 0; i < kOps; ++i) {
+        if (side == 0) {
+          sum += add.Call<double>(1.0, static_cast<double>(i));
+        } else {
+          sum += RawAdd(L, ref, static_cast<double>(i), state);
+        }
+      }
+      best[side] =
+          std::min(best[side], std::chrono::duration<double>(Clock::now() - start).count());
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  state.counters["bound_ns_per_op"] = best[0] * 1e9 / kOps;
+  state.counters["raw_ns_per_op"] = best[1] * 1e9 / kOps;
+  state.counters["ratio"] = best[0] / best[1];
 }
 
 BENCHMARK(BM_MemberCall_Bound);
@@ -233,5 +274,6 @@ BENCHMARK(BM_StaticCall_Bound);
 BENCHMARK(BM_StaticCall_Raw);
 BENCHMARK(BM_CallIntoLua_Bound);
 BENCHMARK(BM_CallIntoLua_Raw);
+BENCHMARK(BM_CallIntoLua_Ratio)->Iterations(2000);
 
 }  // namespace

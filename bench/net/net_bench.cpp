@@ -1,6 +1,7 @@
 // The hot paths of the hot update: comparing two large file lists, downloading many small files
-// one after another in a frame loop paced at 60 frames per second (against curl fetching the
-// same files from the same server), and extracting many packed files (against cp -r).
+// one after another in the frame loop of morna run at 60 frames per second (against curl
+// fetching the same files from the same server, one after another on one connection), and
+// extracting many packed files (against cp -r).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "app/frame_pacer.h"
 #include "engine/base/scene_object.h"
 #include "engine/log/log.h"
 #include "engine/loop/loop.h"
@@ -118,7 +120,13 @@ void Quiet() {
   engine::Prefs::DeleteAll();
 }
 
-// The download routine in frames of 1/60 s, each frame lasting its full share of wall time.
+// curl's time for the same files on one connection, for the download's "speed_vs_curl" (the
+// curl benchmark runs first).
+double g_CurlSeconds = 0;
+
+// The download routine of the preparation sequence (the one CGamePreparedMgr starts, with its
+// file writes) in the frame loop of `morna run` at 60 frames per second: FramePacer measures
+// each frame's time and serves the network while the frame waits out its share of wall time.
 void BM_DownloadPaced60(benchmark::State& state) {
   Quiet();
   const fs::path dir = BenchDir("download");
@@ -142,18 +150,20 @@ void BM_DownloadPaced60(benchmark::State& state) {
       engine::Runtime::Step(1.0 / 60.0);
     }
 
+    app::FramePacer pacer(60, std::nullopt, false);
     const auto start = Clock::now();
     transfer.StartDownload(0, base);
-    auto next = start;
     while (transfer.downloading() && !steps.failed) {
-      next += std::chrono::microseconds(16667);
-      engine::Runtime::Step(1.0 / 60.0);
-      std::this_thread::sleep_until(next);
+      engine::Runtime::Step(pacer.BeginFrame());
+      pacer.EndFrame();
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
     state.counters["files_per_s"] = transfer.curHotUpdateCount() / seconds;
     state.counters["frames_per_file"] = seconds * 60.0 / kDownloadFiles;
+    if (g_CurlSeconds > 0) {
+      state.counters["speed_vs_curl"] = g_CurlSeconds / seconds;
+    }
     if (steps.failed || transfer.curHotUpdateCount() != kDownloadFiles) {
       state.SkipWithError("download failed");
     }
@@ -161,7 +171,6 @@ void BM_DownloadPaced60(benchmark::State& state) {
   engine::Runtime::Reset();
   fs::remove_all(dir);
 }
-BENCHMARK(BM_DownloadPaced60)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // curl fetching the same files one after another: one process for all (one connection), and
 // one process per file.
@@ -190,6 +199,9 @@ void BM_CurlSequential(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
     state.counters["files_per_s"] = kDownloadFiles / seconds;
+    if (!processPerFile) {
+      g_CurlSeconds = seconds;
+    }
   }
   fs::remove_all(dir);
 }
@@ -200,6 +212,7 @@ BENCHMARK(BM_CurlSequential)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
+BENCHMARK(BM_DownloadPaced60)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // 2,000 packed files of 4 KiB in 20 folders, made once and removed at exit.
 class PackedFolder {

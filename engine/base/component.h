@@ -36,20 +36,27 @@ class World;
 class Routine;        // engine/loop/routine.h
 class RoutineHandle;  // engine/loop/routine.h
 
+// The per-frame calls the frame driver walks lists for (World keeps one list per call).
+enum class FrameCall : std::uint8_t { Update, FixedUpdate, LateUpdate, OnGui };
+inline constexpr std::size_t kFrameCallCount = 4;
+
 class Component : public Object {
  public:
   ~Component() override;
 
   // ---- lifecycle (see the file comment) ----
+  // The defaults of the four per-frame calls note that they ran: a type that does not override
+  // one leaves that call's list after its first call and is not visited by it again (nor are
+  // later components of the same type). So an override never calls these defaults.
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  virtual void Update() { NoteDefaultCall(FrameCall::Update); }
+  virtual void FixedUpdate() { NoteDefaultCall(FrameCall::FixedUpdate); }
+  virtual void LateUpdate() { NoteDefaultCall(FrameCall::LateUpdate); }
   virtual void OnFocusChanged(bool focused) { (void)focused; }
-  virtual void OnGui() {}
+  virtual void OnGui() { NoteDefaultCall(FrameCall::OnGui); }
   virtual void OnDestroy() {}
 
   // Declares the fields that clone and scene files copy. Call the base class's Reflect first
@@ -104,8 +111,15 @@ class Component : public Object {
   friend class SceneObject;
   friend class World;
 
-  SceneObject* m_SceneObject = nullptr;  // the owner; set before OnCreate, never changes
-  std::size_t m_ListIndex = 0;           // position in the world's creation-order list
+  void NoteDefaultCall(FrameCall call) {
+    m_DefaultCalls =
+        static_cast<std::uint8_t>(m_DefaultCalls | (1u << static_cast<unsigned>(call)));
+  }
+
+  SceneObject* m_SceneObject = nullptr;             // the owner; set before OnCreate, never changes
+  std::size_t m_ListIndex = 0;                      // position in the world's creation-order list
+  std::uint32_t m_CallIndex[kFrameCallCount] = {};  // positions in the per-call lists
+  std::uint8_t m_DefaultCalls = 0;                  // FrameCall bits whose default ran
   std::uint32_t m_DeactivationCount = 0;
   bool m_Enabled = true;
   bool m_Created = false;      // OnCreate has run

@@ -210,6 +210,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> component) {
 }
 
 void SceneObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
+  ++World::State().hierarchyGeneration;
   Transform& old = *m_Transform;
   replacement->m_LocalPosition = old.m_LocalPosition;
   replacement->m_LocalRotation = old.m_LocalRotation;

@@ -8,6 +8,7 @@
 #include "engine/base/reflector.h"
 #include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/base/world.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -132,6 +133,7 @@ void Transform::UpdateFromParent(const Transform* p) const {
   }
   m_Dirty = false;
   m_InverseDirty = true;
+  ++m_WorldVersion;
 }
 
 Vector3 Transform::position() const {
@@ -288,6 +290,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                            self.name(), target->name()));
     return;
   }
+  ++World::State().hierarchyGeneration;
   const Vector3 worldPos = position();
   const Quaternion worldRot = rotation();
   const Vector3 worldScale = lossyScale();

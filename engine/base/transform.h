@@ -9,6 +9,8 @@
 // part in OnCreate/OnEnable/Start/OnDestroy but get no per-frame calls.
 #pragma once
 
+#include <cstdint>
+
 #include <cstddef>
 #include <string_view>
 
@@ -101,6 +103,17 @@ class Transform : public Component {
 
   void Reflect(Reflector& r) override;
 
+  // Changes every time the world placement is recomputed (the node or an ancestor moved, or
+  // it was re-parented): code that derives state from it compares the number it kept with
+  // worldUnchangedSince instead of recomputing. Reading the version brings the world up to date.
+  std::uint64_t worldVersion() const {
+    UpdateWorld();
+    return m_WorldVersion;
+  }
+  bool worldUnchangedSince(std::uint64_t version) const {
+    return !m_Dirty && m_WorldVersion == version;
+  }
+
  private:
   friend class SceneObject;
   friend class World;
@@ -120,6 +133,7 @@ class Transform : public Component {
   mutable Matrix4x4 m_LocalToWorld = Matrix4x4::Identity();
   mutable Matrix4x4 m_WorldToLocal = Matrix4x4::Identity();
   mutable Quaternion m_WorldRotation;
+  mutable std::uint64_t m_WorldVersion = 0;
   mutable bool m_LocalDirty = true;
   mutable bool m_Dirty = true;
   mutable bool m_InverseDirty = true;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -50,6 +51,17 @@ void World::Register(Component& component) {
   } else {
     component.m_ListIndex = w.components.size();
     w.components.push_back(&component);
+    // A type seen not to override a call stays out of that call's list.
+    const auto known = w.defaultCallsByType.find(std::type_index(typeid(component)));
+    const std::uint8_t skip = known != w.defaultCallsByType.end() ? known->second : 0;
+    for (std::size_t call = 0; call < kFrameCallCount; ++call) {
+      if ((skip & (1u << call)) != 0) {
+        component.m_CallIndex[call] = static_cast<std::uint32_t>(kNotListed);
+      } else {
+        component.m_CallIndex[call] = static_cast<std::uint32_t>(w.callLists[call].size());
+        w.callLists[call].push_back(&component);
+      }
+    }
   }
   if (component.sceneObject().isDestroyed()) {
     component.MarkDestroyed();
@@ -66,6 +78,13 @@ void World::Unregister(Component& component) {
   std::size_t i = component.m_ListIndex;
   if (i < w.components.size() && w.components[i] == &component) {
     w.components[i] = nullptr;
+    for (std::size_t call = 0; call < kFrameCallCount; ++call) {
+      const std::size_t at = component.m_CallIndex[call];
+      if (at < w.callLists[call].size() && w.callLists[call][at] == &component) {
+        w.callLists[call][at] = nullptr;
+        w.callListHoles = true;
+      }
+    }
   }
   for (Component*& pending : w.batchPending) {
     if (pending == &component) {
@@ -265,10 +284,72 @@ void World::FlushDestroyQueue() {
   SceneManager::ReleaseEmptyUnloadedScenes();
 }
 
+void World::RunFrameCall(FrameCall call) {
+  WorldState& w = State();
+  const auto index = static_cast<std::size_t>(call);
+  const unsigned bit = 1u << index;
+  std::vector<Component*>& list = w.callLists[index];
+  ++w.walkDepth;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (c == nullptr || !c->receivesFrameCalls()) {
+      continue;
+    }
+    try {
+      switch (call) {
+        case FrameCall::Update:
+          c->Update();
+          break;
+        case FrameCall::FixedUpdate:
+          c->FixedUpdate();
+          break;
+        case FrameCall::LateUpdate:
+          c->LateUpdate();
+          break;
+        case FrameCall::OnGui:
+          c->OnGui();
+          break;
+      }
+    } catch (...) {
+      static constexpr std::string_view kNames[] = {"Update", "FixedUpdate", "LateUpdate", "OnGui"};
+      ReportException(*c, kNames[index], std::current_exception());
+    }
+    // The default ran: the type does not override this call, so it and its kind leave the list.
+    if (i < list.size() && list[i] == c && (c->m_DefaultCalls & bit) != 0) {
+      list[i] = nullptr;
+      c->m_CallIndex[index] = static_cast<std::uint32_t>(kNotListed);
+      w.callListHoles = true;
+      w.defaultCallsByType[std::type_index(typeid(*c))] |= static_cast<std::uint8_t>(bit);
+    }
+  }
+  --w.walkDepth;
+  if (w.callListHoles && w.walkDepth == 0) {
+    CompactCallLists();
+  }
+}
+
+void World::CompactCallLists() {
+  WorldState& w = State();
+  for (std::size_t call = 0; call < kFrameCallCount; ++call) {
+    std::size_t out = 0;
+    for (Component* c : w.callLists[call]) {
+      if (c != nullptr) {
+        c->m_CallIndex[call] = static_cast<std::uint32_t>(out);
+        w.callLists[call][out++] = c;
+      }
+    }
+    w.callLists[call].resize(out);
+  }
+  w.callListHoles = false;
+}
+
 void World::Compact() {
   WorldState& w = State();
   if (w.walkDepth > 0) {
     return;
+  }
+  if (w.callListHoles) {
+    CompactCallLists();
   }
   std::size_t out = 0;
   for (Component* c : w.components) {

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/component.h"
@@ -20,9 +23,16 @@ class SceneObject;
 // What World keeps per engine context.
 struct WorldState {
   std::vector<Component*> components;
+  // Per frame call, the components that may take it, in creation order: every component
+  // except those whose type is known not to override it (entries are null once gone).
+  std::vector<Component*> callLists[kFrameCallCount];
+  bool callListHoles = false;  // some entry of a call list went null
+  // The FrameCall bits each component type was seen not to override.
+  std::unordered_map<std::type_index, std::uint8_t> defaultCallsByType;
   std::vector<Handle> startQueue;
   std::vector<Handle> destroyQueue;
-  std::vector<Component*> batchPending;  // components added while a batch is open
+  std::vector<Component*> batchPending;   // components added while a batch is open
+  std::uint64_t hierarchyGeneration = 0;  // see World::hierarchyGeneration
   int batchDepth = 0;
   int walkDepth = 0;  // ForEach walks running; the list is not compacted meanwhile
   bool flushing = false;
@@ -48,6 +58,10 @@ class World {
   // enabled, not destroyed), in creation order; an exception is logged and the walk goes on.
   template <class Fn>
   static void ForEachReceiving(std::string_view phase, Fn&& call);
+  // The frame call `call` on every component that receives frame calls, in creation order,
+  // visiting only components whose type overrides it (the list per call): no per-component
+  // type test or name compare. An exception is logged and the walk goes on.
+  static void RunFrameCall(FrameCall call);
   // The same for every active and enabled, not destroyed component, started or not.
   template <class Fn>
   static void ForEachLive(std::string_view phase, Fn&& call);
@@ -57,6 +71,10 @@ class World {
   // same flush.
   static void FlushDestroyQueue();
   static bool hasPendingDestroys() { return !State().destroyQueue.empty(); }
+
+  // Changes whenever an object gets another parent or its transform is replaced: state derived
+  // from a chain of ancestors (a UI rectangle's size) is the same while this stays the same.
+  static std::uint64_t hierarchyGeneration() { return State().hierarchyGeneration; }
 
   // Logs an exception that escaped a lifecycle call of `component` during `phase`.
   static void ReportException(const Component& component, std::string_view phase,
@@ -80,6 +98,7 @@ class World {
   // Destroys one scene object (and its subtree) or one component now, with the callbacks.
   static void DestroyNow(Object& object);
   static void Compact();
+  static void CompactCallLists();
   // The outermost CreationBatch ends: OnCreate, then OnEnable, for what it held back.
   static void CloseBatch();
 

@@ -29,9 +29,14 @@ struct Hook {
   void (*ensured)() = nullptr;  // the function EnsureHook installed, if it did
 };
 
+constexpr std::size_t kPhaseCount = static_cast<std::size_t>(FramePhase::EndOfFrame) + 1;
+
 struct RuntimeState {
   // Hooks live behind pointers so that one added while another runs moves nothing.
   std::vector<std::unique_ptr<Hook>> hooks;
+  // The same hooks by phase, in the order they were added: a phase walks only its own.
+  std::vector<Hook*> byPhase[kPhaseCount];
+  bool anyRemoved = false;  // some hook is marked removed and not yet dropped
   int nextHookId = 1;
   bool focused = true;
   bool inFrame = false;
@@ -77,10 +82,11 @@ const char* PhaseName(FramePhase phase) {
 }
 
 void RunHooks(RuntimeState& s, FramePhase phase) {
-  const std::size_t count = s.hooks.size();  // hooks added meanwhile start next frame
+  const std::vector<Hook*>& hooks = s.byPhase[static_cast<std::size_t>(phase)];
+  const std::size_t count = hooks.size();  // hooks added meanwhile start next frame
   for (std::size_t i = 0; i < count; ++i) {
-    Hook* hook = s.hooks[i].get();
-    if (hook->phase != phase || hook->removed || !hook->run) {
+    Hook* hook = hooks[i];
+    if (hook->removed || !hook->run) {
       continue;
     }
     try {
@@ -92,7 +98,19 @@ void RunHooks(RuntimeState& s, FramePhase phase) {
 }
 
 void CompactHooks(RuntimeState& s) {
+  if (!s.anyRemoved) {
+    return;
+  }
+  for (auto& phase : s.byPhase) {
+    std::erase_if(phase, [](const Hook* h) { return h->removed; });
+  }
   std::erase_if(s.hooks, [](const auto& h) { return h->removed; });
+  s.anyRemoved = false;
+}
+
+void AddTo(RuntimeState& s, std::unique_ptr<Hook> hook) {
+  s.byPhase[static_cast<std::size_t>(hook->phase)].push_back(hook.get());
+  s.hooks.push_back(std::move(hook));
 }
 
 }  // namespace
@@ -122,19 +140,19 @@ void Runtime::Step(double dt) {
   time.inFixedStep = true;
   while (time.fixedTime + time.fixedDeltaTime <= time.time + kFixedStepSlack) {
     time.fixedTime += time.fixedDeltaTime;
-    World::ForEachReceiving("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+    World::RunFrameCall(FrameCall::FixedUpdate);
     RunHooks(s, FramePhase::FixedStep);
   }
   time.inFixedStep = false;
 
-  World::ForEachReceiving("Update", [](Component& c) { c.Update(); });
+  World::RunFrameCall(FrameCall::Update);
   RunHooks(s, FramePhase::AfterUpdate);
   RoutineScheduler::ResumeAfterUpdate();
   RunHooks(s, FramePhase::Tweens);
-  World::ForEachReceiving("LateUpdate", [](Component& c) { c.LateUpdate(); });
+  World::RunFrameCall(FrameCall::LateUpdate);
   RunHooks(s, FramePhase::AfterLateUpdate);
   RunHooks(s, FramePhase::BeforeGui);
-  World::ForEachReceiving("OnGui", [](Component& c) { c.OnGui(); });
+  World::RunFrameCall(FrameCall::OnGui);
   RunHooks(s, FramePhase::Gui);
   RoutineScheduler::ResumeEndOfFrame();
   RunHooks(s, FramePhase::EndOfFrame);
@@ -150,19 +168,19 @@ void Runtime::Step(double dt) {
 int Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
   RuntimeState& s = State();
   const int id = s.nextHookId++;
-  s.hooks.push_back(std::make_unique<Hook>(Hook{id, phase, std::move(hook)}));
+  AddTo(s, std::make_unique<Hook>(Hook{id, phase, std::move(hook)}));
   return id;
 }
 
 void Runtime::EnsureHook(FramePhase phase, void (*hook)()) {
   RuntimeState& s = State();
-  for (const auto& h : s.hooks) {
-    if (h->ensured == hook && h->phase == phase && !h->removed) {
+  for (const Hook* h : s.byPhase[static_cast<std::size_t>(phase)]) {
+    if (h->ensured == hook && !h->removed) {
       return;
     }
   }
   const int id = s.nextHookId++;
-  s.hooks.push_back(std::make_unique<Hook>(Hook{id, phase, hook, false, hook}));
+  AddTo(s, std::make_unique<Hook>(Hook{id, phase, hook, false, hook}));
 }
 
 bool Runtime::RemoveHook(int id) {
@@ -170,6 +188,7 @@ bool Runtime::RemoveHook(int id) {
   for (const auto& hook : s.hooks) {
     if (hook->id == id && !hook->removed) {
       hook->removed = true;
+      s.anyRemoved = true;
       if (!s.inFrame) {
         CompactHooks(s);
       }
@@ -209,6 +228,10 @@ void Runtime::Reset() {
   SceneManager::Reset();
   RoutineScheduler::Clear();  // anything an OnDestroy managed to start
   s.hooks.clear();
+  for (auto& phase : s.byPhase) {
+    phase.clear();
+  }
+  s.anyRemoved = false;
   Time::Reset();
   s.focused = true;
 }

@@ -38,6 +38,29 @@ inline void ProtectedCall(lua_State* L, int nargs, int nresults, int handler) {
     ThrowCallError(L);
   }
 }
+// Reads the error on top of the stack, drops the top `count` values, and throws it as a
+// ScriptError: for calls that know their stack layout and did not save the depth.
+[[noreturn]] void ThrowCallErrorAndPop(lua_State* L, int count);
+// Drops the top `count` values when the scope ends, however it ends.
+class PopOnExit {
+ public:
+  PopOnExit(lua_State* L, int count) : m_L(L), m_Count(count) {}
+  PopOnExit(const PopOnExit&) = delete;
+  PopOnExit& operator=(const PopOnExit&) = delete;
+  ~PopOnExit() { lua_settop(m_L, -m_Count - 1); }
+
+ private:
+  lua_State* m_L;
+  int m_Count;
+};
+// Arguments whose push cannot throw (numbers, booleans): a call with only these knows its
+// stack layout from the top, so it needs no saved depth.
+template <class... A>
+inline constexpr bool kPlainArgs = (... && std::is_arithmetic_v<A>);
+// Stack: table. Pushes table[name] and returns true when the table has no metatable and holds
+// a function under `name`: the lookup then cannot run Lua code, so it needs no protection.
+// Otherwise pushes nothing and returns false.
+bool PushPlainMethod(lua_State* L, std::string_view name) noexcept;
 // Stack: table key -> value, with metamethods, protected.
 void ProtectedGet(lua_State* L);
 // Stack: table key value -> (nothing), with metamethods, protected.
@@ -207,8 +230,18 @@ class LuaTable : public LuaRef {
     const int handler = lua_gettop(L) + 1;
     StackRestore restore(L, handler - 1);
     lua_pushcfunction(L, &lua_detail::MessageHandler);
-    lua_pushcfunction(L, &CallMethodTrampoline);
     PushInto(L);
+    if (lua_detail::PushPlainMethod(L, name)) {
+      // A plain table with the function: called directly, the table first.
+      lua_insert(L, -2);
+      lua_detail::PushArgs(L, args...);
+      lua_detail::ProtectedCall(L, 1 + static_cast<int>(sizeof...(A)),
+                                lua_detail::Results<R>::kCount, handler);
+      return lua_detail::ReadResults<R>(L, handler + 1, "method result");
+    }
+    // Metamethods or a missing function: the lookup runs protected, inside the call.
+    lua_pushcfunction(L, &CallMethodTrampoline);
+    lua_insert(L, -2);
     lua_pushlstring(L, name.data(), name.size());
     lua_detail::PushArgs(L, args...);
     lua_detail::ProtectedCall(L, 2 + static_cast<int>(sizeof...(A)), lua_detail::Results<R>::kCount,
@@ -231,6 +264,20 @@ class LuaFunction : public LuaRef {
   R Call(const A&... args) const {
     lua_detail::CallScope scope(envForUse());
     lua_State* L = scope.state();
+    if constexpr (lua_detail::kPlainArgs<A...>) {
+      // The layout is known from the top (handler, function, arguments), so the call needs
+      // no saved depth: no more API calls than a hand-written pcall and its type check.
+      constexpr int kArgs = static_cast<int>(sizeof...(A));
+      constexpr int kResults = lua_detail::Results<R>::kCount;
+      lua_pushcfunction(L, &lua_detail::MessageHandler);
+      PushInto(L);
+      lua_detail::PushArgs(L, args...);
+      if (lua_pcall(L, kArgs, kResults, -(kArgs + 2)) != LUA_OK) [[unlikely]] {
+        lua_detail::ThrowCallErrorAndPop(L, 2);
+      }
+      lua_detail::PopOnExit pop(L, kResults + 1);
+      return lua_detail::ReadResults<R>(L, -kResults, "function result");
+    }
     const int handler = lua_gettop(L) + 1;
     StackRestore restore(L, handler - 1);
     lua_pushcfunction(L, &lua_detail::MessageHandler);

@@ -205,6 +205,9 @@ Result<std::unique_ptr<LocalSource>> LocalSource::Open(const LocalTarget& target
 
 void TrimArchiveCache() {
   auto& archives = Archives();
+  if (archives.empty()) {
+    return;  // the usual frame: no clock read
+  }
   const auto now = Clock::now();
   std::erase_if(archives, [&](const auto& item) {
     return item.second.use_count() == 1 && now - item.second->lastUse > kArchiveIdleTime;

@@ -1,6 +1,7 @@
 #include "engine/net/request_poller.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
@@ -134,6 +135,24 @@ void RequestPoller::FinishCurl(CURL* easy, CURLcode code) {
     }
   }
   request.Finish(status, std::move(error));
+}
+
+void RequestPoller::ServeUntil(std::chrono::steady_clock::time_point deadline) {
+  using Clock = std::chrono::steady_clock;
+  for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
+    if (m_Polling) {
+      std::this_thread::sleep_until(deadline);  // called from inside a poll: only wait
+      return;
+    }
+    // Rounded up, so that the wait never ends before the deadline and spins.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    const int timeout = static_cast<int>(std::min<long long>(left, 1000));
+    // With no transfer in it, the multi handle just sleeps for the timeout.
+    curl_multi_poll(m_Multi, nullptr, 0, timeout, nullptr);
+    if (!m_Active.empty()) {
+      Poll();
+    }
+  }
 }
 
 void RequestPoller::Poll() {

@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -33,6 +34,8 @@ class RequestPoller {
   // Drops a request that ended or was aborted (its transfer must be gone or going).
   void Forget(WebRequest& request);
   void Poll();
+  // Sleeps until `deadline`, polling whenever a network transfer has data (WebRequest::ServeUntil).
+  void ServeUntil(std::chrono::steady_clock::time_point deadline);
   std::size_t activeCount() const { return m_Active.size(); }
   CURLM* multi() const { return m_Multi; }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/common/text.h"
+#include "engine/log/log.h"
 #include "engine/net/url_text.h"
 #include "engine/net/web_request.h"
 
@@ -91,7 +92,15 @@ Status Transfer::CloseBody(bool keep) {
       return accepted;
     }
   }
-  return m_File.Commit(m_Request.m_Durability);
+  Status committed = m_File.Commit(m_Request.m_Durability);
+  if (committed && m_Request.m_OnFilePlaced) {
+    try {
+      m_Request.m_OnFilePlaced();
+    } catch (...) {
+      log::CurrentException("the placed-file call of " + m_Request.m_Url);
+    }
+  }
+  return committed;
 }
 
 // ---- network ----

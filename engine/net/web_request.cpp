@@ -1,6 +1,7 @@
 #include "engine/net/web_request.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/common/text.h"
 #include "engine/log/log.h"
@@ -118,6 +119,14 @@ void WebRequest::setDownloadFile(std::filesystem::path file, FileCheck check,
   m_Durability = durability;
 }
 
+void WebRequest::setOnFilePlaced(std::function<void()> placed) {
+  if (m_Sent) {
+    log::Error("WebRequest: the placed-file call cannot change after Send (" + m_Url + ")");
+    return;
+  }
+  m_OnFilePlaced = std::move(placed);
+}
+
 void WebRequest::Send() {
   if (m_Sent) {
     log::Error("WebRequest: already sent (" + m_Url + ")");
@@ -195,6 +204,25 @@ void WebRequest::Finish(long status, std::string error) {
     net::RequestPoller::Instance().Forget(*this);
   }
   m_Transfer.reset();
+  // The next request of a list goes on the wire now, not when a frame next looks.
+  if (std::shared_ptr<WebRequest> next = std::move(m_Next);
+      next != nullptr && m_Error.empty() && !next->m_Sent && !next->m_Released) {
+    next->Send();
+  }
+}
+
+void WebRequest::SendAfter(const std::shared_ptr<WebRequest>& previous) {
+  if (previous == nullptr || !previous->m_Sent || previous.get() == this) {
+    log::Error("WebRequest: SendAfter needs a request that was sent (" + m_Url + ")");
+    return;
+  }
+  if (previous->m_Done) {
+    if (previous->succeeded()) {
+      Send();
+    }
+    return;
+  }
+  previous->m_Next = shared_from_this();
 }
 
 void WebRequest::Abort() {
@@ -205,6 +233,7 @@ void WebRequest::Abort() {
 }
 
 void WebRequest::Release() {
+  m_Released = true;
   Abort();
   std::string().swap(m_ResponseBody);
   m_ResponseHeaders.clear();
@@ -216,6 +245,14 @@ void WebRequest::PollAll() {
   if (net::RequestPoller::Alive()) {
     net::RequestPoller::Instance().Poll();
   }
+}
+
+void WebRequest::ServeUntil(std::chrono::steady_clock::time_point deadline) {
+  if (!net::RequestPoller::Alive()) {
+    std::this_thread::sleep_until(deadline);  // no request was ever sent: nothing to serve
+    return;
+  }
+  net::RequestPoller::Instance().ServeUntil(deadline);
 }
 
 std::size_t WebRequest::activeCount() {

@@ -16,6 +16,7 @@
 // Main thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -90,9 +91,18 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   void setDownloadFile(std::filesystem::path file, FileCheck check = {},
                        Durability durability = Durability::Disk);
   const std::optional<std::filesystem::path>& downloadFile() const { return m_DownloadFile; }
+  // Called once the download file has replaced its target, before the request counts as done
+  // (in the poll that finishes it, which may run between frames): for a record that must never
+  // lag the file on the disk. Set before Send; an exception from it is logged.
+  void setOnFilePlaced(std::function<void()> placed);
 
   // Starts the request. Sending twice is refused with an error line.
   void Send();
+  // Sends this request the moment `previous` (sent already) has succeeded, checks of its
+  // download file included, at once if it has; the network layer does it, so no frame passes
+  // between the two. If `previous` fails, is aborted or released, or this one is released
+  // first, this one is never sent. Keeps one request of a list on the wire at a time.
+  void SendAfter(const std::shared_ptr<WebRequest>& previous);
 
   // ---- state and result ----
   bool isSent() const { return m_Sent; }
@@ -134,6 +144,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   static void PollAll();
   // Requests sent and not yet ended.
   static std::size_t activeCount();
+  // Waits until `deadline`, moving running requests on whenever the network has something for
+  // them (it sleeps while nothing comes): for a frame loop's wait between frames. Requests
+  // only change state here (nothing is called back), so no game code runs.
+  static void ServeUntil(std::chrono::steady_clock::time_point deadline);
 
  private:
   friend class net::RequestPoller;
@@ -156,6 +170,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::optional<long> m_RequiredStatus;
   std::optional<std::filesystem::path> m_DownloadFile;
   FileCheck m_FileCheck;
+  std::function<void()> m_OnFilePlaced;
   Durability m_Durability = Durability::Disk;
 
   bool m_Sent = false;
@@ -167,6 +182,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string m_ResponseBody;
   std::vector<Header> m_ResponseHeaders;
   std::unique_ptr<net::Transfer> m_Transfer;  // while running
+  std::shared_ptr<WebRequest> m_Next;         // sent when this one succeeds (SendAfter)
+  bool m_Released = false;
 };
 
 // The wait a routine gives to sleep until `request` has ended.

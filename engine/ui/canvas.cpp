@@ -52,7 +52,7 @@ void Canvas::setPlaneDistance(float d) {
 }
 
 float Canvas::scaleFactor() const {
-  if (const auto* scaler = sceneObject().GetComponent<CanvasScaler>();
+  if (const auto* scaler = detail::FirstComponent<CanvasScaler>(sceneObject());
       scaler != nullptr && scaler->enabled()) {
     return scaler->scaleFactor();
   }
@@ -113,6 +113,18 @@ void Canvas::UpdateRootRect() {
   if (!(scale > 0.0f)) {
     scale = 1.0f;
   }
+  // Nothing changed since the last time: the same screen and scale, the rectangle as it was
+  // left and its world placement not recomputed since. (A camera's canvas follows the camera,
+  // so it is placed every time.)
+  const bool followsCamera =
+      m_RenderMode == RenderMode::ScreenSpaceCamera && m_WorldCamera.get() != nullptr;
+  if (!followsCamera && m_Applied.valid && m_Applied.width == width && m_Applied.height == height &&
+      m_Applied.scale == scale && rect->worldUnchangedSince(m_Applied.worldVersion) &&
+      rect->anchorMin() == Vector2() && rect->anchorMax() == Vector2() &&
+      rect->pivot() == Vector2(0.5f, 0.5f) &&
+      rect->sizeDelta() == Vector2(width / scale, height / scale)) {
+    return;
+  }
 
   rect->setAnchorMin({0.0f, 0.0f});
   rect->setAnchorMax({0.0f, 0.0f});
@@ -146,6 +158,7 @@ void Canvas::UpdateRootRect() {
   if (!Near(rect->position(), position)) {
     rect->setPosition(position);
   }
+  m_Applied = {width, height, scale, rect->worldVersion(), true};
 }
 
 namespace {

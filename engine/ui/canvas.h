@@ -72,6 +72,13 @@ class Canvas : public Component {
   int m_SortingOrder = 0;
   float m_ScaleFactor = 1.0f;
   std::uint64_t m_EnableOrder = 0;
+  // What UpdateRootRect last applied, so that a frame in which nothing changed skips it.
+  struct AppliedRootRect {
+    float width = 0, height = 0, scale = 0;
+    std::uint64_t worldVersion = 0;
+    bool valid = false;
+  };
+  AppliedRootRect m_Applied;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/assets/asset_field.h"
 #include "engine/base/reflector.h"
 #include "engine/base/scene_object.h"
+#include "engine/base/world.h"
 #include "engine/context/context.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -86,8 +87,16 @@ void Graphic::SetAllDirty() {
 }
 
 void Graphic::Rebuild() {
+  const std::uint64_t rectGeneration = UIRect::dimensionsGeneration();
+  const std::uint64_t hierarchyGeneration = World::hierarchyGeneration();
+  if (!m_VerticesDirty && rectGeneration == m_SizeRectGeneration &&
+      hierarchyGeneration == m_SizeHierarchyGeneration) {
+    return;  // no rectangle changed and no object moved in the hierarchy: same size
+  }
   const UIRect* rect = rectTransform();
   const Vector2 size = rect != nullptr ? rect->size() : Vector2{};
+  m_SizeRectGeneration = rectGeneration;
+  m_SizeHierarchyGeneration = hierarchyGeneration;
   if (!m_VerticesDirty && size == m_MeshSize) {
     return;
   }

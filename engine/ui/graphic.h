@@ -101,6 +101,9 @@ class Graphic : public Component, public UIRectListener {
   std::shared_ptr<Material> m_Material;
   VertexHelper m_Mesh;
   Vector2 m_MeshSize;
+  // The generations m_MeshSize was read at: while both stand, the size cannot have changed.
+  std::uint64_t m_SizeRectGeneration = 0;
+  std::uint64_t m_SizeHierarchyGeneration = 0;
   bool m_VerticesDirty = true;
   int m_MeshBuilds = 0;
   std::size_t m_RegistryIndex = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/base/reflector.h"
 #include "engine/base/scene_object.h"
+#include "engine/context/context.h"
 #include "engine/render/camera.h"
 #include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/ui_cast.h"
@@ -51,10 +52,19 @@ std::vector<Saved>& SavedBuffer() {
   return buffer;
 }
 
+struct RectGeneration {
+  std::uint64_t value = 0;
+};
+
 }  // namespace
+
+std::uint64_t UIRect::dimensionsGeneration() {
+  return HotState<RectGeneration>::Get().value;
+}
 
 template <class Fn>
 void UIRect::ChangeRect(Fn&& change) {
+  ++HotState<RectGeneration>::Get().value;
   std::vector<Saved>& saved = SavedBuffer();
   const std::size_t first = saved.size();
   saved.push_back({this, anchoredPosition(), size()});

@@ -85,6 +85,9 @@ class UIRect : public Transform {
   bool ContainsScreenPoint(Vector2 screen, const Camera* camera) const;
   // A world point as seen on the screen.
   static Vector2 WorldToScreenPoint(const Camera* camera, Vector3 world);
+  // Changes whenever any rectangle's anchors, pivot or size delta change: with
+  // World::hierarchyGeneration unchanged too, every rectangle's size is as it was.
+  static std::uint64_t dimensionsGeneration();
 
   void Reflect(Reflector& r) override;
 

@@ -238,12 +238,14 @@ void CHotUpdateTransfer::ClearPlan() {
 }
 
 FileTable CHotUpdateTransfer::ReadJournal(const std::string& serverVersionCode) {
-  m_JournalVersion = serverVersionCode;
-  m_JournalEntries.clear();
+  // A new record: requests of an earlier list keep the old one.
+  m_Journal = std::make_shared<Journal>();
+  m_Journal->file = RootDir(m_Paths.bundleRoot) / kJournalName;
+  m_Journal->version = serverVersionCode;
   if (serverVersionCode.empty()) {
     return {};
   }
-  const fs::path journal = RootDir(m_Paths.bundleRoot) / kJournalName;
+  const fs::path& journal = m_Journal->file;
   const engine::Result<std::vector<std::string>> lines = ReadAllLines(journal);
   if (!lines.ok() || lines->empty() || lines->front() != serverVersionCode) {
     // Another version's journal (or none): its files do not count for this one.
@@ -251,23 +253,21 @@ FileTable CHotUpdateTransfer::ReadJournal(const std::string& serverVersionCode) 
     fs::remove(journal, ec);
     return {};
   }
-  m_JournalEntries.assign(lines->begin() + 1, lines->end());
-  return BuildFileTable(m_JournalEntries);
+  m_Journal->entries.assign(lines->begin() + 1, lines->end());
+  return BuildFileTable(m_Journal->entries);
 }
 
-void CHotUpdateTransfer::RecordInJournal(std::size_t index) {
-  if (m_JournalVersion.empty()) {
+void CHotUpdateTransfer::Journal::Record(std::string entry) {
+  if (version.empty()) {
     return;
   }
-  m_JournalEntries.push_back(m_Plan.names[index] + "|" + m_Plan.md5s[index]);
-  std::string text = m_JournalVersion + "\n";
-  for (const auto& entry : m_JournalEntries) {
-    text += entry + "\n";
+  entries.push_back(std::move(entry));
+  std::string text = version + "\n";
+  for (const auto& line : entries) {
+    text += line + "\n";
   }
   // A failed write only costs a download again at the next start.
-  if (const engine::Status written =
-          engine::WriteFileAtomically(RootDir(m_Paths.bundleRoot) / kJournalName, text);
-      !written) {
+  if (const engine::Status written = engine::WriteFileAtomically(file, text); !written) {
     engine::log::Warning("hot update: cannot write the download journal: " + written.error());
   }
 }
@@ -372,6 +372,25 @@ engine::WebRequest::FileCheck CHotUpdateTransfer::DownloadCheck(std::size_t inde
   };
 }
 
+std::shared_ptr<engine::WebRequest> CHotUpdateTransfer::NewDownload(
+    std::size_t index, const std::string& resUrl) const {
+  const std::string& name = m_Plan.names[index];
+  auto request = NewHotUpdateRequest(resUrl + "/" + engine::net::EncodePathSegments(name));
+  // With a journal the file must be on the disk before the journal vouches for it; without,
+  // it is flushed to the system only and the completion write syncs them all at once before
+  // the new files.txt names them (until then the old list makes the next start fetch them
+  // again).
+  request->setDownloadFile(
+      RootDir(m_Paths.bundleRoot) / name, DownloadCheck(index),
+      m_Journal->version.empty() ? engine::Durability::Process : engine::Durability::Disk);
+  if (!m_Journal->version.empty()) {
+    // Recorded as the file lands, also when that happens between frames.
+    request->setOnFilePlaced(
+        [journal = m_Journal, entry = name + "|" + m_Plan.md5s[index]] { journal->Record(entry); });
+  }
+  return request;
+}
+
 engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string resUrl) {
   RemoveStaleTemporaryFiles();
   if (const engine::Status room = CheckFreeSpace(startIndex); !room) {
@@ -380,24 +399,41 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
     co_return;
   }
   const fs::path root = RootDir(m_Paths.bundleRoot);
+  // The request of the file after the current one, queued behind it: the network layer sends
+  // it the moment the current one has arrived and passed its checks, so the gap between two
+  // files does not wait for a frame. Still one request on the wire at a time, in list order;
+  // a failure leaves it unsent.
+  std::shared_ptr<engine::WebRequest> queued;
+  // A routine stopped while it waits (its object destroyed) leaves the queued one unsent.
+  struct ReleaseQueued {
+    std::shared_ptr<engine::WebRequest>& request;
+    ~ReleaseQueued() {
+      if (request != nullptr) {
+        request->Release();
+      }
+    }
+  } releaseQueued{queued};
   for (std::size_t i = static_cast<std::size_t>(std::max(startIndex, 0)); i < m_Plan.names.size();
        ++i) {
     const std::string name = m_Plan.names[i];  // a copy: the routine waits below
     engine::log::Info("start load" + name);
-    const fs::path target = root / name;
-    std::string error = MakeParentFolder(target);
-    std::shared_ptr<engine::WebRequest> request;
-    if (error.empty()) {
-      request = NewHotUpdateRequest(resUrl + "/" + engine::net::EncodePathSegments(name));
-      engine::WebRequest::FileCheck check = DownloadCheck(i);
-      // With a journal the file must be on the disk before the journal vouches for it;
-      // without, it is flushed to the system only and the completion write syncs them all at
-      // once before the new files.txt names them (until then the old list makes the next
-      // start fetch them again).
-      request->setDownloadFile(
-          target, std::move(check),
-          m_JournalVersion.empty() ? engine::Durability::Process : engine::Durability::Disk);
-      request->Send();
+    std::string error;
+    std::shared_ptr<engine::WebRequest> request = std::move(queued);
+    if (request == nullptr) {
+      error = MakeParentFolder(root / name);
+      if (error.empty()) {
+        request = NewDownload(i, resUrl);
+        request->Send();
+      }
+    }
+    if (request != nullptr) {
+      // Queued only when its folder is there already: a file that is never reached makes none.
+      std::error_code ec;
+      if (i + 1 < m_Plan.names.size() &&
+          fs::is_directory((root / m_Plan.names[i + 1]).parent_path(), ec)) {
+        queued = NewDownload(i + 1, resUrl);
+        queued->SendAfter(request);
+      }
       co_await engine::WaitForRequest(request);
       error = request->error();
     }
@@ -406,11 +442,13 @@ engine::Routine CHotUpdateTransfer::DownloadRoutine(int startIndex, std::string 
       if (request) {
         request->Release();
       }
+      if (queued) {
+        queued->Release();  // never sent: the list stops at the file that failed
+      }
       m_Steps.OnDownloadFailed();
       co_return;
     }
     engine::log::Info("下载文件完成");
-    RecordInJournal(i);
     ++m_CurHotUpdateCount;
     request->Release();
   }
@@ -448,7 +486,7 @@ engine::Status CHotUpdateTransfer::WriteCompletion(const std::string& serverVers
     return written;
   }
   fs::remove(root / kJournalName, ec);  // files.txt now names every file it recorded
-  m_JournalEntries.clear();
+  m_Journal->entries.clear();
   fs::remove(root / kCompletionMarkerName, ec);
   return written;
 }

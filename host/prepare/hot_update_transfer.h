@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,7 +86,7 @@ class CHotUpdateTransfer {
   const std::vector<std::string>& serverFileInfos() const { return m_ServerFileInfos; }
   // True when the remote list was fetched and the journal of the remote version named files
   // that an earlier start downloaded.
-  bool resumedFromJournal() const { return m_ListFetched && !m_JournalEntries.empty(); }
+  bool resumedFromJournal() const { return m_ListFetched && !m_Journal->entries.empty(); }
   // Empties the download list (the version check does so before it starts).
   void ClearPlan();
 
@@ -118,10 +120,20 @@ class CHotUpdateTransfer {
   void FileCopied(bool ok);
   void FinishExtraction();
   engine::Routine DownloadRoutine(int startIndex, std::string resUrl);
+  // The request for file `index` of the download list, not sent yet.
+  std::shared_ptr<engine::WebRequest> NewDownload(std::size_t index,
+                                                  const std::string& resUrl) const;
   engine::Status CheckFreeSpace(int startIndex) const;
   void RemoveStaleTemporaryFiles() const;
   FileTable ReadJournal(const std::string& serverVersionCode);
-  void RecordInJournal(std::size_t index);
+  // The journal of the files downloaded for one version. Shared with the requests, which
+  // record their file the moment it is in place (a request may outlive the transfer).
+  struct Journal {
+    std::filesystem::path file;
+    std::string version;               // "" when no journal is kept
+    std::vector<std::string> entries;  // "name|md5", in download order
+    void Record(std::string entry);
+  };
   engine::WebRequest::FileCheck DownloadCheck(std::size_t index) const;
 
   engine::Component& m_Owner;
@@ -136,9 +148,8 @@ class CHotUpdateTransfer {
   int m_CurHotUpdateCount = 0;
   DownloadPlan m_Plan;
   std::vector<std::string> m_ServerFileInfos;
-  bool m_ListFetched = false;                 // the last comparison got the remote list
-  std::string m_JournalVersion;               // "" when no journal is kept
-  std::vector<std::string> m_JournalEntries;  // "name|md5", in download order
+  bool m_ListFetched = false;  // the last comparison got the remote list
+  std::shared_ptr<Journal> m_Journal = std::make_shared<Journal>();
   engine::RoutineHandle m_Download;
 };
 

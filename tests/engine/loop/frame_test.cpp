@@ -266,5 +266,43 @@ TEST_F(FrameTest, StepInsideAFrameIsRefused) {
   EXPECT_TRUE(m_Log->Contains(LogLevel::Error, "inside a frame"));
 }
 
+// Types that override only some frame calls: each call reaches exactly the components whose
+// type overrides it, in creation order, also once a type has left a call's list and for
+// components made after that.
+class OnlyUpdate : public Component {
+ public:
+  void Update() override { Note(name() + ":Update"); }
+};
+class OnlyLate : public Component {
+ public:
+  void LateUpdate() override { Note(name() + ":LateUpdate"); }
+};
+class Quiet : public Component {};
+
+TEST_F(FrameTest, EachFrameCallReachesTheTypesThatOverrideItInCreationOrder) {
+  SceneObject::Create("a").AddComponent<OnlyUpdate>();
+  SceneObject::Create("q").AddComponent<Quiet>();
+  SceneObject::Create("b").AddComponent<OnlyLate>();
+  Runtime::Step(kDt);
+  SceneObject::Create("c").AddComponent<OnlyUpdate>();
+  SceneObject::Create("d").AddComponent<OnlyLate>();
+  SceneObject& e = SceneObject::Create("e");
+  e.AddComponent<Quiet>();
+  e.AddComponent<OnlyUpdate>();
+  TakeJournal();
+  Frames(2);
+  const Lines frame = {"a:Update", "c:Update", "e:Update", "b:LateUpdate", "d:LateUpdate"};
+  Lines both = frame;
+  both.insert(both.end(), frame.begin(), frame.end());
+  EXPECT_EQ(TakeJournal(), both);
+
+  // A destroyed one leaves its lists; the others keep their order.
+  Destroy(*SceneObject::Find("c"));
+  Frames(2);
+  TakeJournal();
+  Runtime::Step(kDt);
+  EXPECT_EQ(TakeJournal(), (Lines{"a:Update", "e:Update", "b:LateUpdate", "d:LateUpdate"}));
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -105,6 +105,51 @@ class WebRequestHttpTest : public ::testing::Test {
   morna_test::ScratchDir m_Dir;
 };
 
+// Serves the network between frames until `request` has ended (at most 5 s).
+void ServeUntilDone(const std::shared_ptr<WebRequest>& request) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!request->isDone() && std::chrono::steady_clock::now() < limit) {
+    WebRequest::ServeUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+  }
+}
+
+// A request queued behind another goes on the wire once the first has succeeded, moved on by
+// the wait between frames alone (no frame runs here). Behind a failure, or once released, it is
+// never sent; behind one that has succeeded already it is sent at once.
+TEST_F(WebRequestHttpTest, SendAfterSendsOnlyBehindASuccess) {
+  auto first = WebRequest::Get(m_Http.Url("/hello"));
+  auto second = WebRequest::Get(m_Http.Url("/empty"));
+  first->Send();
+  second->SendAfter(first);
+  EXPECT_FALSE(second->isSent());
+  ServeUntilDone(second);
+  EXPECT_TRUE(first->succeeded());
+  EXPECT_TRUE(second->succeeded());
+  EXPECT_EQ(second->responseCode(), 200);
+
+  auto late = WebRequest::Get(m_Http.Url("/hello"));
+  late->SendAfter(first);
+  EXPECT_TRUE(late->isSent());
+  ServeUntilDone(late);
+  EXPECT_EQ(late->text(), "hello world");
+
+  auto failing = WebRequest::Get(m_Http.Url("/missing"));
+  auto behindFailure = WebRequest::Get(m_Http.Url("/hello"));
+  auto okay = WebRequest::Get(m_Http.Url("/hello"));
+  auto behindReleased = WebRequest::Get(m_Http.Url("/hello"));
+  failing->Send();
+  behindFailure->SendAfter(failing);
+  okay->Send();
+  behindReleased->SendAfter(okay);
+  behindReleased->Release();
+  ServeUntilDone(failing);
+  ServeUntilDone(okay);
+  EXPECT_FALSE(failing->error().empty());
+  EXPECT_FALSE(behindFailure->isSent());
+  EXPECT_TRUE(okay->succeeded());
+  EXPECT_FALSE(behindReleased->isSent());
+}
+
 TEST_F(WebRequestHttpTest, GetReturnsBodyStatusHeadersAndFullProgress) {
   auto request = WebRequest::Get(m_Http.Url("/hello"));
   EXPECT_FALSE(request->isSent());

@@ -123,4 +123,30 @@ TEST_F(ImageTest, MeshFollowsTheSpriteAndTheFillSettings) {
 }
 
 }  // namespace
+// A stretched image's size comes from its ancestors: the UI pass rebuilds its mesh when a
+// parent's size changes or when it moves under another parent, and not in a frame in which no
+// rectangle changed.
+TEST_F(UiTest, MeshFollowsSizeChangesOfAncestorsAndIdleFramesBuildNothing) {
+  Canvas& canvas = MakeCanvas();
+  UIRect& small = MakeRect(canvas.transform(), "small", {100, 50});
+  UIRect& large = MakeRect(canvas.transform(), "large", {300, 200});
+  UIRect& rect = MakeRect(small, "fill", {0, 0}, {}, {0, 0}, {1, 1});
+  Image& image = rect.sceneObject().AddComponent<Image>();
+  Frames();
+  EXPECT_NEAR(image.mesh().CoveredArea(), 100 * 50, 1e-2f);
+  const int builds = image.meshBuildCount();
+  Frames(3);
+  EXPECT_EQ(image.meshBuildCount(), builds);
+
+  small.setSizeDelta({120, 50});
+  Frames();
+  EXPECT_EQ(image.meshBuildCount(), builds + 1);
+  EXPECT_NEAR(image.mesh().CoveredArea(), 120 * 50, 1e-2f);
+
+  rect.SetParent(&large, false);
+  Frames();
+  EXPECT_EQ(image.meshBuildCount(), builds + 2);
+  EXPECT_NEAR(image.mesh().CoveredArea(), 300 * 200, 1e-2f);
+}
+
 }  // namespace engine::testing

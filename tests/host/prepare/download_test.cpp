@@ -184,6 +184,39 @@ TEST_F(DownloadTest, FailureOnTheThirdOfFiveResumesFromTheThird) {
   EXPECT_EQ(FilesBelow(Root()).size(), 7u);  // five files and the two lists, nothing else
 }
 
+// The next file's request waits on the wire behind the current one; a 404 on the third of five
+// leaves the fourth and fifth unrequested (their folders exist, so they were queued), and the
+// resume starts at the third.
+TEST_F(DownloadTest, FailedFileLeavesTheRestUnrequestedAndResumesThere) {
+  const std::vector<std::pair<std::string, std::string>> files = {{"a.bundle", "A1"},
+                                                                  {"b.bundle", "B1"},
+                                                                  {"c.bundle", "C1"},
+                                                                  {"d.bundle", "D1"},
+                                                                  {"e.bundle", "E1"}};
+  Publish(files);
+  RemoteFolder remote(m_Dir / "remote");
+  remote.FailOnce("c.bundle");
+  Compare(remote);
+  remote.ClearRequests();
+
+  ASSERT_TRUE(Download(remote, 0));
+  EXPECT_EQ(m_Transfer->curHotUpdateCount(), 2);
+  engine::WebRequest::ServeUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(200));
+  for (int i = 0; i < 3; ++i) {
+    engine::Runtime::Step(1.0 / 60.0);
+  }
+  EXPECT_EQ(remote.Requests(), (std::vector<std::string>{"a.bundle", "b.bundle", "c.bundle"}));
+  EXPECT_FALSE(std::filesystem::exists(Root() / "d.bundle"));
+
+  remote.ClearRequests();
+  ASSERT_TRUE(Download(remote, m_Transfer->curHotUpdateCount()));
+  EXPECT_EQ(remote.Requests(), (std::vector<std::string>{"c.bundle", "d.bundle", "e.bundle"}));
+  EXPECT_EQ(m_Transfer->curHotUpdateCount(), 5);
+  for (const auto& [name, content] : files) {
+    EXPECT_EQ(morna_test::ReadAll(Root() / name), content) << name;
+  }
+}
+
 TEST_F(DownloadTest, JournalCountsFilesOfAnUpdateCutOffForTheSameVersion) {
   Publish(FiveFiles());
   RemoteFolder remote(m_Dir / "remote");
