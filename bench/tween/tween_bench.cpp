@@ -1,6 +1,7 @@
 // The tween engine's per-frame cost: N playing float tweens and N position tweens stepped once
 // per iteration, against a bare loop of lerp(ease(t)) over the same targets; the same at
-// 100,000 tweens; and starting and completing 10,000 tweens in one frame. Each reports the
+// 100,000 tweens; endless there-and-back sequences of two moves (the scene effects' kind);
+// and starting and completing 10,000 tweens in one frame. Each reports the
 // time per tween (per_tween, in seconds with an SI prefix) and the heap allocations per frame
 // (allocs_per_frame).
 #include <benchmark/benchmark.h>
@@ -141,6 +142,30 @@ void BM_PositionTweens(benchmark::State& state) {
   TweenEngine::ResetCurrent();
 }
 
+// ---- endless sequences ----
+
+// N endless sequences, each moving its own object there and back (0.5 s each way), so that the
+// frames cross loop ends and rewind the moves as a running game does.
+void BM_EndlessSequences(benchmark::State& state) {
+  TweenEngine::ResetCurrent();
+  const auto n = static_cast<std::size_t>(state.range(0));
+  Movers movers(n);
+  for (engine::Transform* t : movers.transforms) {
+    engine::tweens::Sequence()
+        .Append(engine::tweens::LocalMove(*t, {1, 2, 3}, 0.5f))
+        .Append(engine::tweens::LocalMove(*t, {0, 0, 0}, 0.5f))
+        .SetLoops(-1);
+  }
+  TweenEngine& tweens = TweenEngine::Current();
+  tweens.Update(kDt, kDt);  // warm-up: the sequences and their first moves start
+  const std::size_t before = morna_test::AllocationCount();
+  for (auto _ : state) {
+    tweens.Update(kDt, kDt);
+  }
+  Report(state, n, morna_test::AllocationCount() - before);
+  TweenEngine::ResetCurrent();
+}
+
 // ---- start and complete in one frame ----
 
 void BM_StartAndComplete(benchmark::State& state) {
@@ -169,6 +194,7 @@ BENCHMARK(BM_BareFloatLoop)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_FloatTweens)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_BarePositionLoop)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_PositionTweens)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_EndlessSequences)->Arg(10000);
 BENCHMARK(BM_StartAndComplete)->Arg(10000);
 
 }  // namespace

@@ -354,10 +354,7 @@ float TweenEngine::FullDuration(const TweenCore& c) const {
 bool TweenEngine::Begin(TweenCore& c) {
   c.started = true;
   if (c.type == TweenType::Tweener && !CaptureStart(c)) {
-    if (m_LogBehaviour == LogBehaviour::Verbose) {
-      log::Info("tween killed: its target was destroyed");
-    }
-    Kill(c, false);
+    KillLostTarget(c);
     return false;
   }
   return true;
@@ -412,10 +409,7 @@ void TweenEngine::Goto(TweenCore& c, float elapsed, bool toEnd) {
       t = 1.0f - t;
     }
     if (!Apply(c, Ease(c.ease, t, c.overshoot, c.period), loop)) {
-      if (m_LogBehaviour == LogBehaviour::Verbose) {
-        log::Info("tween killed: its target was destroyed");
-      }
-      Kill(c, false);
+      KillLostTarget(c);
       return;
     }
   }

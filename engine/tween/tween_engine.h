@@ -8,7 +8,7 @@
 // running included: a kill only marks the tween (its core goes back to the pool after the
 // step), tweens started during the step first move in the next frame. A callback that throws
 // is logged as one exception line and the step goes on. A tween whose target object has been
-// destroyed is killed quietly.
+// destroyed is killed quietly, and so is a sequence once every tween in it has lost its target.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +94,16 @@ class TweenEngine {
   bool Apply(Core& core, float e, int loop);
   // Reads the start values; false when the target is gone.
   bool CaptureStart(Core& core);
+  // Whether `core` has nothing left to drive: a tweener whose target is gone, or a sequence
+  // holding tweens every one of which has nothing left to drive. Value tweens, callbacks and
+  // intervals have no target to lose: a sequence made only of those never counts as gone.
+  bool TargetsGone(const Core& core) const;
+  // A tweener's target object is destroyed (false for value tweens, which have none).
+  static bool TargetLost(const Core& core);
+  // Kills a tween whose target is gone, and with it the outermost sequence around it that has
+  // nothing left to drive, so that an endless sequence ends with its targets (quietly, as the
+  // tween does: no completion or update callback runs).
+  void KillLostTarget(Core& core);
   bool ReadCurrent(Core& core, float out[4]);
   void WriteValue(Core& core, const float v[4]);
 

@@ -1,7 +1,9 @@
 // The sequence half of the engine: a sequence moves its children to their own times and runs
-// its callbacks as its time passes them, loop by loop.
+// its callbacks as its time passes them, loop by loop, and ends once its tweens have all lost
+// their targets.
 #include <algorithm>
 
+#include "engine/log/log.h"
 #include "engine/tween/tween_engine.h"
 
 namespace engine {
@@ -96,8 +98,38 @@ void TweenEngine::Rewind(TweenCore& c) {
     return;
   }
   if (!Apply(c, 0.0f, 0)) {
-    Kill(c, false);
+    KillLostTarget(c);
   }
+}
+
+bool TweenEngine::TargetsGone(const TweenCore& c) const {
+  if (c.type != TweenType::Sequence) {
+    return c.type == TweenType::Tweener && TargetLost(c);
+  }
+  bool anyTween = false;
+  for (const auto& item : c.x->items) {
+    if (item.child != nullptr) {
+      if (!TargetsGone(*item.child)) {
+        return false;
+      }
+      anyTween = true;
+    }
+  }
+  return anyTween;
+}
+
+void TweenEngine::KillLostTarget(TweenCore& c) {
+  // Killing the outermost sequence left with nothing to drive kills everything inside it, the
+  // tween that lost its target included; a sequence that still drives something keeps going.
+  TweenCore* gone = &c;
+  for (TweenCore* p = c.parent; p != nullptr && !p->killed && TargetsGone(*p); p = p->parent) {
+    gone = p;
+  }
+  if (m_LogBehaviour == LogBehaviour::Verbose) {
+    log::Info(gone == &c ? "tween killed: its target was destroyed"
+                         : "tween sequence killed: the targets of its tweens were destroyed");
+  }
+  Kill(*gone, false);
 }
 
 }  // namespace engine

@@ -295,8 +295,12 @@ bool TweenEngine::CaptureStart(TweenCore& c) {
   return true;
 }
 
+bool TweenEngine::TargetLost(const TweenCore& c) {
+  return !c.target.empty() && TargetOf<Object>(c) == nullptr;
+}
+
 bool TweenEngine::Apply(TweenCore& c, float e, int loop) {
-  if (c.target.slot != 0 && TargetOf<Object>(c) == nullptr) {
+  if (TargetLost(c)) {
     return false;
   }
   if (IsPath(c.property)) {

@@ -4,32 +4,20 @@
 // end with it).
 #pragma once
 
-#include <vector>
-
 #include "engine/base/component.h"
 #include "engine/math/vector3.h"
 #include "engine/tween/tween.h"
 
 namespace host {
 
-// The endless there-and-back tween sequences an effect component starts. The tween engine ends
-// a tween whose target is gone, but not an endless sequence around it, so the component ends
-// them with its object (KillAll in OnDestroy); otherwise each would step for the whole run.
-class EndlessSequences {
- public:
-  // Starts `there` then `back` (both linear), repeated from the start without end.
-  void Start(engine::Tween there, engine::Tween back);
-  void KillAll();
-
- private:
-  std::vector<engine::Tween> m_Sequences;
-};
+// Starts `there` then `back` (both linear) as one tween sequence repeated from the start
+// without end. The tween engine ends the sequence once its object is destroyed.
+void StartEndlessSequence(engine::Tween there, engine::Tween back);
 
 class CMoveAnimation : public engine::Component {
  public:
   void OnCreate() override;
   void OnEnable() override;
-  void OnDestroy() override { m_Sequences.KillAll(); }
   void Reflect(engine::Reflector& r) override;
 
   const engine::Vector3& originalPosition() const { return orignalPostion; }
@@ -39,7 +27,6 @@ class CMoveAnimation : public engine::Component {
 
  private:
   engine::Vector3 orignalPostion;
-  EndlessSequences m_Sequences;
 };
 
 }  // namespace host

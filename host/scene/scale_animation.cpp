@@ -9,8 +9,8 @@ namespace host {
 void CScaleAnimation::OnEnable() {
   const engine::Vector3 target(targetScale, targetScale, targetScale);
   const engine::Vector3 original(orignalScale, orignalScale, orignalScale);
-  m_Sequences.Start(engine::tweens::Scale(transform(), target, scaleSpeed),
-                    engine::tweens::Scale(transform(), original, scaleSpeed));
+  StartEndlessSequence(engine::tweens::Scale(transform(), target, scaleSpeed),
+                       engine::tweens::Scale(transform(), original, scaleSpeed));
 }
 
 void CScaleAnimation::Reflect(engine::Reflector& r) {

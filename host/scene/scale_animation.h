@@ -11,7 +11,6 @@ namespace host {
 class CScaleAnimation : public engine::Component {
  public:
   void OnEnable() override;
-  void OnDestroy() override { m_Sequences.KillAll(); }
   void Reflect(engine::Reflector& r) override;
 
   float scaleSpeed = 1.0f;
@@ -19,7 +18,6 @@ class CScaleAnimation : public engine::Component {
 
  private:
   float orignalScale = 1.0f;
-  EndlessSequences m_Sequences;
 };
 
 }  // namespace host
