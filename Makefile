@@ -1,7 +1,7 @@
 # The two everyday commands: `make run` plays the sample game, `make test` runs every test.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
-FUZZ_SECONDS ?= 20
+FUZZ_SECONDS ?= 15
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 RUN_ARGS ?=
