@@ -94,7 +94,9 @@ local function spawn(state)
   if not state.bound[tile.instanceId] then
     state.bound[tile.instanceId] = true
     ui.onClick(tile, nil, function()
-      tap(board.current, tile)
+      if board.current then
+        tap(board.current, tile)
+      end
     end)
   end
   -- Untapped, the tile vanishes after its lifetime (a later spawn of the same object replaces
