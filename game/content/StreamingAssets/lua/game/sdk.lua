@@ -21,6 +21,7 @@ function sdk.start()
   CFirebaseSDK.InitSDK()
   CAppsFlyerSDK.InitSDK()
   CMaxAdSDK.InitSDK({ this = adListener })
+  CNativeBridgeSDK.InitSDK()
   CVeltrixLoginSDK.InitSDK({}, function(_, message)
     sdk.loginAnswer = message
     print("platform login answered")
