@@ -1,5 +1,6 @@
 // `make run`'s demo: the sample game against its prepared hot update on a local server. The
-// first start downloads the update and plays the updated game; the second downloads nothing.
+// first start downloads the update (the release notes, the level pack, the shop's and the
+// common bundle) and plays the updated game; the second downloads nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +25,7 @@ TEST(DemoTest, TheFirstStartDownloadsTheUpdateAndTheSecondDoesNot) {
   EXPECT_NE(first.errors.find("info: resources 1.2.0.5: downloaded by the hot update\n"),
             std::string::npos)
       << first.errors;
-  EXPECT_NE(first.errors.find("files downloaded: 2, script errors: 0"), std::string::npos)
+  EXPECT_NE(first.errors.find("files downloaded: 4, script errors: 0"), std::string::npos)
       << first.errors;
 
   const auto second = RunProcess(command);

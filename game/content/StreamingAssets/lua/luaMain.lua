@@ -1,6 +1,5 @@
 -- The sample game's main module. The host requires it once the resources are ready, takes the
--- global luaMain and calls its functions every frame.
-
+-- global luaMain and calls its functions every frame. The game itself is in game/*.lua.
 configMgr = {
   texts = { [1] = "morna sample" },
 }
@@ -29,15 +28,14 @@ function luaMain:init()
   end
   local hud = resources:LoadGameObject("ui_main", "hud")
   if hud then
-    self.hud = engine.Instantiate(hud)
+    self.hud = engine.Instantiate(hud, engine.SceneObject.Find("Canvas").transform)
     print("the hud has " .. self.hud.transform.childCount .. " children")
   end
   -- Two typed loads took two references; the clone lives on without the bundle.
   resources:UnloadAssetBundle("ui_main")
   resources:UnloadAssetBundle("ui_main")
-  -- The theme loops from the bundle music_theme; clicks and pops come from sound_click and
-  -- sound_pop (the pop placed to the listener's right).
-  CAudioMgr.Instance:PlayMusic("theme", true)
+  self.app = require("game/app")
+  self.app.start(self.hud)
 end
 
 function luaMain:onUpdate()
@@ -45,17 +43,23 @@ function luaMain:onUpdate()
   if self.frames == 10 and not engine.Bundle.FindLoaded("ui_main") then
     print("ui_main was unloaded; the hud is still " .. self.hud.name)
   end
-  local audio = CAudioMgr.Instance
-  if self.frames % 25 == 0 then
-    audio:PlaySound("click", false, false)
-  end
-  if self.frames % 40 == 0 then
-    audio:PlaySound3D("pop", engine.Vector3.new(3, 0, 0), 1, 20, false, false)
+  if self.app then
+    self.app.update()
   end
 end
 
 function luaMain:onCoUpdate() end
 function luaMain:onFixedUpdate() end
 function luaMain:onLateUpdate() end
-function luaMain:onBackButtonClick() end
-function luaMain:onApplicationFocus(focus) end
+
+function luaMain:onBackButtonClick()
+  if self.app then
+    self.app.back()
+  end
+end
+
+function luaMain:onApplicationFocus(focus)
+  if self.app then
+    self.app.focus(focus)
+  end
+end
