@@ -4,6 +4,10 @@
 #include <utility>
 
 #include "engine/base/scene_object.h"
+#include "engine/input/input.h"
+#include "engine/loop/runtime.h"
+#include "engine/native/java_bridge.h"
+#include "engine/native/java_simulator.h"
 #include "host/core/host_context.h"
 #include "host/util/utility.h"
 
@@ -76,8 +80,26 @@ void CNativeBridgeSDK::OnKeyDownEvent() {
   }
 }
 
+namespace {
+
+// On a desktop the simulated Java side plays the device's part: the Escape key (or a window's
+// back key, which arrives as Escape) is the back key, reported as the Java side does, by a
+// message to the receiver that reaches it at the start of the next frame.
+void ForwardDesktopBackKey() {
+  if (engine::Input::GetKeyDown("escape")) {
+    engine::native::SendFromJava(std::string(CNativeBridgeSDK::kReceiverName), "OnKeyDownEvent",
+                                 "");
+  }
+}
+
+}  // namespace
+
 void CNativeBridgeSDK::OnCreate() {
   RegisterMessage("OnKeyDownEvent", [this](const std::string&) { OnKeyDownEvent(); });
+  if (dynamic_cast<engine::native::JavaSimulator*>(&engine::native::CurrentJavaBackend()) !=
+      nullptr) {
+    engine::Runtime::EnsureHook(engine::FramePhase::AfterUpdate, &ForwardDesktopBackKey);
+  }
 }
 
 void SetBackButtonHandler(std::function<void()> handler) {

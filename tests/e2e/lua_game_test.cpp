@@ -303,3 +303,40 @@ function luaMain:onLateUpdate() end
 }
 
 }  // namespace
+
+namespace {
+
+// On a desktop the Escape key is the device's back key: with the native bridge's receiver made,
+// it reaches luaMain:onBackButtonClick in the next frame, once per press; before the bridge
+// exists it reaches nothing, as on a device.
+TEST_F(LuaGameTest, EscapeIsTheBackKeyOnceTheNativeBridgeIsUp) {
+  WriteMain(R"(
+configMgr = {}
+luaMain = {}
+function luaMain:init() end
+function luaMain:onUpdate()
+  if engine.Time.frameCount == 5 then CNativeBridgeSDK.InitSDK() end
+end
+function luaMain:onBackButtonClick() print("back in frame " .. engine.Time.frameCount) end
+function luaMain:onCoUpdate() end
+function luaMain:onFixedUpdate() end
+function luaMain:onLateUpdate() end
+)");
+  std::ofstream(root_ / "keys.json") << R"({"events": [{"frame": 3, "type": "key", "key": "escape"},
+      {"frame": 8, "type": "key", "key": "escape"}, {"frame": 12, "type": "keyDown", "key": "escape"},
+      {"frame": 15, "type": "keyUp", "key": "escape"}]})";
+  auto result =
+      Run("--dt 0.02 --fast --frames 20 --input " + ShellQuote((root_ / "keys.json").string()));
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  const auto info = InfoLinesWithoutExceptions(result.errors);
+  std::vector<std::string> backs;
+  for (const auto& line : info) {
+    if (line.starts_with("info: back in frame ")) {
+      backs.push_back(line);
+    }
+  }
+  EXPECT_EQ(backs, (std::vector<std::string>{"info: back in frame 9", "info: back in frame 13"}))
+      << result.errors;
+}
+
+}  // namespace

@@ -43,9 +43,6 @@ function luaMain:onUpdate()
   if self.frames == 10 and not engine.Bundle.FindLoaded("ui_main") then
     print("ui_main was unloaded; the hud is still " .. self.hud.name)
   end
-  if self.app then
-    self.app.update()
-  end
 end
 
 function luaMain:onCoUpdate() end

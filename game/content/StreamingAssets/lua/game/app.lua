@@ -64,14 +64,6 @@ function app.back()
   end
 end
 
--- Every frame. On a desktop the Escape key stands in for the device's back key, which a
--- device's Java side reports through CNativeBridgeSDK.
-function app.update()
-  if not engine.Application.isMobilePlatform and engine.Input.GetKeyDown("escape") then
-    app.back()
-  end
-end
-
 function app.focus(focus)
   local audio = CAudioMgr.Instance
   if focus then
