@@ -38,10 +38,13 @@ void AddMembers(Node& table, const ClassInfo& c) {
         table.fields[m.name];
         break;
       case MemberKind::StaticProperty: {
-        // Its value may be an object (Instance) whose members are not listed here.
+        // Its value may be an object (Instance) whose members are not listed here, some of
+        // them writable (`CAudioMgr.Instance.musicSwitch = false`): luacheck cannot tell a
+        // read-only value with writable fields from a writable one, so such a value counts as
+        // writable (assigning the property itself is still refused at run time).
         Node& value = table.fields[m.name];
         value.anyFields = true;
-        value.writable = !m.readOnly;
+        value.writable = true;
         break;
       }
       case MemberKind::Constant:
