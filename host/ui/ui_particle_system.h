@@ -16,6 +16,7 @@
 #include "engine/base/ref.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector4.h"
+#include "engine/render/particle_sheet_sampler.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_mesh_source.h"
@@ -53,7 +54,7 @@ class CUIParticleSystem : public engine::Graphic, public engine::UiMeshSource {
   void OnPopulateMesh(engine::VertexHelper& vh) override;
 
  private:
-  void TakeSheetLayout();
+  void TakeSheetLayout(const engine::ParticleSheetSampler& sheet);
   void HideRenderer();
 
   std::shared_ptr<engine::Texture> m_ParticleTexture;
@@ -63,7 +64,6 @@ class CUIParticleSystem : public engine::Graphic, public engine::UiMeshSource {
   engine::Ref<engine::ParticleSystemRenderer> m_Renderer;
   engine::Vector4 m_Uv{0.0f, 0.0f, 0.0f, 0.0f};
   int m_SheetFrames = 0;
-  int m_SheetTilesX = 1;
   engine::Vector2 m_SheetFrameSize{0.0f, 0.0f};
 };
 
