@@ -71,18 +71,14 @@ class ParticleSheetSampler {
       return k[m_KeyCount - 1].value;
     }
     // Here there are at least two keys and t lies strictly inside them.
-    std::size_t i = m_Segment;
-    if (!(m_Sorted && k[i].time <= t && t < k[i + 1].time)) {
-      i = static_cast<std::size_t>(
-          std::upper_bound(k, k + m_KeyCount, t,
-                           [](float x, const CurveKey& key) { return x < key.time; }) -
-          k - 1);
-      m_Segment = i;
+    if (!(m_Sorted && m_SegmentStart <= t && t < m_SegmentEnd)) {
+      return FindSegment(t);
     }
-    const CurveKey& a = k[i];
-    const CurveKey& b = k[i + 1];
-    const float span = b.time - a.time;
-    return span > 0.0f ? a.value + (b.value - a.value) * ((t - a.time) / span) : b.value;
+    // Within a cached segment the span is positive. A division by a power of two is the
+    // multiplication by its reciprocal, to the bit; the default curve (0 to 1) has span 1.
+    const float along = t - m_SegmentStart;
+    const float f = m_SpanReciprocal != 0.0f ? along * m_SpanReciprocal : along / m_Span;
+    return m_SegmentValue + m_SegmentRise * f;
   }
 
  private:
@@ -101,12 +97,21 @@ class ParticleSheetSampler {
   // NaN fails both comparisons and ends as 0.
   static float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
+  // Searches the segment of t (strictly inside the keys), keeps it for the next look-up when
+  // it has a positive span, and gives the curve there.
+  float FindSegment(float t);
+
   const CurveKey* m_Keys = nullptr;
   std::size_t m_KeyCount = 0;
-  // The segment the last look-up used; only trusted when the keys are in time order (the
-  // search of an unordered list is what decides there).
-  std::size_t m_Segment = 0;
+  // The segment the last look-up used (none yet: an empty range); only trusted when the keys
+  // are in time order (the search of an unordered list is what decides there).
   bool m_Sorted = true;
+  float m_SegmentStart = 0.0f;
+  float m_SegmentEnd = 0.0f;
+  float m_SegmentValue = 0.0f;
+  float m_SegmentRise = 0.0f;  // end value - start value
+  float m_Span = 1.0f;
+  float m_SpanReciprocal = 0.0f;  // 1 / span when the span is a power of two, else 0
   bool m_SingleRow = false;
   int m_Frames = 0;
   int m_TilesX = 1;

@@ -12,6 +12,7 @@
 #include "engine/base/scene_object.h"
 #include "engine/loop/time.h"
 #include "engine/math/matrix4x4.h"
+#include "engine/render/particle_sheet_sampler.h"
 #include "engine/ui/canvas.h"
 
 namespace host {

@@ -16,10 +16,13 @@
 #include "engine/base/ref.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector4.h"
-#include "engine/render/particle_sheet_sampler.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_mesh_source.h"
+
+namespace engine {
+class ParticleSheetSampler;
+}  // namespace engine
 
 namespace host {
 
