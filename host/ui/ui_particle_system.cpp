@@ -1,9 +1,7 @@
 #include "host/ui/ui_particle_system.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <span>
 
 #include "engine/assets/asset_field.h"
@@ -34,11 +32,10 @@ engine::Vector4 OuterUv(const engine::Sprite& sprite) {
   return {r.x / w, 1.0f - (r.y + r.height) / h, (r.x + r.width) / w, 1.0f - r.y / h};
 }
 
-// The colour as the particle's 8-bit channels give it. Written without branches (max and
-// min of floats are single instructions), as the graphic does it for every particle.
+// The colour as the particle's 8-bit channels give it (inlined: it runs for every particle).
 [[gnu::always_inline]] inline engine::Color Quantized(engine::Color c) {
   const auto byte = [](float v) {
-    // max(0, v) takes 0 for NaN; the channel ends within [0, 1].
+    // NaN fails both comparisons and ends as 0.
     const float clamped = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
     return static_cast<float>(static_cast<int>(clamped * 255.0f + 0.5f)) * (1.0f / 255.0f);
   };
@@ -47,9 +44,7 @@ engine::Vector4 OuterUv(const engine::Sprite& sprite) {
 
 // sin and cos of a = -degrees * pi / 180. The angle is brought into [-45, 45] degrees around
 // the nearest quarter turn and the two short series there are exact to float precision, so a
-// quarter turn gives exact 0 and 1 (a library sincos costs more than the rest of a quad). The
-// quarter turn picks and negates the two series without a branch: particles turn every way,
-// and a jump on the quarter would be mispredicted for most of them.
+// quarter turn gives exact 0 and 1 (a library sincos costs more than the rest of a quad).
 [[gnu::always_inline]] inline void SinCosOfTurn(float degrees, float& sinA, float& cosA) {
   if (degrees == 0.0f) {
     sinA = 0.0f;
@@ -67,7 +62,7 @@ engine::Vector4 OuterUv(const engine::Sprite& sprite) {
   const float q = a * (1.0f / 90.0f);
   const int whole = static_cast<int>(q + std::copysign(0.5f, q));
   const float turns = static_cast<float>(whole);
-  const auto quarter = static_cast<std::uint32_t>(whole) & 3u;
+  const int quarter = whole & 3;
   const float x = (a - turns * 90.0f) * (3.14159265358979323846f / 180.0f);
   // Evaluated in pairs of powers (Estrin's scheme) rather than one long chain, so that the
   // multiplications of one particle overlap.
@@ -78,8 +73,6 @@ engine::Vector4 OuterUv(const engine::Sprite& sprite) {
                        x8 * 2.7557319e-6f);
   const float c =
       (1.0f - 0.5f * x2) + x4 * (4.1666667e-2f - 1.3888889e-3f * x2) + x8 * 2.4801587e-5f;
-  // Quarter 0: (s, c); 1: (c, -s); 2: (-s, -c); 3: (-c, s). Odd quarters swap the two, sin is
-  // negative in quarters 2 and 3, cos in quarters 1 and 2; a negation flips the sign bit.
   switch (quarter) {
     case 0:
       sinA = s;
