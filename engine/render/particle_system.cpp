@@ -11,6 +11,7 @@
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
 #include "engine/loop/time.h"
+#include "engine/render/particle_sheet_sampler.h"
 
 namespace engine {
 namespace {
@@ -139,26 +140,7 @@ int ParticleSystem::GetParticles(std::span<Particle> out) const {
 }
 
 int ParticleSystem::TextureSheetFrame(const Particle& p) const {
-  const ParticleTextureSheetAnimationModule& sheet = m_TextureSheet;
-  const int tilesX = std::clamp(sheet.numTilesX, 1, ParticleTextureSheetAnimationModule::kMaxTiles);
-  const int tilesY = std::clamp(sheet.numTilesY, 1, ParticleTextureSheetAnimationModule::kMaxTiles);
-  if (!sheet.enabled) {
-    return 0;
-  }
-  const int frames = tilesX * tilesY;
-  float q = p.normalizedAge() * sheet.cycleCount;
-  q = std::isfinite(q) ? q - std::floor(q) : 0.0f;
-  const float v = std::clamp(sheet.frameOverTime.Evaluate(q), 0.0f, 1.0f);
-  int frame = 0;
-  if (sheet.animation == TextureSheetAnimationType::SingleRow) {
-    const int row = std::clamp(sheet.rowIndex, 0, tilesY - 1);
-    frame = std::min(static_cast<int>(v * static_cast<float>(tilesX)), tilesX - 1) + row * tilesX;
-  } else {
-    frame = static_cast<int>(v * static_cast<float>(frames));
-  }
-  // v is at most 1, so the frame is at most `frames` (the end of the last one, which wraps to
-  // the first).
-  return frame < frames ? frame : 0;
+  return ParticleSheetSampler(m_TextureSheet).Frame(p.normalizedAge());
 }
 
 void ParticleSystem::AdvanceAll() {

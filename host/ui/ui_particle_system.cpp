@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine/assets/asset_field.h"
 #include "engine/assets/material.h"
 #include "engine/base/reflector.h"
 #include "engine/base/scene_object.h"
 #include "engine/loop/time.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/render/particle_sheet_sampler.h"
 #include "engine/ui/canvas.h"
 
 namespace host {
@@ -29,8 +32,8 @@ engine::Vector4 OuterUv(const engine::Sprite& sprite) {
   return {r.x / w, 1.0f - (r.y + r.height) / h, (r.x + r.width) / w, 1.0f - r.y / h};
 }
 
-// The colour as the particle's 8-bit channels give it.
-engine::Color Quantized(engine::Color c) {
+// The colour as the particle's 8-bit channels give it (inlined: it runs for every particle).
+[[gnu::always_inline]] inline engine::Color Quantized(engine::Color c) {
   const auto byte = [](float v) {
     // NaN fails both comparisons and ends as 0.
     const float clamped = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
@@ -42,7 +45,7 @@ engine::Color Quantized(engine::Color c) {
 // sin and cos of a = -degrees * pi / 180. The angle is brought into [-45, 45] degrees around
 // the nearest quarter turn and the two short series there are exact to float precision, so a
 // quarter turn gives exact 0 and 1 (a library sincos costs more than the rest of a quad).
-void SinCosOfTurn(float degrees, float& sinA, float& cosA) {
+[[gnu::always_inline]] inline void SinCosOfTurn(float degrees, float& sinA, float& cosA) {
   if (degrees == 0.0f) {
     sinA = 0.0f;
     cosA = 1.0f;
@@ -57,7 +60,7 @@ void SinCosOfTurn(float degrees, float& sinA, float& cosA) {
   const float a = -degrees;
   // Rounded to the nearest quarter turn by hand: the library's rounding is a call here.
   const float q = a * (1.0f / 90.0f);
-  const int whole = static_cast<int>(q + (q >= 0.0f ? 0.5f : -0.5f));
+  const int whole = static_cast<int>(q + std::copysign(0.5f, q));
   const float turns = static_cast<float>(whole);
   const int quarter = whole & 3;
   const float x = (a - turns * 90.0f) * (3.14159265358979323846f / 180.0f);
@@ -87,6 +90,91 @@ void SinCosOfTurn(float degrees, float& sinA, float& cosA) {
       sinA = -c;
       cosA = s;
       break;
+  }
+}
+
+// What one rebuild holds the same for every particle of the system.
+struct QuadSettings {
+  const engine::Matrix4x4* worldToLocal = nullptr;  // world-space particles only
+  bool divideByCanvasScale = false;                 // shape scaling under a canvas scale
+  float canvasScale = 1.0f;
+  float reach = 2.0f;  // stretched quads: 2 × the renderer's length scale
+  engine::Vector4 uv;  // the rectangle without a texture-sheet animation
+};
+
+// Writes the quads of `particles` from `quad` on. The space, the render mode and whether a
+// sheet animation runs are the same for the whole system, so each combination gets a loop of
+// its own without a test of them per particle.
+template <bool kBillboard, bool kWorld, bool kSheet>
+void WriteQuads(std::span<const engine::Particle> particles, const QuadSettings& settings,
+                engine::ParticleSheetSampler& sheet, engine::UIVertex* quad) {
+  const engine::Vector2 frameSize = sheet.frameSize();
+  for (const engine::Particle& particle : particles) {
+    engine::Vector3 p;
+    if constexpr (kWorld) {
+      p = settings.worldToLocal->MultiplyPoint3x4(particle.position);
+    } else {
+      p = particle.position;
+    }
+    if (settings.divideByCanvasScale) {
+      p.x /= settings.canvasScale;
+      p.y /= settings.canvasScale;
+    }
+    p.z = 0.0f;
+    const engine::Color color = Quantized(particle.color);
+
+    engine::Vector4 uv = settings.uv;
+    if constexpr (kSheet) {
+      int column = 0;
+      int row = 0;
+      sheet.Cell(sheet.Frame(particle.normalizedAge()), column, row);
+      uv.x = frameSize.x * static_cast<float>(column);
+      uv.z = uv.x + frameSize.x;
+      uv.y = frameSize.y * static_cast<float>(row);
+      uv.w = uv.y + frameSize.y;
+    }
+
+    // A is the half-size along the particle's turned x axis, B along its turned y axis (a
+    // quarter turn further: cos(a + pi/2) = -sin a, sin(a + pi/2) = cos a).
+    const float h = particle.size * kHalf;
+    float sinA = 0.0f;
+    float cosA = 1.0f;
+    SinCosOfTurn(particle.rotation, sinA, cosA);
+    const engine::Vector3 A{h * cosA, h * sinA, 0.0f};
+    const engine::Vector3 B{-h * sinA, h * cosA, 0.0f};
+    if constexpr (kBillboard) {
+      quad[0].position = p - A - B;
+      quad[1].position = p - A + B;
+      quad[2].position = p + A + B;
+      quad[3].position = p + A - B;
+    } else {
+      const engine::Vector3 reach = B * settings.reach;
+      quad[0].position = p - A;
+      quad[1].position = p - A + reach;
+      quad[2].position = p + A + reach;
+      quad[3].position = p + A;
+    }
+    quad[0].uv = {uv.x, uv.y};
+    quad[1].uv = {uv.x, uv.w};
+    quad[2].uv = {uv.z, uv.w};
+    quad[3].uv = {uv.z, uv.y};
+    for (int i = 0; i < 4; ++i) {
+      quad[i].color = color;
+    }
+    quad += 4;
+  }
+}
+
+template <bool kBillboard>
+void WriteQuadsIn(bool world, bool sheetRuns, std::span<const engine::Particle> particles,
+                  const QuadSettings& settings, engine::ParticleSheetSampler& sheet,
+                  engine::UIVertex* quads) {
+  if (world) {
+    sheetRuns ? WriteQuads<kBillboard, true, true>(particles, settings, sheet, quads)
+              : WriteQuads<kBillboard, true, false>(particles, settings, sheet, quads);
+  } else {
+    sheetRuns ? WriteQuads<kBillboard, false, true>(particles, settings, sheet, quads)
+              : WriteQuads<kBillboard, false, false>(particles, settings, sheet, quads);
   }
 }
 
@@ -134,24 +222,13 @@ bool CUIParticleSystem::Initialize() {
   } else if (m_ParticleSprite) {
     m_Uv = OuterUv(*m_ParticleSprite);
   }
-  TakeSheetLayout();
+  TakeSheetLayout(engine::ParticleSheetSampler(m_ParticleSystem->textureSheetAnimation()));
   return true;
 }
 
-void CUIParticleSystem::TakeSheetLayout() {
-  m_SheetFrames = 0;
-  m_SheetTilesX = 1;
-  m_SheetFrameSize = {0.0f, 0.0f};
-  const auto& sheet = m_ParticleSystem->textureSheetAnimation();
-  if (sheet.enabled) {
-    const int x =
-        std::clamp(sheet.numTilesX, 1, engine::ParticleTextureSheetAnimationModule::kMaxTiles);
-    const int y =
-        std::clamp(sheet.numTilesY, 1, engine::ParticleTextureSheetAnimationModule::kMaxTiles);
-    m_SheetFrames = x * y;
-    m_SheetTilesX = x;
-    m_SheetFrameSize = {1.0f / static_cast<float>(x), 1.0f / static_cast<float>(y)};
-  }
+void CUIParticleSystem::TakeSheetLayout(const engine::ParticleSheetSampler& sheet) {
+  m_SheetFrames = sheet.frames();
+  m_SheetFrameSize = sheet.frameSize();
 }
 
 std::shared_ptr<engine::Texture> CUIParticleSystem::mainTexture() const {
@@ -201,69 +278,33 @@ void CUIParticleSystem::OnPopulateMesh(engine::VertexHelper& vh) {
   if (particles.empty()) {
     return;
   }
-  TakeSheetLayout();
+  engine::ParticleSheetSampler sheet(ps->textureSheetAnimation());
+  TakeSheetLayout(sheet);
   const auto& main = ps->main();
-  const bool local = main.simulationSpace != engine::ParticleSimulationSpace::World;
-  const bool shapeScaling = main.scalingMode == engine::ParticleScalingMode::Shape;
-  const engine::Canvas* canvas = shapeScaling ? this->canvas() : nullptr;
-  const float canvasScale = canvas != nullptr ? canvas->scaleFactor() : 1.0f;
   const engine::ParticleSystemRenderer* renderer = m_Renderer.get();
-  const bool billboard =
-      renderer == nullptr || renderer->renderMode() == engine::ParticleRenderMode::Billboard;
+  QuadSettings settings;
+  if (main.simulationSpace == engine::ParticleSimulationSpace::World) {
+    settings.worldToLocal = &transform().worldToLocalMatrix();
+  }
+  if (main.scalingMode == engine::ParticleScalingMode::Shape) {
+    const engine::Canvas* canvas = this->canvas();
+    const float scale = canvas != nullptr ? canvas->scaleFactor() : 1.0f;
+    settings.canvasScale = scale;
+    settings.divideByCanvasScale = scale != 0.0f;
+  }
   const float length = renderer != nullptr ? renderer->lengthScale() : 1.0f;
-  const engine::Transform& own = transform();
+  settings.reach = 2.0f * length;
+  settings.uv = m_Uv;
 
   // One quad per particle, in buffer order, written in place.
-  engine::UIVertex* quad = vh.AddQuads(static_cast<int>(particles.size())).data();
-  for (const engine::Particle& particle : particles) {
-    engine::Vector3 p = local ? particle.position : own.InverseTransformPoint(particle.position);
-    if (shapeScaling && canvasScale != 0.0f) {
-      p.x /= canvasScale;
-      p.y /= canvasScale;
-    }
-    p.z = 0.0f;
-    const engine::Color color = Quantized(particle.color);
-
-    engine::Vector4 uv = m_Uv;
-    if (m_SheetFrames > 0) {
-      // The frame is within the sheet already (the layout was just taken from the system).
-      const int f = ps->TextureSheetFrame(particle);
-      const int row = f / m_SheetTilesX;
-      const int column = f - row * m_SheetTilesX;
-      uv.x = m_SheetFrameSize.x * static_cast<float>(column);
-      uv.z = uv.x + m_SheetFrameSize.x;
-      uv.y = m_SheetFrameSize.y * static_cast<float>(row);
-      uv.w = uv.y + m_SheetFrameSize.y;
-    }
-
-    // A is the half-size along the particle's turned x axis, B along its turned y axis (a
-    // quarter turn further: cos(a + pi/2) = -sin a, sin(a + pi/2) = cos a).
-    const float h = particle.size * kHalf;
-    float sinA = 0.0f;
-    float cosA = 1.0f;
-    SinCosOfTurn(particle.rotation, sinA, cosA);
-    const engine::Vector3 A{h * cosA, h * sinA, 0.0f};
-    const engine::Vector3 B{-h * sinA, h * cosA, 0.0f};
-    if (billboard) {
-      quad[0].position = p - A - B;
-      quad[1].position = p - A + B;
-      quad[2].position = p + A + B;
-      quad[3].position = p + A - B;
-    } else {
-      const engine::Vector3 reach = B * (2.0f * length);
-      quad[0].position = p - A;
-      quad[1].position = p - A + reach;
-      quad[2].position = p + A + reach;
-      quad[3].position = p + A;
-    }
-    quad[0].uv = {uv.x, uv.y};
-    quad[1].uv = {uv.x, uv.w};
-    quad[2].uv = {uv.z, uv.w};
-    quad[3].uv = {uv.z, uv.y};
-    for (int i = 0; i < 4; ++i) {
-      quad[i].color = color;
-    }
-    quad += 4;
+  engine::UIVertex* quads = vh.AddQuads(static_cast<int>(particles.size())).data();
+  const bool billboard =
+      renderer == nullptr || renderer->renderMode() == engine::ParticleRenderMode::Billboard;
+  const bool world = settings.worldToLocal != nullptr;
+  if (billboard) {
+    WriteQuadsIn<true>(world, sheet.enabled(), particles, settings, sheet, quads);
+  } else {
+    WriteQuadsIn<false>(world, sheet.enabled(), particles, settings, sheet, quads);
   }
 }
 

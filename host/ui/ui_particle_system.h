@@ -20,6 +20,10 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_mesh_source.h"
 
+namespace engine {
+class ParticleSheetSampler;
+}  // namespace engine
+
 namespace host {
 
 // The built-in shader that draws nothing, given to a particle renderer the UI draws for.
@@ -53,7 +57,7 @@ class CUIParticleSystem : public engine::Graphic, public engine::UiMeshSource {
   void OnPopulateMesh(engine::VertexHelper& vh) override;
 
  private:
-  void TakeSheetLayout();
+  void TakeSheetLayout(const engine::ParticleSheetSampler& sheet);
   void HideRenderer();
 
   std::shared_ptr<engine::Texture> m_ParticleTexture;
@@ -63,7 +67,6 @@ class CUIParticleSystem : public engine::Graphic, public engine::UiMeshSource {
   engine::Ref<engine::ParticleSystemRenderer> m_Renderer;
   engine::Vector4 m_Uv{0.0f, 0.0f, 0.0f, 0.0f};
   int m_SheetFrames = 0;
-  int m_SheetTilesX = 1;
   engine::Vector2 m_SheetFrameSize{0.0f, 0.0f};
 };
 
