@@ -157,6 +157,29 @@ TEST_F(WindowRunTest, AMissingFontIsOneErrorAndTheRunGoesOn) {
   EXPECT_TRUE(button.r > 200 && button.g < 30) << button;
 }
 
+// The dynamic loader's own log (LD_DEBUG=files) names every library the process maps: a run
+// that draws nothing maps no window, font or display library at all, and a screenshot run
+// loads SDL2 and SDL2_ttf on its own (dynamically, not as libraries morna was linked with).
+TEST_F(WindowRunTest, OnlyARunThatDrawsLoadsTheWindowLibraries) {
+  auto headless = RunProcess("LD_DEBUG=files " + Command("--frames 5"));
+  ASSERT_EQ(headless.exitCode, 0) << headless.errors;
+  ASSERT_NE(headless.errors.find("file="), std::string::npos) << "no loader log";
+  for (const char* library : {"libSDL2", "libfreetype", "libharfbuzz", "libX11"}) {
+    EXPECT_EQ(headless.errors.find(library), std::string::npos) << library;
+  }
+  auto drawing =
+      RunProcess("LD_DEBUG=files " + Command("--frames 5 --screenshot " + Path("d.png")));
+  ASSERT_EQ(drawing.exitCode, 0) << drawing.errors;
+  EXPECT_TRUE(std::filesystem::exists(root_ / "d.png"));
+  for (const char* library : {"file=libSDL2-2.0.so.0", "file=libSDL2_ttf-2.0.so.0"}) {
+    const std::size_t at = drawing.errors.find(library);
+    ASSERT_NE(at, std::string::npos) << library;
+    const std::size_t end = drawing.errors.find('\n', at);
+    EXPECT_NE(drawing.errors.substr(at, end - at).find("dynamically loaded"), std::string::npos)
+        << drawing.errors.substr(at, end - at);
+  }
+}
+
 TEST_F(WindowRunTest, ConsoleOpenedAfterAnErrorShowsTheEntryInRed) {
   std::ofstream(root_ / "game" / "main.json") << R"({"objects": [
     {"name": "Main", "components": [{"type": "CMain"}, {"type": "CFrameworkAutoStart"}]},
