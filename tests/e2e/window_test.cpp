@@ -180,6 +180,28 @@ TEST_F(WindowRunTest, OnlyARunThatDrawsLoadsTheWindowLibraries) {
   }
 }
 
+// A library that cannot be loaded (here the real file hidden behind an empty one, in a private
+// mount namespace) stops a drawing run at start with one error line, before any frame.
+TEST_F(WindowRunTest, AMissingWindowLibraryIsOneErrorAtStart) {
+  if (std::system("unshare -r -m true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no private mount namespaces here";
+  }
+  for (const char* soname : {"libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0"}) {
+    SCOPED_TRACE(soname);
+    const std::string hide = std::string("lib=$(readlink -f /usr/lib/x86_64-linux-gnu/") + soname +
+                             ") && mount --bind /dev/null \"$lib\" && ";
+    auto result =
+        RunProcess("unshare -r -m sh -c " +
+                   ShellQuote(hide + Command("--frames 3 --screenshot " + Path("x.png"))));
+    EXPECT_NE(result.exitCode, 0) << result.errors;
+    const std::size_t at = result.errors.find(std::string("error: cannot draw"));
+    ASSERT_NE(at, std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find(soname, at), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find("error: ", at + 1), std::string::npos) << result.errors;
+    EXPECT_FALSE(std::filesystem::exists(root_ / "x.png"));
+  }
+}
+
 TEST_F(WindowRunTest, ConsoleOpenedAfterAnErrorShowsTheEntryInRed) {
   std::ofstream(root_ / "game" / "main.json") << R"({"objects": [
     {"name": "Main", "components": [{"type": "CMain"}, {"type": "CFrameworkAutoStart"}]},
