@@ -3,8 +3,8 @@
 // The "uploads" counter is the number of texture uploads over the whole run: one per texture.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "engine/base/base.h"
 #include "engine/context/context.h"
 #include "engine/loop/runtime.h"
+#include "engine/sdl/sdl_library.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
@@ -49,24 +50,34 @@ Text& Label(Transform& parent, const char* name, Vector2 size, Vector2 position,
   return t;
 }
 
+const SdlLibrary& Sdl() {
+  const Result<const SdlLibrary*> sdl = SdlLibrary::Get();
+  if (!sdl) {
+    std::fprintf(stderr, "%s\n", sdl.error().c_str());
+    std::exit(1);
+  }
+  return **sdl;
+}
+
 // A software renderer into a 1280×720 surface, with the CJK font when it is installed.
 struct Target {
-  Target() {
+  Target() : sdl(Sdl()) {
     Application::setScreenSize(kWidth, kHeight);
-    surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, kTextureFormat);
-    renderer = SDL_CreateSoftwareRenderer(surface);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    surface = sdl.CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, kTextureFormat);
+    renderer = sdl.CreateSoftwareRenderer(surface);
+    sdl.SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     fonts = std::make_shared<FontLibrary>(kDefaultFontFile);
     if (fonts->Open()) {
       SetTextMetrics(fonts);
     }
-    painter = std::make_unique<Painter>(renderer, kWidth, kHeight, fonts.get());
+    painter = std::make_unique<Painter>(sdl, renderer, kWidth, kHeight, fonts.get());
   }
   ~Target() {
     painter.reset();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    sdl.DestroyRenderer(renderer);
+    sdl.FreeSurface(surface);
   }
+  const SdlLibrary& sdl;
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::shared_ptr<FontLibrary> fonts;

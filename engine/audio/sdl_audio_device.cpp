@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/audio/mixer.h"
-#include "engine/audio/sdl_library.h"
+#include "engine/sdl/sdl_library.h"
 
 namespace engine {
 

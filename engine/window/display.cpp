@@ -11,6 +11,8 @@
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
+#include "engine/sdl/sdl_library.h"
+#include "engine/sdl/ttf_library.h"
 #include "engine/ui/text_metrics.h"
 #include "engine/window/font_library.h"
 #include "engine/window/painter.h"
@@ -23,7 +25,8 @@ namespace {
 
 struct DisplayState {
   DisplayOptions options;
-  bool drawing = false;  // set up for drawing (a window or screenshots were asked for)
+  bool drawing = false;             // set up for drawing (a window or screenshots were asked for)
+  const SdlLibrary* sdl = nullptr;  // loaded when the drawing starts
   std::shared_ptr<FontLibrary> fonts;
   std::shared_ptr<SdlWindow> window;
   SDL_Surface* surface = nullptr;
@@ -40,11 +43,11 @@ struct DisplayState {
     }
     painter.reset();
     if (renderer != nullptr) {
-      SDL_DestroyRenderer(renderer);
+      sdl->DestroyRenderer(renderer);
       renderer = nullptr;
     }
     if (surface != nullptr) {
-      SDL_FreeSurface(surface);
+      sdl->FreeSurface(surface);
       surface = nullptr;
     }
   }
@@ -62,10 +65,30 @@ DisplayState& State() {
   return CurrentState<DisplayState>();
 }
 
-// The font, the metrics and the GUI pass, once per run.
-void StartDrawing(DisplayState& s) {
+// SDL2 and SDL2_ttf, loaded the first time something is drawn; fails when either library or
+// one of its functions is missing.
+Status LoadLibraries(DisplayState& s) {
+  if (s.sdl != nullptr) {
+    return Ok();
+  }
+  const Result<const SdlLibrary*> sdl = SdlLibrary::Get();
+  if (!sdl) {
+    return Fail("cannot draw: " + sdl.error());
+  }
+  if (const Result<const TtfLibrary*> ttf = TtfLibrary::Get(); !ttf) {
+    return Fail("cannot draw texts: " + ttf.error());
+  }
+  s.sdl = *sdl;
+  return Ok();
+}
+
+// The libraries, the font, the metrics and the GUI pass, once per run.
+Status StartDrawing(DisplayState& s) {
   if (s.drawing) {
-    return;
+    return Ok();
+  }
+  if (const Status loaded = LoadLibraries(s); !loaded) {
+    return loaded;
   }
   s.drawing = true;
   s.fonts = std::make_shared<FontLibrary>(s.options.fontFile);
@@ -73,6 +96,7 @@ void StartDrawing(DisplayState& s) {
     SetTextMetrics(s.fonts);
   }
   gui::Enable(s.fonts->available() ? s.options.fontFile : std::filesystem::path());
+  return Ok();
 }
 
 // A surface and software renderer of the current screen size.
@@ -82,22 +106,26 @@ bool EnsureTarget(DisplayState& s) {
     return true;
   }
   s.ReleaseTarget();
-  s.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTextureFormat);
+  const SdlLibrary& sdl = *s.sdl;
+  s.surface = sdl.CreateRGBSurfaceWithFormat(0, w, h, 32, kTextureFormat);
   if (s.surface != nullptr) {
-    s.renderer = SDL_CreateSoftwareRenderer(s.surface);
+    s.renderer = sdl.CreateSoftwareRenderer(s.surface);
   }
   if (s.renderer == nullptr) {
-    log::Error(std::string("cannot draw: ") + SDL_GetError());
+    log::Error(std::string("cannot draw: ") + sdl.GetError());
     s.ReleaseTarget();
     return false;
   }
-  SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
-  s.painter = std::make_unique<Painter>(s.renderer, w, h, s.fonts.get());
+  sdl.SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+  s.painter = std::make_unique<Painter>(sdl, s.renderer, w, h, s.fonts.get());
   return true;
 }
 
 bool Draw(DisplayState& s) {
-  StartDrawing(s);
+  if (const Status started = StartDrawing(s); !started) {
+    log::Error(started.error());
+    return false;
+  }
   if (!EnsureTarget(s)) {
     return false;
   }
@@ -118,7 +146,7 @@ void EndOfFrame() {
   }
   if (every) {
     const auto file = s.options.screenshotFolder / fmt::format("frame-{:06}.png", s.frames);
-    if (const Status written = WritePng(*s.surface, file); !written) {
+    if (const Status written = WritePng(*s.sdl, *s.surface, file); !written) {
       log::Error(written.error());
     }
   }
@@ -139,6 +167,10 @@ Status Start(const DisplayOptions& options) {
   if (!options.window && !options.screenshot && options.screenshotEvery <= 0) {
     return Ok();
   }
+  // The libraries first: without them nothing below can work, and the reason is one line.
+  if (const Status loaded = LoadLibraries(s); !loaded) {
+    return loaded;
+  }
   if (options.screenshotEvery > 0) {
     std::error_code ec;
     std::filesystem::create_directories(options.screenshotFolder, ec);
@@ -155,7 +187,9 @@ Status Start(const DisplayOptions& options) {
     s.window = *window;
     Input::AddSource(s.window);
   }
-  StartDrawing(s);
+  if (const Status started = StartDrawing(s); !started) {
+    return started;
+  }
   Runtime::EnsureHook(FramePhase::EndOfFrame, &EndOfFrame);
   return Ok();
 }
@@ -174,7 +208,7 @@ Status SaveScreenshot(const std::filesystem::path& file) {
   if (!(s.window && s.surface != nullptr && s.framesDrawn > 0) && !Draw(s)) {
     return Fail("cannot draw the screenshot " + file.string());
   }
-  return WritePng(*s.surface, file);
+  return WritePng(*s.sdl, *s.surface, file);
 }
 
 long long textureUploads() {

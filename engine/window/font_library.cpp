@@ -11,10 +11,10 @@ FontLibrary::FontLibrary(std::filesystem::path file) : m_File(std::move(file)) {
 FontLibrary::~FontLibrary() {
   ReleaseGlyphs();
   for (auto& [size, font] : m_Fonts) {
-    TTF_CloseFont(font);
+    m_Ttf->CloseFont(font);
   }
   if (m_TtfStarted) {
-    TTF_Quit();
+    m_Ttf->Quit();
   }
 }
 
@@ -23,14 +23,22 @@ bool FontLibrary::Open() {
     return m_Available;
   }
   m_Tried = true;
-  if (TTF_Init() != 0) {
-    log::Error(std::string("cannot start the font renderer: ") + TTF_GetError());
+  const Result<const SdlLibrary*> sdl = SdlLibrary::Get();
+  const Result<const TtfLibrary*> ttf = TtfLibrary::Get();
+  if (!sdl || !ttf) {
+    log::Error("cannot start the font renderer: " + (!sdl ? sdl.error() : ttf.error()));
+    return false;
+  }
+  m_Sdl = *sdl;
+  m_Ttf = *ttf;
+  if (m_Ttf->Init() != 0) {
+    log::Error(std::string("cannot start the font renderer: ") + m_Sdl->GetError());
     return false;
   }
   m_TtfStarted = true;
-  TTF_Font* font = TTF_OpenFont(m_File.string().c_str(), 16);
+  TTF_Font* font = m_Ttf->OpenFont(m_File.string().c_str(), 16);
   if (font == nullptr) {
-    log::Error("cannot open the font " + m_File.string() + ": " + TTF_GetError());
+    log::Error("cannot open the font " + m_File.string() + ": " + m_Sdl->GetError());
     return false;
   }
   m_Fonts.emplace(16, font);
@@ -46,7 +54,7 @@ TTF_Font* FontLibrary::At(int pixelSize) const {
   if (auto it = m_Fonts.find(pixelSize); it != m_Fonts.end()) {
     return it->second;
   }
-  TTF_Font* font = TTF_OpenFont(m_File.string().c_str(), pixelSize);
+  TTF_Font* font = m_Ttf->OpenFont(m_File.string().c_str(), pixelSize);
   m_Fonts.emplace(pixelSize, font);  // a failure is remembered as nullptr, not retried
   return font;
 }
@@ -54,8 +62,8 @@ TTF_Font* FontLibrary::At(int pixelSize) const {
 float FontLibrary::Advance(char32_t c, int fontSize) const {
   TTF_Font* font = At(fontSize);
   int advance = 0;
-  if (font == nullptr || TTF_GlyphMetrics32(font, static_cast<Uint32>(c), nullptr, nullptr, nullptr,
-                                            nullptr, &advance) != 0) {
+  if (font == nullptr || m_Ttf->GlyphMetrics32(font, static_cast<Uint32>(c), nullptr, nullptr,
+                                               nullptr, nullptr, &advance) != 0) {
     return static_cast<float>(fontSize) * 0.5f;
   }
   return static_cast<float>(advance);
@@ -69,13 +77,13 @@ SDL_Texture* FontLibrary::Glyph(SDL_Renderer* renderer, char32_t c, int pixelSiz
   if (it == m_Glyphs.end()) {
     GlyphTexture glyph;
     if (TTF_Font* font = At(pixelSize)) {
-      if (SDL_Surface* surface = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c),
-                                                           SDL_Color{255, 255, 255, 255})) {
-        glyph.texture = SDL_CreateTextureFromSurface(renderer, surface);
+      if (SDL_Surface* surface = m_Ttf->RenderGlyph32_Blended(font, static_cast<Uint32>(c),
+                                                              SDL_Color{255, 255, 255, 255})) {
+        glyph.texture = m_Sdl->CreateTextureFromSurface(renderer, surface);
         glyph.size = {surface->w, surface->h};
-        SDL_FreeSurface(surface);
+        m_Sdl->FreeSurface(surface);
         if (glyph.texture != nullptr) {
-          SDL_SetTextureBlendMode(glyph.texture, SDL_BLENDMODE_BLEND);
+          m_Sdl->SetTextureBlendMode(glyph.texture, SDL_BLENDMODE_BLEND);
         }
       }
     }
@@ -88,7 +96,7 @@ SDL_Texture* FontLibrary::Glyph(SDL_Renderer* renderer, char32_t c, int pixelSiz
 void FontLibrary::ReleaseGlyphs() {
   for (auto& [key, glyph] : m_Glyphs) {
     if (glyph.texture != nullptr) {
-      SDL_DestroyTexture(glyph.texture);
+      m_Sdl->DestroyTexture(glyph.texture);
     }
   }
   m_Glyphs.clear();

@@ -4,8 +4,8 @@
 // every call answers "no font" and texts fall back to plain quads.
 #pragma once
 
-#include <SDL.h>
-#include <SDL_ttf.h>
+#include "engine/sdl/sdl_library.h"
+#include "engine/sdl/ttf_library.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +50,8 @@ class FontLibrary final : public TextMetrics {
   bool m_Tried = false;
   bool m_Available = false;
   bool m_TtfStarted = false;
+  const SdlLibrary* m_Sdl = nullptr;  // both set by a successful Open
+  const TtfLibrary* m_Ttf = nullptr;
   mutable std::map<int, TTF_Font*> m_Fonts;
   std::map<std::pair<char32_t, int>, GlyphTexture> m_Glyphs;
 };

@@ -37,16 +37,18 @@ constexpr float kSpritePixelsPerUnit = 100.0f;
 
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer, int width, int height, FontLibrary* fonts)
-    : m_Renderer(renderer),
+Painter::Painter(const SdlLibrary& sdl, SDL_Renderer* renderer, int width, int height,
+                 FontLibrary* fonts)
+    : m_Sdl(sdl),
+      m_Renderer(renderer),
       m_Width(width),
       m_Height(height),
       m_Fonts(fonts),
-      m_Textures(renderer) {}
+      m_Textures(sdl, renderer) {}
 
 Painter::~Painter() {
   if (m_GuiAtlas != nullptr) {
-    SDL_DestroyTexture(m_GuiAtlas);
+    m_Sdl.DestroyTexture(m_GuiAtlas);
   }
   if (m_Fonts != nullptr) {
     m_Fonts->ReleaseGlyphs();
@@ -65,8 +67,8 @@ void Painter::DrawFrame() {
   m_Textures.Sweep();
   const Camera* camera = Camera::main();
   const SDL_Color clear = ToSdl(camera != nullptr ? camera->backgroundColor() : Color::Black());
-  SDL_SetRenderDrawColor(m_Renderer, clear.r, clear.g, clear.b, 255);
-  SDL_RenderClear(m_Renderer);
+  m_Sdl.SetRenderDrawColor(m_Renderer, clear.r, clear.g, clear.b, 255);
+  m_Sdl.RenderClear(m_Renderer);
   DrawSprites();
   for (const Canvas* canvas : Canvas::RootCanvasesInDrawingOrder()) {
     DrawCanvas(*canvas);
@@ -91,9 +93,9 @@ void Painter::DrawUiMesh(const VertexHelper& mesh, const Matrix4x4& localToWorld
     m_Vertices.push_back({{p.x, p.y}, ToSdl(Multiply(v.color, multiply)), {v.uv.x, 1.0f - v.uv.y}});
   }
   if (!DrawAsRectangle(sdlTexture)) {
-    SDL_RenderGeometry(m_Renderer, sdlTexture, m_Vertices.data(),
-                       static_cast<int>(m_Vertices.size()), mesh.indices().data(),
-                       mesh.indexCount());
+    m_Sdl.RenderGeometry(m_Renderer, sdlTexture, m_Vertices.data(),
+                         static_cast<int>(m_Vertices.size()), mesh.indices().data(),
+                         mesh.indexCount());
   }
 }
 
@@ -135,12 +137,12 @@ bool Painter::DrawAsRectangle(SDL_Texture* texture) {
   }
   const SDL_Color c = v[0].color;
   if (texture == nullptr) {
-    SDL_SetRenderDrawColor(m_Renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(m_Renderer, &dst);
+    m_Sdl.SetRenderDrawColor(m_Renderer, c.r, c.g, c.b, c.a);
+    m_Sdl.RenderFillRect(m_Renderer, &dst);
     return true;
   }
   int tw = 0, th = 0;
-  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  m_Sdl.QueryTexture(texture, nullptr, nullptr, &tw, &th);
   // The texture corner that lands at the rectangle's top-left corner decides the flips.
   const auto byCorner = [](const SDL_Vertex& a, const SDL_Vertex& b) {
     return a.position.x + a.position.y < b.position.x + b.position.y;
@@ -158,13 +160,13 @@ bool Painter::DrawAsRectangle(SDL_Texture* texture) {
   if (src.w <= 0 || src.h <= 0) {
     return false;
   }
-  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(texture, c.a);
-  SDL_RenderCopyEx(m_Renderer, texture, &src, &dst, 0.0, nullptr,
-                   static_cast<SDL_RendererFlip>(flip));
+  m_Sdl.SetTextureColorMod(texture, c.r, c.g, c.b);
+  m_Sdl.SetTextureAlphaMod(texture, c.a);
+  m_Sdl.RenderCopyEx(m_Renderer, texture, &src, &dst, 0.0, nullptr,
+                     static_cast<SDL_RendererFlip>(flip));
   // Triangles drawn with the same texture take their colour from their vertices alone.
-  SDL_SetTextureColorMod(texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(texture, 255);
+  m_Sdl.SetTextureColorMod(texture, 255, 255, 255);
+  m_Sdl.SetTextureAlphaMod(texture, 255);
   return true;
 }
 
@@ -179,7 +181,7 @@ void Painter::SetClip(const SDL_Rect* clip) {
   if (clip != nullptr) {
     m_Clip = *clip;
   }
-  SDL_RenderSetClipRect(m_Renderer, clip);
+  m_Sdl.RenderSetClipRect(m_Renderer, clip);
 }
 
 // Clips to the rectangles of the masks on the graphic's object and above (up to its root
@@ -217,7 +219,7 @@ bool Painter::ApplyMasks(const Graphic& graphic, const Canvas& canvas) {
                          static_cast<int>(std::lround(x1 - x0)),
                          static_cast<int>(std::lround(y1 - y0))};
       SDL_Rect both;
-      if (SDL_IntersectRect(&clip, &box, &both) == SDL_FALSE) {
+      if (m_Sdl.IntersectRect(&clip, &box, &both) == SDL_FALSE) {
         return false;
       }
       clip = both;
@@ -300,7 +302,7 @@ void Painter::DrawText(Text& text, const Canvas& canvas, Color multiply) {
                                 {{topLeft.x + w, topLeft.y + h}, tint, {1, 1}},
                                 {{topLeft.x, topLeft.y + h}, tint, {0, 1}}};
     static constexpr int kQuad[6] = {0, 1, 2, 2, 3, 0};
-    SDL_RenderGeometry(m_Renderer, texture, quad, 4, kQuad, 6);
+    m_Sdl.RenderGeometry(m_Renderer, texture, quad, 4, kQuad, 6);
   }
 }
 
@@ -348,7 +350,7 @@ void Painter::DrawSprites() {
       quad[i] = {{s.x, static_cast<float>(m_Height) - s.y}, tint, uvs[i]};
     }
     static constexpr int kQuad[6] = {0, 1, 2, 2, 3, 0};
-    SDL_RenderGeometry(m_Renderer, m_Textures.Get(tex), quad, 4, kQuad, 6);
+    m_Sdl.RenderGeometry(m_Renderer, m_Textures.Get(tex), quad, 4, kQuad, 6);
   }
 }
 
@@ -358,13 +360,13 @@ void Painter::DrawGui(ImDrawData& data) {
     if (atlas.pixels == nullptr) {
       return;
     }
-    m_GuiAtlas = SDL_CreateTexture(m_Renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC,
-                                   atlas.width, atlas.height);
+    m_GuiAtlas = m_Sdl.CreateTexture(m_Renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC,
+                                     atlas.width, atlas.height);
     if (m_GuiAtlas == nullptr) {
       return;
     }
-    UploadRgba(m_GuiAtlas, atlas.pixels, atlas.width, atlas.height);
-    SDL_SetTextureBlendMode(m_GuiAtlas, SDL_BLENDMODE_BLEND);
+    UploadRgba(m_Sdl, m_GuiAtlas, atlas.pixels, atlas.width, atlas.height);
+    m_Sdl.SetTextureBlendMode(m_GuiAtlas, SDL_BLENDMODE_BLEND);
   }
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList& list = *data.CmdLists[n];
@@ -383,18 +385,18 @@ void Painter::DrawGui(ImDrawData& data) {
       if (clip.w <= 0 || clip.h <= 0) {
         continue;
       }
-      SDL_RenderSetClipRect(m_Renderer, &clip);
+      m_Sdl.RenderSetClipRect(m_Renderer, &clip);
       m_Indices.assign(list.IdxBuffer.Data + cmd.IdxOffset,
                        list.IdxBuffer.Data + cmd.IdxOffset + cmd.ElemCount);
       for (int& index : m_Indices) {
         index += static_cast<int>(cmd.VtxOffset);
       }
-      SDL_RenderGeometry(m_Renderer, m_GuiAtlas, m_Vertices.data(),
-                         static_cast<int>(m_Vertices.size()), m_Indices.data(),
-                         static_cast<int>(m_Indices.size()));
+      m_Sdl.RenderGeometry(m_Renderer, m_GuiAtlas, m_Vertices.data(),
+                           static_cast<int>(m_Vertices.size()), m_Indices.data(),
+                           static_cast<int>(m_Indices.size()));
     }
   }
-  SDL_RenderSetClipRect(m_Renderer, nullptr);
+  m_Sdl.RenderSetClipRect(m_Renderer, nullptr);
   m_Clipped = false;
 }
 

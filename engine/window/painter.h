@@ -4,7 +4,7 @@
 // cameras give them; the renderer's rows run from the top, so y is flipped here.
 #pragma once
 
-#include <SDL.h>
+#include "engine/sdl/sdl_library.h"
 
 #include <memory>
 #include <span>
@@ -29,7 +29,7 @@ class Text;
 class Painter {
  public:
   // `fonts` may be nullptr (texts are drawn as plain quads then).
-  Painter(SDL_Renderer* renderer, int width, int height, FontLibrary* fonts);
+  Painter(const SdlLibrary& sdl, SDL_Renderer* renderer, int width, int height, FontLibrary* fonts);
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -66,6 +66,7 @@ class Painter {
   void DrawText(Text& text, const Canvas& canvas, Color multiply);
   void DrawGui(ImDrawData& data);
 
+  const SdlLibrary& m_Sdl;
   SDL_Renderer* m_Renderer;
   int m_Width;
   int m_Height;

@@ -18,17 +18,17 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-Status WritePng(SDL_Surface& surface, const std::filesystem::path& file) {
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(&surface, SDL_PIXELFORMAT_RGBA32, 0);
+Status WritePng(const SdlLibrary& sdl, SDL_Surface& surface, const std::filesystem::path& file) {
+  SDL_Surface* rgba = sdl.ConvertSurfaceFormat(&surface, SDL_PIXELFORMAT_RGBA32, 0);
   if (rgba == nullptr) {
-    return Fail(std::string("cannot read the picture: ") + SDL_GetError());
+    return Fail(std::string("cannot read the picture: ") + sdl.GetError());
   }
   std::string bytes;
-  SDL_LockSurface(rgba);
+  sdl.LockSurface(rgba);
   const int ok =
       stbi_write_png_to_func(&AppendBytes, &bytes, rgba->w, rgba->h, 4, rgba->pixels, rgba->pitch);
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
+  sdl.UnlockSurface(rgba);
+  sdl.FreeSurface(rgba);
   if (ok == 0) {
     return Fail("cannot encode the screenshot " + file.string());
   }

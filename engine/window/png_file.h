@@ -2,7 +2,7 @@
 // renamed into place, so a screenshot is either whole or absent.
 #pragma once
 
-#include <SDL.h>
+#include "engine/sdl/sdl_library.h"
 
 #include <filesystem>
 
@@ -10,6 +10,6 @@
 
 namespace engine {
 
-Status WritePng(SDL_Surface& surface, const std::filesystem::path& file);
+Status WritePng(const SdlLibrary& sdl, SDL_Surface& surface, const std::filesystem::path& file);
 
 }  // namespace engine

@@ -10,38 +10,43 @@
 namespace engine {
 
 Result<std::shared_ptr<SdlWindow>> SdlWindow::Open(int width, int height) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    return Fail(std::string("cannot start the display: ") + SDL_GetError());
+  const Result<const SdlLibrary*> library = SdlLibrary::Get();
+  if (!library) {
+    return Fail("cannot start the display: " + library.error());
+  }
+  const SdlLibrary& sdl = **library;
+  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return Fail(std::string("cannot start the display: ") + sdl.GetError());
   }
   float scale = 1.0f;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+  if (sdl.GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
     scale = std::min({1.0f, 0.9f * static_cast<float>(usable.w) / static_cast<float>(width),
                       0.9f * static_cast<float>(usable.h) / static_cast<float>(height)});
   }
   const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-  SDL_Window* window = SDL_CreateWindow("morna", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+  SDL_Window* window = sdl.CreateWindow("morna", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                                         h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) {
-    const std::string error = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const std::string error = sdl.GetError();
+    sdl.QuitSubSystem(SDL_INIT_VIDEO);
     return Fail("cannot open the window: " + error);
   }
-  return std::shared_ptr<SdlWindow>(new SdlWindow(window, width, height));
+  return std::shared_ptr<SdlWindow>(new SdlWindow(sdl, window, width, height));
 }
 
-SdlWindow::SdlWindow(SDL_Window* window, int width, int height)
-    : m_Window(window), m_Width(width), m_Height(height) {}
+SdlWindow::SdlWindow(const SdlLibrary& sdl, SDL_Window* window, int width, int height)
+    : m_Sdl(sdl), m_Window(window), m_Width(width), m_Height(height) {}
 
 SdlWindow::~SdlWindow() {
-  SDL_DestroyWindow(m_Window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  m_Sdl.DestroyWindow(m_Window);
+  m_Sdl.QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 SDL_Rect SdlWindow::Viewport() const {
   int w = 0, h = 0;
-  SDL_GetWindowSize(m_Window, &w, &h);
+  m_Sdl.GetWindowSize(m_Window, &w, &h);
   const float scale = std::min(static_cast<float>(w) / static_cast<float>(m_Width),
                                static_cast<float>(h) / static_cast<float>(m_Height));
   const int vw = std::max(1, static_cast<int>(std::lround(static_cast<float>(m_Width) * scale)));
@@ -75,7 +80,7 @@ int SdlWindow::FingerFor(SDL_FingerID id, bool create) {
 
 void SdlWindow::Poll(std::vector<InputEvent>& out) {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  while (m_Sdl.PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_QUIT:
         Application::Quit();
@@ -108,7 +113,7 @@ void SdlWindow::Poll(std::vector<InputEvent>& out) {
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         int w = 0, h = 0;
-        SDL_GetWindowSize(m_Window, &w, &h);
+        m_Sdl.GetWindowSize(m_Window, &w, &h);
         const Vector2 p = ToScreen(event.tfinger.x * static_cast<float>(w),
                                    event.tfinger.y * static_cast<float>(h));
         const int finger = FingerFor(event.tfinger.fingerId, event.type == SDL_FINGERDOWN);
@@ -130,7 +135,7 @@ void SdlWindow::Poll(std::vector<InputEvent>& out) {
         if (event.key.repeat != 0) {
           break;
         }
-        std::string key = text::ToLowerAscii(SDL_GetKeyName(event.key.keysym.sym));
+        std::string key = text::ToLowerAscii(m_Sdl.GetKeyName(event.key.keysym.sym));
         if (key == "escape" || key == "ac back") {
           key = "escape";
         }
@@ -147,18 +152,18 @@ void SdlWindow::Poll(std::vector<InputEvent>& out) {
 }
 
 void SdlWindow::Present(SDL_Surface& frame) {
-  SDL_Surface* target = SDL_GetWindowSurface(m_Window);
+  SDL_Surface* target = m_Sdl.GetWindowSurface(m_Window);
   if (target == nullptr) {
     return;
   }
-  SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  m_Sdl.FillRect(target, nullptr, m_Sdl.MapRGB(target->format, 0, 0, 0));
   SDL_Rect view = Viewport();
-  SDL_BlitScaled(&frame, nullptr, target, &view);
-  SDL_UpdateWindowSurface(m_Window);
+  m_Sdl.BlitScaled(&frame, nullptr, target, &view);
+  m_Sdl.UpdateWindowSurface(m_Window);
 }
 
 void SdlWindow::SetClipboard(const std::string& text) {
-  SDL_SetClipboardText(text.c_str());
+  m_Sdl.SetClipboardText(text.c_str());
 }
 
 }  // namespace engine

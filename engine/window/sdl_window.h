@@ -5,7 +5,7 @@
 // changes reach the components, and closing the window asks the application to quit.
 #pragma once
 
-#include <SDL.h>
+#include "engine/sdl/sdl_library.h"
 
 #include <map>
 #include <memory>
@@ -29,12 +29,13 @@ class SdlWindow final : public InputSource {
   void SetClipboard(const std::string& text);
 
  private:
-  SdlWindow(SDL_Window* window, int width, int height);
+  SdlWindow(const SdlLibrary& sdl, SDL_Window* window, int width, int height);
   // The part of the window the screen is shown in.
   SDL_Rect Viewport() const;
   Vector2 ToScreen(float windowX, float windowY) const;
   int FingerFor(SDL_FingerID id, bool create);
 
+  const SdlLibrary& m_Sdl;
   SDL_Window* m_Window;
   int m_Width;
   int m_Height;

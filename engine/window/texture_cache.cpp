@@ -6,18 +6,19 @@
 
 namespace engine {
 
-bool UploadRgba(SDL_Texture* texture, const void* rgba, int width, int height) {
+bool UploadRgba(const SdlLibrary& sdl, SDL_Texture* texture, const void* rgba, int width,
+                int height) {
   std::vector<std::uint8_t> converted(static_cast<std::size_t>(width) *
                                       static_cast<std::size_t>(height) * 4);
-  return SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, kTextureFormat,
+  return sdl.ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, kTextureFormat,
                            converted.data(), width * 4) == 0 &&
-         SDL_UpdateTexture(texture, nullptr, converted.data(), width * 4) == 0;
+         sdl.UpdateTexture(texture, nullptr, converted.data(), width * 4) == 0;
 }
 
 TextureCache::~TextureCache() {
   for (auto& [key, entry] : m_Entries) {
     if (entry.texture != nullptr) {
-      SDL_DestroyTexture(entry.texture);
+      m_Sdl.DestroyTexture(entry.texture);
     }
   }
 }
@@ -32,23 +33,23 @@ SDL_Texture* TextureCache::Get(const std::shared_ptr<Texture>& texture) {
   }
   if (it != m_Entries.end()) {  // an address reused by a newer texture
     if (it->second.texture != nullptr) {
-      SDL_DestroyTexture(it->second.texture);
+      m_Sdl.DestroyTexture(it->second.texture);
     }
     m_Entries.erase(it);
   }
   Entry entry{texture, nullptr};
   // Kept in the renderer's own format: the software blitters have fast paths for it only.
-  entry.texture = SDL_CreateTexture(m_Renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC,
-                                    texture->width(), texture->height());
-  if (entry.texture == nullptr ||
-      !UploadRgba(entry.texture, texture->pixels().data(), texture->width(), texture->height())) {
-    log::Error("cannot upload the texture " + texture->name() + ": " + SDL_GetError());
+  entry.texture = m_Sdl.CreateTexture(m_Renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC,
+                                      texture->width(), texture->height());
+  if (entry.texture == nullptr || !UploadRgba(m_Sdl, entry.texture, texture->pixels().data(),
+                                              texture->width(), texture->height())) {
+    log::Error("cannot upload the texture " + texture->name() + ": " + m_Sdl.GetError());
     if (entry.texture != nullptr) {
-      SDL_DestroyTexture(entry.texture);
+      m_Sdl.DestroyTexture(entry.texture);
       entry.texture = nullptr;
     }
   } else {
-    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    m_Sdl.SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     ++m_Uploads;
   }
   // A failed upload is remembered too, so its error line is written once.
@@ -60,7 +61,7 @@ void TextureCache::Sweep() {
     const auto asset = it->second.asset.lock();
     if (!asset || asset->isUnloaded()) {
       if (it->second.texture != nullptr) {
-        SDL_DestroyTexture(it->second.texture);
+        m_Sdl.DestroyTexture(it->second.texture);
       }
       it = m_Entries.erase(it);
     } else {

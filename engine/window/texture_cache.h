@@ -3,7 +3,7 @@
 // upload count lets tests and benchmarks see that nothing is uploaded per frame.
 #pragma once
 
-#include <SDL.h>
+#include "engine/sdl/sdl_library.h"
 
 #include <memory>
 #include <unordered_map>
@@ -16,11 +16,12 @@ namespace engine {
 inline constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 
 // Fills a texture of kTextureFormat from RGBA8 pixels (rows from the top); false on failure.
-bool UploadRgba(SDL_Texture* texture, const void* rgba, int width, int height);
+bool UploadRgba(const SdlLibrary& sdl, SDL_Texture* texture, const void* rgba, int width,
+                int height);
 
 class TextureCache {
  public:
-  explicit TextureCache(SDL_Renderer* renderer) : m_Renderer(renderer) {}
+  TextureCache(const SdlLibrary& sdl, SDL_Renderer* renderer) : m_Sdl(sdl), m_Renderer(renderer) {}
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -40,6 +41,7 @@ class TextureCache {
     SDL_Texture* texture = nullptr;
   };
 
+  const SdlLibrary& m_Sdl;
   SDL_Renderer* m_Renderer;
   std::unordered_map<const Texture*, Entry> m_Entries;
   long long m_Uploads = 0;

@@ -157,6 +157,51 @@ TEST_F(WindowRunTest, AMissingFontIsOneErrorAndTheRunGoesOn) {
   EXPECT_TRUE(button.r > 200 && button.g < 30) << button;
 }
 
+// The dynamic loader's own log (LD_DEBUG=files) names every library the process maps: a run
+// that draws nothing maps no window, font or display library at all, and a screenshot run
+// loads SDL2 and SDL2_ttf on its own (dynamically, not as libraries morna was linked with).
+TEST_F(WindowRunTest, OnlyARunThatDrawsLoadsTheWindowLibraries) {
+  auto headless = RunProcess("LD_DEBUG=files " + Command("--frames 5"));
+  ASSERT_EQ(headless.exitCode, 0) << headless.errors;
+  ASSERT_NE(headless.errors.find("file="), std::string::npos) << "no loader log";
+  for (const char* library : {"libSDL2", "libfreetype", "libharfbuzz", "libX11"}) {
+    EXPECT_EQ(headless.errors.find(library), std::string::npos) << library;
+  }
+  auto drawing =
+      RunProcess("LD_DEBUG=files " + Command("--frames 5 --screenshot " + Path("d.png")));
+  ASSERT_EQ(drawing.exitCode, 0) << drawing.errors;
+  EXPECT_TRUE(std::filesystem::exists(root_ / "d.png"));
+  for (const char* library : {"file=libSDL2-2.0.so.0", "file=libSDL2_ttf-2.0.so.0"}) {
+    const std::size_t at = drawing.errors.find(library);
+    ASSERT_NE(at, std::string::npos) << library;
+    const std::size_t end = drawing.errors.find('\n', at);
+    EXPECT_NE(drawing.errors.substr(at, end - at).find("dynamically loaded"), std::string::npos)
+        << drawing.errors.substr(at, end - at);
+  }
+}
+
+// A library that cannot be loaded (here the real file hidden behind an empty one, in a private
+// mount namespace) stops a drawing run at start with one error line, before any frame.
+TEST_F(WindowRunTest, AMissingWindowLibraryIsOneErrorAtStart) {
+  if (std::system("unshare -r -m true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no private mount namespaces here";
+  }
+  for (const char* soname : {"libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0"}) {
+    SCOPED_TRACE(soname);
+    const std::string hide = std::string("lib=$(readlink -f /usr/lib/x86_64-linux-gnu/") + soname +
+                             ") && mount --bind /dev/null \"$lib\" && ";
+    auto result =
+        RunProcess("unshare -r -m sh -c " +
+                   ShellQuote(hide + Command("--frames 3 --screenshot " + Path("x.png"))));
+    EXPECT_NE(result.exitCode, 0) << result.errors;
+    const std::size_t at = result.errors.find(std::string("error: cannot draw"));
+    ASSERT_NE(at, std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find(soname, at), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find("error: ", at + 1), std::string::npos) << result.errors;
+    EXPECT_FALSE(std::filesystem::exists(root_ / "x.png"));
+  }
+}
+
 TEST_F(WindowRunTest, ConsoleOpenedAfterAnErrorShowsTheEntryInRed) {
   std::ofstream(root_ / "game" / "main.json") << R"({"objects": [
     {"name": "Main", "components": [{"type": "CMain"}, {"type": "CFrameworkAutoStart"}]},
