@@ -9,6 +9,7 @@
 #include "engine/lua/binding.h"
 #include "engine/physics/collider.h"
 #include "host/scene/common_collider.h"
+#include "host/scene/door_controller.h"
 
 namespace host {
 namespace {
@@ -47,6 +48,10 @@ void BindSceneTriggers(engine::LuaEnv& env) {
   engine::ObjectClass<CCommonCollider, engine::Component>(env, "", "CCommonCollider")
       .Method<&BindTable>("Bind", {"lt"})
       .Method<&CCommonCollider::Clear>("Clear");
+  // Read only: the door's state follows its trigger, so scripts watch it but do not set it.
+  engine::ObjectClass<CDoorController, engine::Component>(env, "", "CDoorController")
+      .Property<&CDoorController::enterNum>("enterNum")
+      .Property<&CDoorController::isOpen>("isOpen");
 }
 
 }  // namespace host

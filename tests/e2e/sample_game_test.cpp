@@ -102,9 +102,9 @@ TEST_F(SampleGameTest, TheSelfTestPassesEveryCheck) {
   const std::string summary = LinesStartingWith(result.errors, "info: selftest: ", "");
   const std::string last = summary.substr(summary.rfind("info: selftest: ", summary.size() - 2));
   EXPECT_EQ(last,
-            "info: selftest: 16 of 16 passed: resources, pools, events, prefs, audio, "
+            "info: selftest: 17 of 17 passed: resources, pools, events, prefs, audio, "
             "notifications, sdk, server, servertime, delay, tweens, list, buttons, level, "
-            "particles, diagnostics\n")
+            "particles, door, diagnostics\n")
       << result.errors;
 }
 

@@ -167,6 +167,23 @@ function board.start(level, onExit)
   return state
 end
 
+-- The level-complete scene: a worker walks through a door, which opens while the worker is in
+-- its trigger and closes behind it; the scene removes itself once the door has shut.
+board.DOOR_WALK = 1.2
+
+function board.walkThroughDoor()
+  local scene = ui.open("door", nil)
+  scene.transform:SetParent(nil, false)
+  local worker = ui.find(scene, "worker")
+  engine.Tweens.Move(worker.transform, engine.Vector3.new(4, 0, 0), board.DOOR_WALK)
+    :OnComplete(function()
+      CDelayCallBack.AddDelayCallBack(scene, 1, "gone", function()
+        engine.Destroy(scene)
+      end, {})
+    end)
+  return scene
+end
+
 function board.finish(state)
   state.finished = true
   print("level " .. state.level .. " cleared")
@@ -176,6 +193,7 @@ function board.finish(state)
   engine.Tweens.Scale(banner.transform, engine.Vector3.new(1, 1, 1), 0.4)
     :SetEase(engine.EaseType.OutBack)
   state.particles.particleSystem:Emit(60)
+  board.walkThroughDoor()
   CUMengSDK.CustomEvent("level_clear")
   CEventMgr.Instance:BroadcastEvent(events.LEVEL_CLEARED, false, { state.level })
   CDelayCallBack.AddDelayCallBack(banner, 1.5, "leave", function()

@@ -208,6 +208,28 @@ add("particles", function()
   board.close(false)
 end)
 
+-- The door must open while the worker is inside, and be shut, with its panel back where it
+-- started, once the worker has walked out.
+add("door", function()
+  local scene = board.walkThroughDoor()
+  local door = ui.find(scene, "door"):GetComponent("CDoorController")
+  local panel = ui.find(scene, "door/panel").transform
+  local opened = false
+  return function()
+    expect(not engine.IsNull(scene), "the door scene went before the door shut")
+    if door.isOpen then
+      opened = opened or door.enterNum == 1
+      return false
+    end
+    if not opened or math.abs(panel.localPosition.y) > 0.001 then
+      return false
+    end
+    expect(door.enterNum == 0, "the door still counts " .. door.enterNum .. " units inside")
+    engine.Destroy(scene)
+    return true
+  end
+end)
+
 add("diagnostics", function()
   expect(engine.SceneObject.Find("FPSCounter"):GetComponent("FPSCounter"), "no FPS counter")
   expect(engine.SceneObject.Find("DebugConsole"):GetComponent("CVeltrixDebugConsole"),
