@@ -9,26 +9,18 @@
 #include <string>
 
 #include "tests/support/run_process.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/script_game.h"
 
 namespace {
 
-using testsupport::RunProcess;
-using testsupport::ShellQuote;
-
 TEST(SceneEffectsRunTest, SceneEffectsAndClipCallbacksRunInARealGame) {
-  morna_test::ScratchDir scratch;
-  const std::filesystem::path root = scratch.path();
-  std::filesystem::create_directories(root / "game");
-  std::filesystem::create_directories(root / "storage" / "morna" / "lua");
-  std::ofstream(root / "game" / "project.json")
-      << R"({"name": "effects-e2e", "firstScene": "main.json"})";
-  std::ofstream(root / "game" / "main.json") << R"({"objects": [
+  const morna_test::ScriptGame game(R"({"name": "effects-e2e", "firstScene": "main.json"})",
+                                    R"({"objects": [
       {"name": "Main", "components": [{"type": "CMain"}, {"type": "CFrameworkAutoStart"}]},
       {"name": "Fan", "transform": {"rotation": [30, 0, 0]}, "components": [
         {"type": "MeshRenderer"}, {"type": "CRotateAnimation", "rotateSpeed": 90},
-        {"type": "Animator"}]}]})";
-  std::ofstream(root / "storage" / "morna" / "lua" / "luaMain.lua") << R"(
+        {"type": "Animator"}]}]})",
+                                    R"(
 configMgr = {}
 luaMain = {frames = 0}
 function luaMain:init()
@@ -57,10 +49,8 @@ end
 function luaMain:onCoUpdate() end
 function luaMain:onFixedUpdate() end
 function luaMain:onLateUpdate() end
-)";
-  const auto result = RunProcess(
-      std::string(MORNA_BINARY_DIR) + "/morna run " + ShellQuote((root / "game").string()) +
-      " --storage " + ShellQuote((root / "storage").string()) + " --dt 0.125 --fast --frames 50");
+)");
+  const auto result = game.Run("--dt 0.125 --fast --frames 50");
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_EQ(result.errors.find("exception: "), std::string::npos) << result.errors;
   EXPECT_NE(result.errors.find("info: half at frame "), std::string::npos) << result.errors;

@@ -8,24 +8,17 @@
 #include <string>
 
 #include "tests/support/run_process.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/script_game.h"
 
 namespace {
 
-using testsupport::RunProcess;
-using testsupport::ShellQuote;
-
 TEST(TriggerGameTest, AWalkerOpensTheDoorAndTheScriptHearsTheGate) {
-  morna_test::ScratchDir scratch;
-  const std::filesystem::path root = scratch.path();
-  std::filesystem::create_directories(root / "game");
-  std::filesystem::create_directories(root / "storage" / "morna" / "lua");
-  std::ofstream(root / "game" / "project.json") << R"({"name": "doors", "firstScene": "main.json",
+  const std::string project = R"({"name": "doors", "firstScene": "main.json",
       "layers": ["Default", "Worker", "Wall"], "ignoreLayerCollisions": [["Worker", "Wall"]]})";
   // The walker starts at x = -3 and moves 5 units a second (0.1 per fixed step): it is in the
   // door (-1..1) from about step 15 to 45, and in the gate (5..7) from 75 to 105. The wall is
   // on a layer the walker does not touch, so it never enters it.
-  std::ofstream(root / "game" / "main.json") << R"({"objects": [
+  const std::string scene = R"({"objects": [
       {"name": "Main", "components": [{"type": "CMain"}, {"type": "CFrameworkAutoStart"}]},
       {"name": "Door", "components": [
         {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]},
@@ -40,7 +33,7 @@ TEST(TriggerGameTest, AWalkerOpensTheDoorAndTheScriptHearsTheGate) {
         {"type": "Rigidbody", "useGravity": false, "velocity": [5, 0, 0]},
         {"type": "CEnterTheDoorController"}]}
     ]})";
-  std::ofstream(root / "storage" / "morna" / "lua" / "luaMain.lua") << R"(
+  const morna_test::ScriptGame game(project, scene, R"(
 configMgr = {}
 luaMain = {frames = 0}
 local listener = {}
@@ -66,10 +59,8 @@ end
 function luaMain:onCoUpdate() end
 function luaMain:onFixedUpdate() end
 function luaMain:onLateUpdate() end
-)";
-  const auto result = RunProcess(
-      std::string(MORNA_BINARY_DIR) + "/morna run " + ShellQuote((root / "game").string()) +
-      " --storage " + ShellQuote((root / "storage").string()) + " --dt 0.02 --fast --frames 300");
+)");
+  const auto result = game.Run("--dt 0.02 --fast --frames 300");
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_EQ(result.errors.find("exception: "), std::string::npos) << result.errors;
   const std::string expected[] = {"info: worker layer 1", "info: door at 3.00",

@@ -10,11 +10,10 @@
 #include <string>
 
 #include "tests/support/run_process.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/script_game.h"
 
 namespace {
 
-using testsupport::RunProcess;
 using testsupport::ShellQuote;
 
 // A 600x1000 view in the middle of the 1080x1920 screen, rows of 100 with a gap of 20.
@@ -94,20 +93,12 @@ std::string InputScript() {
 }
 
 TEST(UiListRunTest, AScrolledListShowsAndHidesEachItemThatPassesOnce) {
-  morna_test::ScratchDir scratch;
-  const std::filesystem::path root = scratch.path();
-  std::filesystem::create_directories(root / "game");
-  std::filesystem::create_directories(root / "storage" / "morna" / "lua");
-  std::ofstream(root / "game" / "project.json")
-      << R"({"name": "list-e2e", "firstScene": "main.json"})";
-  std::ofstream(root / "game" / "main.json") << kScene;
-  std::ofstream(root / "storage" / "morna" / "lua" / "luaMain.lua") << kMain;
-  std::ofstream(root / "input.json") << InputScript();
+  const morna_test::ScriptGame game(R"({"name": "list-e2e", "firstScene": "main.json"})", kScene,
+                                    kMain);
+  std::ofstream(game.root() / "input.json") << InputScript();
 
-  const auto result = RunProcess(
-      std::string(MORNA_BINARY_DIR) + "/morna run " + ShellQuote((root / "game").string()) +
-      " --storage " + ShellQuote((root / "storage").string()) + " --input " +
-      ShellQuote((root / "input.json").string()) + " --dt 0.0166667 --fast --frames 400");
+  const auto result = game.Run("--input " + ShellQuote((game.root() / "input.json").string()) +
+                               " --dt 0.0166667 --fast --frames 400");
   ASSERT_EQ(result.exitCode, 0) << result.errors;
 
   // Replay the log: a show adds an item to the view, a hide takes it out; neither repeats.
