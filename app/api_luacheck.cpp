@@ -28,6 +28,14 @@ Node& At(Node& root, std::string_view path) {
   return *node;
 }
 
+// "string", "number?", "boolean", "integer": values with no fields a script could write.
+bool IsPlainValueType(std::string_view type) {
+  if (type.ends_with('?')) {
+    type.remove_suffix(1);
+  }
+  return type == "string" || type == "number" || type == "integer" || type == "boolean";
+}
+
 void AddMembers(Node& table, const ClassInfo& c) {
   for (const auto& m : c.members) {
     switch (m.kind) {
@@ -40,11 +48,12 @@ void AddMembers(Node& table, const ClassInfo& c) {
       case MemberKind::StaticProperty: {
         // Its value may be an object (Instance) whose members are not listed here, some of
         // them writable (`CAudioMgr.Instance.musicSwitch = false`): luacheck cannot tell a
-        // read-only value with writable fields from a writable one, so such a value counts as
-        // writable (assigning the property itself is still refused at run time).
+        // read-only value with writable fields from a writable one, so an object value counts
+        // as writable (assigning the property itself is still refused at run time). A read-only
+        // plain value (a string, a number) stays read-only.
         Node& value = table.fields[m.name];
         value.anyFields = true;
-        value.writable = true;
+        value.writable = !m.readOnly || !IsPlainValueType(m.returnType);
         break;
       }
       case MemberKind::Constant:
