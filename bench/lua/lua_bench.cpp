@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "engine/lua/binding.h"
 #include "tests/support/allocation_counter.h"
@@ -187,79 +188,160 @@ void BM_StaticCall_Raw(benchmark::State& s) {
   RunLua(s, "staticCall", "RawStatics");
 }
 
-// C++ calls a Lua function with two arguments, kOps times per iteration. Like the other raw
-// twins (luaL_check*), the raw one checks what it reads: the result must be a number.
-void BM_CallIntoLua_Bound(benchmark::State& state) {
-  LuaFunction add = Fixture().env.Global<LuaFunction>("add");
-  std::size_t before = morna_test::AllocationCount();
-  double sum = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kOps; ++i) {
-      sum += add.Call<double>(1.0, static_cast<double>(i));
-    }
+// ---- calls from C++ into Lua ------------------------------------------------------------------
+//
+// add.Call<double>(1, b) against hand-written C API code doing the same observable work: the
+// function from the registry, two numbers pushed, a protected call whose errors carry a
+// traceback, the result checked to be a number and read, the stack left as found.
+//
+// The traceback needs a message handler under the call. A hand-written call that must leave the
+// stack as it found it pushes the handler for each call, so the fair raw twin does that
+// (RawAdd). RawAddKeptHandler is the cheapest C there is: the handler pushed once for a whole
+// batch and reused, which only code owning the stack for the batch can do; the ratio against it
+// is reported as well, as a bound on what is left.
+
+inline void CheckedCall(int status, lua_State* L, benchmark::State& state) {
+  if (status != LUA_OK || lua_type(L, -1) != LUA_TNUMBER) [[unlikely]] {
+    state.SkipWithError("call failed");
   }
-  benchmark::DoNotOptimize(sum);
-  Report(state, morna_test::AllocationCount() - before);
 }
-// The raw twin of add.Call<double>(1, b): the function from the registry, a pcall, the result
-// checked and read.
+
 inline double RawAdd(lua_State* L, int ref, double b, benchmark::State& state) {
+  lua_pushcfunction(L, &engine::lua_detail::MessageHandler);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   lua_pushnumber(L, 1.0);
   lua_pushnumber(L, b);
-  if (lua_pcall(L, 2, 1, 0) != LUA_OK || lua_type(L, -1) != LUA_TNUMBER) {
-    state.SkipWithError("call failed");
-  }
+  CheckedCall(lua_pcall(L, 2, 1, -4), L, state);
+  const double result = lua_tonumber(L, -1);
+  lua_pop(L, 2);  // the result and the handler
+  return result;
+}
+
+// The handler sits at `handler`, pushed by the caller once for the batch.
+inline double RawAddKeptHandler(lua_State* L, int ref, int handler, double b,
+                                benchmark::State& state) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  lua_pushnumber(L, 1.0);
+  lua_pushnumber(L, b);
+  CheckedCall(lua_pcall(L, 2, 1, handler), L, state);
   const double result = lua_tonumber(L, -1);
   lua_pop(L, 1);
   return result;
 }
 
-void BM_CallIntoLua_Raw(benchmark::State& state) {
-  lua_State* L = Fixture().env.state();
-  lua_getglobal(L, "add");
-  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  std::size_t before = morna_test::AllocationCount();
-  double sum = 0;
-  for (auto _ : state) {
+// The three ways of making kOps calls, one batch each; every batch adds to the same sum.
+struct CallIntoLua {
+  CallIntoLua() : L(Fixture().env.state()), add(Fixture().env.Global<LuaFunction>("add")) {
+    lua_getglobal(L, "add");
+    ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  CallIntoLua(const CallIntoLua&) = delete;
+  CallIntoLua& operator=(const CallIntoLua&) = delete;
+  ~CallIntoLua() { luaL_unref(L, LUA_REGISTRYINDEX, ref); }
+
+  void Bound() {
+    for (int i = 0; i < kOps; ++i) {
+      sum += add.Call<double>(1.0, static_cast<double>(i));
+    }
+  }
+  void Raw(benchmark::State& state) {
     for (int i = 0; i < kOps; ++i) {
       sum += RawAdd(L, ref, static_cast<double>(i), state);
     }
   }
-  benchmark::DoNotOptimize(sum);
-  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  void RawKeptHandler(benchmark::State& state) {
+    lua_pushcfunction(L, &engine::lua_detail::MessageHandler);
+    const int handler = lua_gettop(L);
+    for (int i = 0; i < kOps; ++i) {
+      sum += RawAddKeptHandler(L, ref, handler, static_cast<double>(i), state);
+    }
+    lua_pop(L, 1);
+  }
+
+  lua_State* L;
+  LuaFunction add;
+  int ref = LUA_NOREF;
+  double sum = 0;
+};
+
+void BM_CallIntoLua_Bound(benchmark::State& state) {
+  CallIntoLua calls;
+  std::size_t before = morna_test::AllocationCount();
+  for (auto _ : state) {
+    calls.Bound();
+  }
+  benchmark::DoNotOptimize(calls.sum);
   Report(state, morna_test::AllocationCount() - before);
 }
 
-// The two above interleaved, batch by batch, on one state: the fastest batch of each gives
-// "ratio" (bound over raw), which a loaded machine disturbs far less than two separate runs.
-void BM_CallIntoLua_Ratio(benchmark::State& state) {
-  lua_State* L = Fixture().env.state();
-  LuaFunction add = Fixture().env.Global<LuaFunction>("add");
-  lua_getglobal(L, "add");
-  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  using Clock = std::chrono::steady_clock;
-  double best[2] = {1e30, 1e30};
-  double sum = 0;
+void BM_CallIntoLua_Raw(benchmark::State& state) {
+  CallIntoLua calls;
+  std::size_t before = morna_test::AllocationCount();
   for (auto _ : state) {
-    for (int side = 0; side < 2; ++side) {
-      const auto start = Clock::now();
-      for (int i = 0; i < kOps; ++i) {
-        if (side == 0) {
-          sum += add.Call<double>(1.0, static_cast<double>(i));
-        } else {
-          sum += RawAdd(L, ref, static_cast<double>(i), state);
-        }
-      }
-      best[side] =
-          std::min(best[side], std::chrono::duration<double>(Clock::now() - start).count());
+    calls.Raw(state);
+  }
+  benchmark::DoNotOptimize(calls.sum);
+  Report(state, morna_test::AllocationCount() - before);
+}
+
+// The value below which a fraction `q` of the values lie (0.5: the median).
+double Quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))];
+}
+
+// The bound and raw batches interleaved round after round on one state, each round in an order
+// rotating through the three sides so that none always runs first, after a warm-up. Each round
+// gives a ratio of its own batches, taken close together in time; the median over the rounds
+// ("ratio", bound over the fair raw twin; "ratio_kept_handler", bound over the batch-long
+// handler) shrugs off the rounds a busy machine disturbs, which a single pair of separate runs
+// cannot.
+void BM_CallIntoLua_Ratio(benchmark::State& state) {
+  constexpr int kWarmUpRounds = 50;
+  CallIntoLua calls;
+  using Clock = std::chrono::steady_clock;
+  auto timed = [&](int side) {
+    const auto start = Clock::now();
+    if (side == 0) {
+      calls.Bound();
+    } else if (side == 1) {
+      calls.Raw(state);
+    } else {
+      calls.RawKeptHandler(state);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  for (int round = 0; round < kWarmUpRounds; ++round) {
+    for (int side = 0; side < 3; ++side) {
+      timed(side);
     }
   }
-  benchmark::DoNotOptimize(sum);
-  luaL_unref(L, LUA_REGISTRYINDEX, ref);
-  state.counters["bound_ns_per_op"] = best[0] * 1e9 / kOps;
-  state.counters["raw_ns_per_op"] = best[1] * 1e9 / kOps;
-  state.counters["ratio"] = best[0] / best[1];
+  std::vector<double> ratio, ratioKept, bound, raw;
+  const auto rounds = static_cast<std::size_t>(state.max_iterations);
+  for (auto* v : {&ratio, &ratioKept, &bound, &raw}) {
+    v->reserve(rounds);
+  }
+  int round = 0;
+  for (auto _ : state) {
+    double seconds[3] = {};
+    for (int k = 0; k < 3; ++k) {
+      const int side = (round + k) % 3;
+      seconds[side] = timed(side);
+    }
+    ++round;
+    ratio.push_back(seconds[0] / seconds[1]);
+    ratioKept.push_back(seconds[0] / seconds[2]);
+    bound.push_back(seconds[0]);
+    raw.push_back(seconds[1]);
+  }
+  benchmark::DoNotOptimize(calls.sum);
+  state.counters["bound_ns_per_op"] = Quantile(bound, 0.5) * 1e9 / kOps;
+  state.counters["raw_ns_per_op"] = Quantile(raw, 0.5) * 1e9 / kOps;
+  state.counters["ratio"] = Quantile(ratio, 0.5);
+  // The middle half of the rounds lies between these two: how far one round can be trusted.
+  state.counters["ratio_q1"] = Quantile(ratio, 0.25);
+  state.counters["ratio_q3"] = Quantile(ratio, 0.75);
+  state.counters["ratio_kept_handler"] = Quantile(ratioKept, 0.5);
 }
 
 BENCHMARK(BM_MemberCall_Bound);
@@ -274,6 +356,6 @@ BENCHMARK(BM_StaticCall_Bound);
 BENCHMARK(BM_StaticCall_Raw);
 BENCHMARK(BM_CallIntoLua_Bound);
 BENCHMARK(BM_CallIntoLua_Raw);
-BENCHMARK(BM_CallIntoLua_Ratio)->Iterations(2000);
+BENCHMARK(BM_CallIntoLua_Ratio)->Iterations(2001);
 
 }  // namespace
