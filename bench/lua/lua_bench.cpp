@@ -18,6 +18,7 @@ namespace {
 using engine::Class;
 using engine::LuaEnv;
 using engine::LuaFunction;
+using engine::LuaTable;
 
 constexpr int kOps = 1000;
 
@@ -121,6 +122,8 @@ struct Bench {
       function propWrite(o, n) for i = 1, n do o.x = i end end
       function staticCall(c, n) local s = 0 for i = 1, n do s = s + c.Twice(i) end return s end
       function add(a, b) return a + b end
+      adder = {}
+      function adder:add(a, b) return a + b end
     )");
   }
   LuaEnv env;
@@ -190,15 +193,16 @@ void BM_StaticCall_Raw(benchmark::State& s) {
 
 // ---- calls from C++ into Lua ------------------------------------------------------------------
 //
-// add.Call<double>(1, b) against hand-written C API code doing the same observable work: the
-// function from the registry, two numbers pushed, a protected call whose errors carry a
-// traceback, the result checked to be a number and read, the stack left as found.
+// add.Call<double>(1, b) and adder.CallMethod<double>("add", 1, b) against hand-written C API
+// code doing the same observable work: the function (or the table and its method) from the
+// registry, two numbers pushed, a protected call whose errors carry a traceback, the result
+// checked to be a number and read, the stack left as found.
 //
 // The traceback needs a message handler under the call. A hand-written call that must leave the
-// stack as it found it pushes the handler for each call, so the fair raw twin does that
-// (RawAdd). RawAddKeptHandler is the cheapest C there is: the handler pushed once for a whole
-// batch and reused, which only code owning the stack for the batch can do; the ratio against it
-// is reported as well, as a bound on what is left.
+// stack as it found it pushes the handler for each call, so the fair raw twins do that. The
+// "kept handler" twins are the cheapest C there is: the handler pushed once for a whole batch
+// and reused, which only code owning the stack for the batch can do; the ratio against them is
+// reported as well, as a bound on what is left.
 
 inline void CheckedCall(int status, lua_State* L, benchmark::State& state) {
   if (status != LUA_OK || lua_type(L, -1) != LUA_TNUMBER) [[unlikely]] {
@@ -206,82 +210,122 @@ inline void CheckedCall(int status, lua_State* L, benchmark::State& state) {
   }
 }
 
+// Stack: handler table. Pushes table.add and the table after it, as a method call needs. The
+// lookup is raw, as the bound one is when the table holds the function: a metamethod run here,
+// outside the protected call, could raise a script error that nothing catches. A missing
+// function is an error of the call, as with CallMethod.
+inline void PushRawMethod(lua_State* L, benchmark::State& state) {
+  lua_pushstring(L, "add");
+  if (lua_rawget(L, -2) != LUA_TFUNCTION) [[unlikely]] {
+    state.SkipWithError("no such function add");
+  }
+  lua_insert(L, -2);
+}
+
+// `ref` is the function, or the table when `method`.
+template <bool method>
 inline double RawAdd(lua_State* L, int ref, double b, benchmark::State& state) {
   lua_pushcfunction(L, &engine::lua_detail::MessageHandler);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  if constexpr (method) {
+    PushRawMethod(L, state);
+  }
   lua_pushnumber(L, 1.0);
   lua_pushnumber(L, b);
-  CheckedCall(lua_pcall(L, 2, 1, -4), L, state);
+  constexpr int kArgs = method ? 3 : 2;
+  CheckedCall(lua_pcall(L, kArgs, 1, -(kArgs + 2)), L, state);
   const double result = lua_tonumber(L, -1);
   lua_pop(L, 2);  // the result and the handler
   return result;
 }
 
 // The handler sits at `handler`, pushed by the caller once for the batch.
+template <bool method>
 inline double RawAddKeptHandler(lua_State* L, int ref, int handler, double b,
                                 benchmark::State& state) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  if constexpr (method) {
+    PushRawMethod(L, state);
+  }
   lua_pushnumber(L, 1.0);
   lua_pushnumber(L, b);
-  CheckedCall(lua_pcall(L, 2, 1, handler), L, state);
+  CheckedCall(lua_pcall(L, method ? 3 : 2, 1, handler), L, state);
   const double result = lua_tonumber(L, -1);
   lua_pop(L, 1);
   return result;
 }
 
-// The three ways of making kOps calls, one batch each; every batch adds to the same sum.
+// The three ways of making kOps calls (bound, raw, raw with a kept handler), a batch each;
+// every batch adds to the same sum.
+template <bool method>
 struct CallIntoLua {
-  CallIntoLua() : L(Fixture().env.state()), add(Fixture().env.Global<LuaFunction>("add")) {
-    lua_getglobal(L, "add");
+  static constexpr const char* kGlobal = method ? "adder" : "add";
+
+  CallIntoLua() : L(Fixture().env.state()) {
+    if constexpr (method) {
+      adder = Fixture().env.Global<LuaTable>(kGlobal);
+    } else {
+      add = Fixture().env.Global<LuaFunction>(kGlobal);
+    }
+    lua_getglobal(L, kGlobal);
     ref = luaL_ref(L, LUA_REGISTRYINDEX);
   }
   CallIntoLua(const CallIntoLua&) = delete;
   CallIntoLua& operator=(const CallIntoLua&) = delete;
   ~CallIntoLua() { luaL_unref(L, LUA_REGISTRYINDEX, ref); }
 
-  void Bound() {
+  void Bound(benchmark::State&) {
     for (int i = 0; i < kOps; ++i) {
-      sum += add.Call<double>(1.0, static_cast<double>(i));
+      if constexpr (method) {
+        sum += adder.CallMethod<double>("add", 1.0, static_cast<double>(i));
+      } else {
+        sum += add.Call<double>(1.0, static_cast<double>(i));
+      }
     }
   }
   void Raw(benchmark::State& state) {
     for (int i = 0; i < kOps; ++i) {
-      sum += RawAdd(L, ref, static_cast<double>(i), state);
+      sum += RawAdd<method>(L, ref, static_cast<double>(i), state);
     }
   }
   void RawKeptHandler(benchmark::State& state) {
     lua_pushcfunction(L, &engine::lua_detail::MessageHandler);
     const int handler = lua_gettop(L);
     for (int i = 0; i < kOps; ++i) {
-      sum += RawAddKeptHandler(L, ref, handler, static_cast<double>(i), state);
+      sum += RawAddKeptHandler<method>(L, ref, handler, static_cast<double>(i), state);
     }
     lua_pop(L, 1);
   }
 
   lua_State* L;
   LuaFunction add;
+  LuaTable adder;
   int ref = LUA_NOREF;
   double sum = 0;
 };
 
-void BM_CallIntoLua_Bound(benchmark::State& state) {
-  CallIntoLua calls;
+template <class Calls, void (Calls::*side)(benchmark::State&)>
+void RunCalls(benchmark::State& state) {
+  Calls calls;
   std::size_t before = morna_test::AllocationCount();
   for (auto _ : state) {
-    calls.Bound();
+    (calls.*side)(state);
   }
   benchmark::DoNotOptimize(calls.sum);
   Report(state, morna_test::AllocationCount() - before);
 }
 
-void BM_CallIntoLua_Raw(benchmark::State& state) {
-  CallIntoLua calls;
-  std::size_t before = morna_test::AllocationCount();
-  for (auto _ : state) {
-    calls.Raw(state);
-  }
-  benchmark::DoNotOptimize(calls.sum);
-  Report(state, morna_test::AllocationCount() - before);
+void BM_CallIntoLua_Bound(benchmark::State& s) {
+  RunCalls<CallIntoLua<false>, &CallIntoLua<false>::Bound>(s);
+}
+void BM_CallIntoLua_Raw(benchmark::State& s) {
+  RunCalls<CallIntoLua<false>, &CallIntoLua<false>::Raw>(s);
+}
+void BM_CallMethod_Bound(benchmark::State& s) {
+  RunCalls<CallIntoLua<true>, &CallIntoLua<true>::Bound>(s);
+}
+void BM_CallMethod_Raw(benchmark::State& s) {
+  RunCalls<CallIntoLua<true>, &CallIntoLua<true>::Raw>(s);
 }
 
 // The value below which a fraction `q` of the values lie (0.5: the median).
@@ -295,20 +339,18 @@ double Quantile(std::vector<double> values, double q) {
 // gives a ratio of its own batches, taken close together in time; the median over the rounds
 // ("ratio", bound over the fair raw twin; "ratio_kept_handler", bound over the batch-long
 // handler) shrugs off the rounds a busy machine disturbs, which a single pair of separate runs
-// cannot.
-void BM_CallIntoLua_Ratio(benchmark::State& state) {
+// cannot. One benchmark iteration is one round.
+template <bool method>
+void RunRatio(benchmark::State& state) {
   constexpr int kWarmUpRounds = 50;
-  CallIntoLua calls;
+  using Calls = CallIntoLua<method>;
+  Calls calls;
   using Clock = std::chrono::steady_clock;
+  constexpr void (Calls::*kSides[3])(benchmark::State&) = {&Calls::Bound, &Calls::Raw,
+                                                           &Calls::RawKeptHandler};
   auto timed = [&](int side) {
     const auto start = Clock::now();
-    if (side == 0) {
-      calls.Bound();
-    } else if (side == 1) {
-      calls.Raw(state);
-    } else {
-      calls.RawKeptHandler(state);
-    }
+    (calls.*kSides[side])(state);
     return std::chrono::duration<double>(Clock::now() - start).count();
   };
   for (int round = 0; round < kWarmUpRounds; ++round) {
@@ -344,6 +386,13 @@ void BM_CallIntoLua_Ratio(benchmark::State& state) {
   state.counters["ratio_kept_handler"] = Quantile(ratioKept, 0.5);
 }
 
+void BM_CallIntoLua_Ratio(benchmark::State& s) {
+  RunRatio<false>(s);
+}
+void BM_CallMethod_Ratio(benchmark::State& s) {
+  RunRatio<true>(s);
+}
+
 BENCHMARK(BM_MemberCall_Bound);
 BENCHMARK(BM_MemberCall_Raw);
 BENCHMARK(BM_ObjectArgument_Bound);
@@ -357,5 +406,8 @@ BENCHMARK(BM_StaticCall_Raw);
 BENCHMARK(BM_CallIntoLua_Bound);
 BENCHMARK(BM_CallIntoLua_Raw);
 BENCHMARK(BM_CallIntoLua_Ratio)->Iterations(2001);
+BENCHMARK(BM_CallMethod_Bound);
+BENCHMARK(BM_CallMethod_Raw);
+BENCHMARK(BM_CallMethod_Ratio)->Iterations(2001);
 
 }  // namespace

@@ -219,6 +219,28 @@ TEST(EnvTest, DisposeFromInsideAScriptWaitsForTheCallToReturn) {
   g_Env = nullptr;
 }
 
+int CallBack(LuaFunction f) {
+  return f.Call<int>();
+}
+
+TEST(EnvTest, DisposeFromANestedCallWaitsForTheOutermostCall) {
+  LuaEnv env;
+  g_Env = &env;
+  Class<Host>(env, "Host").Static<&DisposeFromScript>("Dispose").Static<&CallBack>("CallBack");
+  // C++ -> outer -> CallBack -> C++ -> inner, which asks for the close and goes on running; so
+  // do the calls it returns through, until the outermost one ends.
+  env.DoString(R"(
+    function inner() Host.Dispose(); local t = {} for i = 1, 100 do t[i] = i end return #t end
+    function outer() return Host.CallBack(inner) + 1 end
+  )");
+  LuaFunction outer = env.Global<LuaFunction>("outer");
+  EXPECT_EQ(outer.Call<int>(), 101);
+  EXPECT_TRUE(env.disposed());
+  EXPECT_EQ(env.state(), nullptr);
+  EXPECT_EQ(ErrorOf([&] { outer.Call<int>(); }), "Lua environment has been disposed");
+  g_Env = nullptr;
+}
+
 std::unique_ptr<LuaEnv>* g_Owner = nullptr;
 void DestroyFromScript() {
   g_Owner->reset();
