@@ -339,7 +339,9 @@ double Quantile(std::vector<double> values, double q) {
 // gives a ratio of its own batches, taken close together in time; the median over the rounds
 // ("ratio", bound over the fair raw twin; "ratio_kept_handler", bound over the batch-long
 // handler) shrugs off the rounds a busy machine disturbs, which a single pair of separate runs
-// cannot. One benchmark iteration is one round.
+// cannot. One benchmark iteration is one round. Separate runs of the binary still differ by a few
+// hundredths on a loaded machine (whatever else shares the core lasts longer than a round), so
+// compare the median of a few runs, pinned to one core (taskset -c N).
 template <bool method>
 void RunRatio(benchmark::State& state) {
   constexpr int kWarmUpRounds = 50;
