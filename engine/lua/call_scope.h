@@ -26,20 +26,24 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
   static EnvCore* From(lua_State* L) { return *static_cast<EnvCore**>(lua_getextraspace(L)); }
 
   // The main thread while the environment is usable, otherwise nullptr.
-  lua_State* state() const { return m_Disposed ? nullptr : m_L; }
-  bool disposed() const { return m_Disposed; }
+  lua_State* state() const { return m_Usable; }
+  bool disposed() const { return m_Usable == nullptr; }
   // Whether a C++ -> Lua call is in progress (read from signal handlers too).
-  bool calling() const { return m_Depth > 0; }
+  bool calling() const { return (m_Depth & ~kFinishPending) > 0; }
 
  protected:
+  // Added to m_Depth while a close or free waits for the outermost call to end, so that the end
+  // of every call checks one value: the count falls to kFinishPending exactly then.
+  static constexpr int kFinishPending = 1 << 30;
+
   EnvCore() = default;
   ~EnvCore() = default;
 
-  lua_State* m_L = nullptr;
-  bool m_Disposed = false;
+  lua_State* m_L = nullptr;       // the main thread, until the state is closed
+  lua_State* m_Usable = nullptr;  // m_L until Dispose: the one value a call checks
   bool m_CloseRequested = false;
   bool m_Released = false;  // the last shared owner let go while a call was in progress
-  int m_Depth = 0;
+  int m_Depth = 0;          // calls in progress, plus kFinishPending (above)
   const TypeNames* m_Names = nullptr;
 
  private:
@@ -64,7 +68,7 @@ class CallScope {
   CallScope& operator=(const CallScope&) = delete;
   ~CallScope() {
     t_ActiveNames = m_SavedNames;
-    if (--m_Env->m_Depth == 0 && (m_Env->m_CloseRequested || m_Env->m_Released)) [[unlikely]] {
+    if (--m_Env->m_Depth == EnvCore::kFinishPending) [[unlikely]] {
       m_Env->FinishDeferred();
     }
   }

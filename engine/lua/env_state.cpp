@@ -14,6 +14,7 @@ std::shared_ptr<EnvState> EnvState::Create() {
   }
   // Every thread of the state (coroutines too) starts with a copy of this pointer.
   *static_cast<EnvCore**>(lua_getextraspace(env->m_L)) = env.get();
+  env->m_Usable = env->m_L;
   return env;
 }
 
@@ -45,19 +46,21 @@ EnvState::~EnvState() {
 
 // The shared_ptr deleter: a state that is still inside a call is freed when that call ends.
 void EnvState::Release(EnvState* state) {
-  if (state->m_Depth > 0) {
+  if (state->calling()) {
     state->m_Released = true;
-    state->m_Disposed = true;
+    state->m_Usable = nullptr;
     state->m_CloseRequested = true;
+    state->m_Depth |= kFinishPending;
     return;
   }
   delete state;
 }
 
 void EnvState::Dispose() {
-  m_Disposed = true;
-  if (m_Depth > 0) {
+  m_Usable = nullptr;
+  if (calling()) {
     m_CloseRequested = true;
+    m_Depth |= kFinishPending;
     return;
   }
   Close();
@@ -74,7 +77,7 @@ void EnvState::Close() {
   lua_State* L = m_L;
   // References released by finalisers during lua_close see a disposed environment and leave
   // the registry alone.
-  m_Disposed = true;
+  m_Usable = nullptr;
   m_Depth = 1;  // nothing may free this state from inside a finaliser
   lua_close(L);
   m_Depth = 0;
@@ -113,6 +116,7 @@ void EnvCore::FinishDeferred() {
 }
 
 void EnvState::FinishDeferred() {
+  m_Depth &= ~kFinishPending;
   if (m_CloseRequested) {
     m_CloseRequested = false;
     Close();

@@ -57,22 +57,6 @@ void ThrowCallErrorAndPop(lua_State* L, int count) {
   throw error;
 }
 
-bool PushPlainMethod(lua_State* L, std::string_view name) noexcept {
-  if (lua_type(L, -1) != LUA_TTABLE) {
-    return false;
-  }
-  if (lua_getmetatable(L, -1) != 0) {
-    lua_pop(L, 1);  // the metatable
-    return false;
-  }
-  lua_pushlstring(L, name.data(), name.size());
-  if (lua_rawget(L, -2) == LUA_TFUNCTION) {
-    return true;
-  }
-  lua_pop(L, 1);
-  return false;
-}
-
 void ProtectedGet(lua_State* L) {
   lua_pushcfunction(L, &MessageHandler);
   lua_pushcfunction(L, &GetThunk);

@@ -53,14 +53,38 @@ class PopOnExit {
   lua_State* m_L;
   int m_Count;
 };
-// Arguments whose push cannot throw (numbers, booleans): a call with only these knows its
-// stack layout from the top, so it needs no saved depth.
+// Arguments whose push cannot throw (numbers, booleans, strings): a call with only these knows
+// its stack layout from the top, so it needs no saved depth.
+template <class A, class P = PushType<A>>
+inline constexpr bool kPushCannotThrow =
+    std::is_arithmetic_v<P> || std::is_same_v<P, std::string> ||
+    std::is_same_v<P, std::string_view> || std::is_same_v<P, const char*>;
 template <class... A>
-inline constexpr bool kPlainArgs = (... && std::is_arithmetic_v<A>);
-// Stack: table. Pushes table[name] and returns true when the table has no metatable and holds
-// a function under `name`: the lookup then cannot run Lua code, so it needs no protection.
-// Otherwise pushes nothing and returns false.
-bool PushPlainMethod(lua_State* L, std::string_view name) noexcept;
+inline constexpr bool kPlainArgs = (... && kPushCannotThrow<A>);
+// Method names: a C string is pushed through Lua's cache of C strings, which spares hashing
+// the name on every call; a view has no terminating NUL to hand it, so it is hashed each time.
+inline void PushName(lua_State* L, const char* name) noexcept {
+  lua_pushstring(L, name);
+}
+inline void PushName(lua_State* L, std::string_view name) noexcept {
+  lua_pushlstring(L, name.data(), name.size());
+}
+// Stack: table. Pushes table[name] and returns true when the table itself holds a function
+// under `name` (a raw lookup): t[name] is then that function whatever the metatable says, and
+// the lookup ran no Lua code, so it needs no protection. Otherwise pushes nothing and returns
+// false.
+template <class Name>
+bool PushPlainMethod(lua_State* L, Name name) noexcept {
+  if (lua_type(L, -1) != LUA_TTABLE) {
+    return false;
+  }
+  PushName(L, name);
+  if (lua_rawget(L, -2) == LUA_TFUNCTION) {
+    return true;
+  }
+  lua_pop(L, 1);
+  return false;
+}
 // Stack: table key -> value, with metamethods, protected.
 void ProtectedGet(lua_State* L);
 // Stack: table key value -> (nothing), with metamethods, protected.
@@ -99,13 +123,51 @@ struct Results<std::tuple<T...>> {
   }
 };
 
+// Inlined: on the path of every call into Lua, where a call of its own would cost more than
+// the read.
 template <class R>
-R ReadResults(lua_State* L, int first, std::string_view what) {
+[[gnu::always_inline]] inline R ReadResults(lua_State* L, int first, std::string_view what) {
   try {
     return Results<R>::Read(L, first);
   } catch (const ConversionError& e) {
     ThrowBadValue(what, e);
   }
+}
+
+// The one path of every call from C++ into Lua (LuaFunction::Call, LuaTable::CallMethod).
+// `pushCallee` pushes the function and whatever goes to it before the arguments (the table of a
+// method call) and returns how many of those are arguments. The message handler goes in
+// first, just under the function, so the call finds it from the top of the stack and needs no
+// saved depth; what the call pushed (handler, function, results) is gone when it returns or
+// throws, so the stack is left as found. Nothing here allocates.
+template <class R, class PushCallee, class... A>
+[[gnu::always_inline]] inline R CallProtected(lua_State* L, std::string_view what,
+                                              PushCallee pushCallee, const A&... args) {
+  constexpr int kResults = Results<R>::kCount;
+  if constexpr (kPlainArgs<A...>) {
+    lua_pushcfunction(L, &MessageHandler);
+    const int nargs = pushCallee(L) + static_cast<int>(sizeof...(A));
+    PushArgs(L, args...);
+    if (lua_pcall(L, nargs, kResults, -(nargs + 2)) != LUA_OK) [[unlikely]] {
+      ThrowCallErrorAndPop(L, 2);  // the error and the handler
+    }
+  } else {
+    // A push that throws (a reference of another environment, say) leaves a partial call.
+    const int base = lua_gettop(L);
+    lua_pushcfunction(L, &MessageHandler);
+    const int nargs = pushCallee(L) + static_cast<int>(sizeof...(A));
+    try {
+      PushArgs(L, args...);
+    } catch (...) {
+      lua_settop(L, base);
+      throw;
+    }
+    if (lua_pcall(L, nargs, kResults, -(nargs + 2)) != LUA_OK) [[unlikely]] {
+      ThrowCallErrorAndPop(L, 2);
+    }
+  }
+  PopOnExit pop(L, kResults + 1);  // the results and the handler
+  return ReadResults<R>(L, -kResults, what);
 }
 
 }  // namespace lua_detail
@@ -219,37 +281,40 @@ class LuaTable : public LuaRef {
   bool HasFunction(std::string_view name) const;
 
   // Calls t:name(args...): the function found under `name`, with the table first. A missing
-  // function raises the script error "no such function NAME".
+  // function raises the script error "no such function NAME". A C string (a literal) is the
+  // quicker name: see PushName.
   template <class R = void, class... A>
-  R CallMethod(std::string_view name, const A&... args) const {
+  [[gnu::always_inline]] R CallMethod(const char* name, const A&... args) const {
+    return CallNamed<R>(name, args...);
+  }
+  template <class R = void, class... A>
+  [[gnu::always_inline]] R CallMethod(std::string_view name, const A&... args) const {
+    return CallNamed<R>(name, args...);
+  }
+
+ private:
+  template <class R, class Name, class... A>
+  [[gnu::always_inline]] R CallNamed(Name name, const A&... args) const {
     if (isNil()) {
       throw ScriptError(fmt::format("attempt to call method '{}' of a nil table", name));
     }
     lua_detail::CallScope scope(envForUse());
-    lua_State* L = scope.state();
-    const int handler = lua_gettop(L) + 1;
-    StackRestore restore(L, handler - 1);
-    lua_pushcfunction(L, &lua_detail::MessageHandler);
-    PushInto(L);
-    if (lua_detail::PushPlainMethod(L, name)) {
-      // A plain table with the function: called directly, the table first.
-      lua_insert(L, -2);
-      lua_detail::PushArgs(L, args...);
-      lua_detail::ProtectedCall(L, 1 + static_cast<int>(sizeof...(A)),
-                                lua_detail::Results<R>::kCount, handler);
-      return lua_detail::ReadResults<R>(L, handler + 1, "method result");
-    }
-    // Metamethods or a missing function: the lookup runs protected, inside the call.
-    lua_pushcfunction(L, &CallMethodTrampoline);
-    lua_insert(L, -2);
-    lua_pushlstring(L, name.data(), name.size());
-    lua_detail::PushArgs(L, args...);
-    lua_detail::ProtectedCall(L, 2 + static_cast<int>(sizeof...(A)), lua_detail::Results<R>::kCount,
-                              handler);
-    return lua_detail::ReadResults<R>(L, handler + 1, "method result");
+    return lua_detail::CallProtected<R>(
+        scope.state(), "method result",
+        [this, name](lua_State* L) noexcept {
+          PushInto(L);
+          if (lua_detail::PushPlainMethod(L, name)) {
+            lua_insert(L, -2);  // the function, then the table as its first argument
+            return 1;
+          }
+          // Metamethods or a missing function: the lookup runs protected, inside the call.
+          lua_pushcfunction(L, &CallMethodTrampoline);
+          lua_insert(L, -2);
+          lua_detail::PushName(L, name);
+          return 2;
+        },
+        args...);
   }
-
- private:
   static int CallMethodTrampoline(lua_State* L);
 };
 
@@ -261,31 +326,15 @@ class LuaFunction : public LuaRef {
 
   // Calls the function; R may be void, a single type or a std::tuple of results.
   template <class R = void, class... A>
-  R Call(const A&... args) const {
+  [[gnu::always_inline]] R Call(const A&... args) const {
     lua_detail::CallScope scope(envForUse());
-    lua_State* L = scope.state();
-    if constexpr (lua_detail::kPlainArgs<A...>) {
-      // The layout is known from the top (handler, function, arguments), so the call needs
-      // no saved depth: no more API calls than a hand-written pcall and its type check.
-      constexpr int kArgs = static_cast<int>(sizeof...(A));
-      constexpr int kResults = lua_detail::Results<R>::kCount;
-      lua_pushcfunction(L, &lua_detail::MessageHandler);
-      PushInto(L);
-      lua_detail::PushArgs(L, args...);
-      if (lua_pcall(L, kArgs, kResults, -(kArgs + 2)) != LUA_OK) [[unlikely]] {
-        lua_detail::ThrowCallErrorAndPop(L, 2);
-      }
-      lua_detail::PopOnExit pop(L, kResults + 1);
-      return lua_detail::ReadResults<R>(L, -kResults, "function result");
-    }
-    const int handler = lua_gettop(L) + 1;
-    StackRestore restore(L, handler - 1);
-    lua_pushcfunction(L, &lua_detail::MessageHandler);
-    PushInto(L);
-    lua_detail::PushArgs(L, args...);
-    lua_detail::ProtectedCall(L, static_cast<int>(sizeof...(A)), lua_detail::Results<R>::kCount,
-                              handler);
-    return lua_detail::ReadResults<R>(L, handler + 1, "function result");
+    return lua_detail::CallProtected<R>(
+        scope.state(), "function result",
+        [this](lua_State* L) noexcept {
+          PushInto(L);
+          return 0;
+        },
+        args...);
   }
 };
 

@@ -219,6 +219,52 @@ TEST(EnvTest, DisposeFromInsideAScriptWaitsForTheCallToReturn) {
   g_Env = nullptr;
 }
 
+int CallBack(LuaFunction f) {
+  return f.Call<int>();
+}
+bool g_Closed = false;
+void MarkClosed() {
+  g_Closed = true;
+}
+bool WasClosed() {
+  return g_Closed;
+}
+
+TEST(EnvTest, DisposeFromANestedCallWaitsForTheOutermostCall) {
+  LuaEnv env;
+  g_Env = &env;
+  g_Closed = false;
+  Class<Host>(env, "Host")
+      .Static<&DisposeFromScript>("Dispose")
+      .Static<&CallBack>("CallBack")
+      .Static<&MarkClosed>("MarkClosed")
+      .Static<&WasClosed>("WasClosed");
+  // C++ -> outer -> CallBack -> C++ -> inner, which asks for the close and goes on running; so
+  // do the calls it returns through, until the outermost one ends and the state closes (which
+  // runs the finaliser of `keep`).
+  env.DoString(R"(
+    keep = setmetatable({}, {__gc = function() Host.MarkClosed() end})
+    function inner()
+      Host.Dispose()
+      local t = {} for i = 1, 100 do t[i] = i end
+      assert(not Host.WasClosed())
+      return #t
+    end
+    function outer()
+      local n = Host.CallBack(inner)
+      assert(not Host.WasClosed())
+      return n + 1
+    end
+  )");
+  LuaFunction outer = env.Global<LuaFunction>("outer");
+  EXPECT_EQ(outer.Call<int>(), 101);
+  EXPECT_TRUE(g_Closed);
+  EXPECT_TRUE(env.disposed());
+  EXPECT_EQ(env.state(), nullptr);
+  EXPECT_EQ(ErrorOf([&] { outer.Call<int>(); }), "Lua environment has been disposed");
+  g_Env = nullptr;
+}
+
 std::unique_ptr<LuaEnv>* g_Owner = nullptr;
 void DestroyFromScript() {
   g_Owner->reset();

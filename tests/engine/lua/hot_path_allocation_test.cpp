@@ -1,10 +1,13 @@
 // The binding hot paths allocate nothing on the C++ heap: a member call, an object argument,
-// a property read and write, a static call, a call from C++ into Lua with two arguments, and
-// calls through a handle (resolved on every use). Each path runs once to warm up (first uses
-// may fill caches), then many times between two readings of the allocation counter.
+// a property read and write, a static call, calls from C++ into Lua with two arguments
+// (functions and methods), and calls through a handle (resolved on every use). Each path runs once
+// to warm up (first uses may fill caches), then many times between two readings of the allocation
+// counter.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/lua/binding.h"
 #include "tests/support/allocation_counter.h"
@@ -63,6 +66,9 @@ class HotPathAllocationTest : public ::testing::Test {
       function handleCall(n) local s = 0 for i = 1, n do s = s + node:Value() end end
       function handleCheck(n) for i = 1, n do assert(not engine.IsNull(node)) end end
       function add(a, b) return a + b end
+      adder = {}
+      function adder:add(a, b) return a + b end
+      derived = setmetatable({}, {__index = adder})
     )");
   }
 
@@ -98,13 +104,25 @@ TEST_F(HotPathAllocationTest, ScriptCallsIntoBindingsAllocateNothing) {
 
 TEST_F(HotPathAllocationTest, CallsFromCppIntoLuaAllocateNothing) {
   LuaFunction add = env.Global<LuaFunction>("add");
+  LuaTable adder = env.Global<LuaTable>("adder");
+  LuaTable derived = env.Global<LuaTable>("derived");
+  const std::string name = "add";
   double sum = 0;
-  auto run = [&] {
-    for (int i = 0; i < kOps; ++i) {
-      sum += add.Call<double>(1.0, static_cast<double>(i));
-    }
+  // A function, a method by C string and by view, and a method found through __index.
+  const std::function<double(double)> calls[] = {
+      [&](double b) { return add.Call<double>(1.0, b); },
+      [&](double b) { return adder.CallMethod<double>("add", 1.0, b); },
+      [&](double b) { return adder.CallMethod<double>(std::string_view(name), 1.0, b); },
+      [&](double b) { return derived.CallMethod<double>("add", 1.0, b); },
   };
-  EXPECT_EQ(AllocationsOf(run), 0u);
+  for (const auto& call : calls) {
+    auto run = [&] {
+      for (int i = 0; i < kOps; ++i) {
+        sum += call(static_cast<double>(i));
+      }
+    };
+    EXPECT_EQ(AllocationsOf(run), 0u) << "call #" << (&call - calls);
+  }
   EXPECT_GT(sum, 0);
 }
 
