@@ -170,7 +170,7 @@ class Class {
       lua_detail::NameBinding(m_Env, setter, name);
     }
     lua_detail::AddStaticProperty(m_Env, m_Record, name, G::kFunction, setter);
-    AddDoc(name, MemberKind::StaticProperty, {}, G::Types(), setter == nullptr);
+    AddDoc(name, MemberKind::StaticProperty, {}, &G::Types, setter == nullptr);
     return *this;
   }
   // Name.name straight onto a static variable.
@@ -190,6 +190,11 @@ class Class {
     lua_State* L = State();
     StackGuard guard(L);
     LuaTraits<PushType<V>>::Push(L, value);
+    BindingRegistry& docs = lua_detail::BindingsOf(m_Env);
+    if (!docs.recording()) {
+      lua_detail::AddConstant(m_Env, m_Record, name);
+      return *this;
+    }
     MemberInfo m;
     m.name = std::string(name);
     m.kind = MemberKind::Constant;
@@ -198,7 +203,7 @@ class Class {
     lua_detail::AddConstant(m_Env, m_Record, name);
     BindingRegistry::Signature sig;
     sig.result = &LuaTraits<PushType<V>>::Name;
-    lua_detail::BindingsOf(m_Env).AddMember(m_Record, std::move(m), std::move(sig));
+    docs.AddMember(m_Record, std::move(m), std::move(sig));
     return *this;
   }
 
@@ -267,7 +272,7 @@ class Class {
                    ParamNames names) {
     lua_detail::OverloadCandidate candidate{&B::Matches, B::kFunction, &B::Describe};
     if (lua_detail::AddFunction(m_Env, m_Record, where, name, candidate)) {
-      AddDoc(name, kind, names, B::Types(), false);
+      AddDoc(name, kind, names, &B::Types, false);
     }
   }
 
@@ -281,12 +286,16 @@ class Class {
       lua_detail::NameBinding(m_Env, setter, name);
     }
     lua_detail::AddProperty(m_Env, m_Record, name, G::kFunction, setter);
-    AddDoc(name, kind, {}, G::Types(), setter == nullptr);
+    AddDoc(name, kind, {}, &G::Types, setter == nullptr);
     return *this;
   }
 
   void AddDoc(std::string_view name, MemberKind kind, ParamNames names,
-              BindingRegistry::Signature sig, bool readOnly) {
+              BindingRegistry::Signature (*signature)(), bool readOnly) {
+    BindingRegistry& docs = lua_detail::BindingsOf(m_Env);
+    if (!docs.recording()) {
+      return;
+    }
     MemberInfo m;
     m.name = std::string(name);
     m.kind = kind;
@@ -294,7 +303,7 @@ class Class {
     for (std::string_view n : names) {
       m.params.push_back(ParamInfo{std::string(n), {}});
     }
-    lua_detail::BindingsOf(m_Env).AddMember(m_Record, std::move(m), std::move(sig));
+    docs.AddMember(m_Record, std::move(m), signature());
   }
 
   lua_detail::EnvState& m_Env;

@@ -28,6 +28,12 @@ constexpr const char* kSchema =
     " kind INTEGER NOT NULL,"
     " value)";
 
+// Preferences are a few hundred small rows: SQLite's default per-connection buffers (a
+// 120 KiB lookaside, a page cache that starts with 20 pages) are sized for far bigger work.
+constexpr int kLookasideSlotBytes = 128;
+constexpr int kLookasideSlots = 32;
+constexpr const char* kCacheSize = "PRAGMA cache_size=16";
+
 // Owns a prepared statement.
 struct StatementPtr {
   sqlite3_stmt* stmt = nullptr;
@@ -199,10 +205,11 @@ int PrefsStore::Setup(sqlite3* db, bool durable, Statements& s, std::string& rea
   int code = SQLITE_OK;
   if (durable) {
     sqlite3_busy_timeout(db, 2000);
-    // Read first: a file that is not a database fails here with SQLITE_NOTADB.
-    if (!QuickCheckOk(db, code, reason)) {
-      return code;
-    }
+  }
+  // Read first: a file that is not a database fails here with SQLITE_NOTADB. The cache size
+  // is set before the first page is read, so the cache starts at that size.
+  if (!Exec(db, kCacheSize, code, reason) || (durable && !QuickCheckOk(db, code, reason))) {
+    return code;
   }
   // Nothing is changed in a file until it is known to hold our table (or none yet), so a
   // file that gets moved aside is moved as it was found.
@@ -251,6 +258,8 @@ std::unique_ptr<PrefsStore> PrefsStore::Connect(const std::string& name, const f
     sqlite3_close(db);
     return nullptr;
   }
+  // Only a smaller buffer is asked for: SQLite keeps its own when this fails.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotBytes, kLookasideSlots);
   auto statements = std::make_unique<Statements>();
   code = Setup(db, !file.empty(), *statements, reason);
   if (code != SQLITE_OK) {
