@@ -28,10 +28,8 @@ constexpr const char* kSchema =
     " kind INTEGER NOT NULL,"
     " value)";
 
-// Preferences are a few hundred small rows: SQLite's default per-connection buffers (a
-// 120 KiB lookaside, a page cache that starts with 20 pages) are sized for far bigger work.
-constexpr int kLookasideSlotBytes = 128;
-constexpr int kLookasideSlots = 32;
+// Preferences are a few hundred small rows: the page cache stays far below SQLite's default
+// of 2000 KiB.
 constexpr const char* kCacheSize = "PRAGMA cache_size=16";
 
 // Owns a prepared statement.
@@ -250,6 +248,11 @@ int PrefsStore::Setup(sqlite3* db, bool durable, Statements& s, std::string& rea
 
 std::unique_ptr<PrefsStore> PrefsStore::Connect(const std::string& name, const fs::path& file,
                                                 int& code, std::string& reason) {
+  // By default each page cache starts with one block of 20 pages (87 KiB); a store of
+  // preferences reads a few pages, allocated as they are used. SQLite takes this setting only
+  // before its first use in the process; later calls are refused and change nothing.
+  [[maybe_unused]] static const int kNoBulkPageCache =
+      sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   code = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
@@ -258,8 +261,6 @@ std::unique_ptr<PrefsStore> PrefsStore::Connect(const std::string& name, const f
     sqlite3_close(db);
     return nullptr;
   }
-  // Only a smaller buffer is asked for: SQLite keeps its own when this fails.
-  sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotBytes, kLookasideSlots);
   auto statements = std::make_unique<Statements>();
   code = Setup(db, !file.empty(), *statements, reason);
   if (code != SQLITE_OK) {
