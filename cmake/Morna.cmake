@@ -9,6 +9,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
   list(APPEND MORNA_WARNINGS -Wno-restrict)
 endif()
 
+# What a running game keeps resident: every function and object in its own section so the
+# linker drops the unreferenced ones; libraries that nothing uses are not loaded; relative
+# relocations packed (glibc 2.36+), so the loader reads a few KiB instead of every relocation
+# entry of the executable at start.
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(-Wl,--gc-sections -Wl,--as-needed -Wl,-O1 -Wl,-z,pack-relative-relocs)
+
 # Adds every immediate subfolder that has a CMakeLists.txt.
 function(morna_add_subdirs)
   file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*")

@@ -35,7 +35,8 @@ Handle HandleOfEngineObject(const T& object) {
 //   ObjectClass<Button, Selectable>(env, "Button").Property<&Button::interactable, ...>(...);
 // The same in another namespace table ("" for a global: host classes such as CLuaMgr).
 template <class T, class Base = void>
-Class<T> ObjectClass(LuaEnv& env, std::string_view nameSpace, std::string_view name) {
+MORNA_REGISTRATION Class<T> ObjectClass(LuaEnv& env, std::string_view nameSpace,
+                                        std::string_view name) {
   static_assert(std::is_base_of_v<::engine::Object, T>, "ObjectClass<T> needs an engine Object");
   Class<T> c(env, nameSpace, name);
   if constexpr (!std::is_void_v<Base>) {
@@ -46,7 +47,7 @@ Class<T> ObjectClass(LuaEnv& env, std::string_view nameSpace, std::string_view n
 }
 
 template <class T, class Base = void>
-Class<T> ObjectClass(LuaEnv& env, std::string_view name) {
+MORNA_REGISTRATION Class<T> ObjectClass(LuaEnv& env, std::string_view name) {
   return ObjectClass<T, Base>(env, "engine", name);
 }
 

@@ -15,7 +15,8 @@ namespace engine {
 // E's declared names.
 template <class E>
   requires EnumNames<E>::declared
-void BindEnumNames(LuaEnv& env, std::string_view nameSpace, std::string_view name) {
+MORNA_REGISTRATION void BindEnumNames(LuaEnv& env, std::string_view nameSpace,
+                                      std::string_view name) {
   Enum<E> table(env, nameSpace, name);
   for (const auto& [value, valueName] : EnumNames<E>::values) {
     table.Value(valueName, value);
@@ -25,7 +26,7 @@ void BindEnumNames(LuaEnv& env, std::string_view nameSpace, std::string_view nam
 // The same table inside a class table (engine.UIRect.Axis).
 template <class E, class T>
   requires EnumNames<E>::declared
-Class<T>& BindEnumNames(Class<T>& cls, std::string_view name) {
+MORNA_REGISTRATION Class<T>& BindEnumNames(Class<T>& cls, std::string_view name) {
   return cls.template Enum<E>(name, std::span(EnumNames<E>::values));
 }
 

@@ -139,9 +139,18 @@ const ClassInfo* BindingRegistry::Find(std::string_view qualifiedName) const {
   return nullptr;
 }
 
+void BindingRegistry::StopRecording() {
+  m_Recording = false;
+  m_Entries = {};
+  m_Index = {};
+  m_Namespaces = {};
+  m_Resolved = {};
+  m_Dirty = false;
+}
+
 void BindingRegistry::AddClass(const void* key, std::string name, std::string nameSpace,
                                bool isEnum) {
-  if (m_Index.contains(key)) {
+  if (!m_Recording || m_Index.contains(key)) {
     return;
   }
   Entry e;
@@ -163,20 +172,32 @@ BindingRegistry::Entry& BindingRegistry::At(const void* key) {
 }
 
 void BindingRegistry::SetBase(const void* key, TypeNameFn base) {
+  if (!m_Recording) {
+    return;
+  }
   At(key).base = base;
 }
 
 void BindingRegistry::SetValueType(const void* key) {
+  if (!m_Recording) {
+    return;
+  }
   At(key).info.valueType = true;
 }
 
 void BindingRegistry::AddMember(const void* key, MemberInfo member, Signature signature) {
+  if (!m_Recording) {
+    return;
+  }
   Entry& e = At(key);
   e.info.members.push_back(std::move(member));
   e.signatures.push_back(std::move(signature));
 }
 
 void BindingRegistry::NameCallbackParams(const void* key, std::vector<std::string> names) {
+  if (!m_Recording) {
+    return;
+  }
   Entry& e = At(key);
   if (!e.info.members.empty()) {
     e.info.members.back().callbackParams = std::move(names);
@@ -199,6 +220,9 @@ BindingRegistry::Entry& BindingRegistry::NamespaceAt(std::string_view path) {
 
 void BindingRegistry::AddNamespaceFunction(std::string_view path, MemberInfo member,
                                            Signature signature) {
+  if (!m_Recording) {
+    return;
+  }
   Entry& e = NamespaceAt(path);
   member.kind = MemberKind::Static;
   e.info.members.push_back(std::move(member));
@@ -207,6 +231,9 @@ void BindingRegistry::AddNamespaceFunction(std::string_view path, MemberInfo mem
 
 void BindingRegistry::AddNamespaceAlias(std::string_view path, std::string_view name,
                                         const void* fromKey, std::string_view member) {
+  if (!m_Recording) {
+    return;
+  }
   const Entry& from = At(fromKey);
   std::vector<std::pair<MemberInfo, Signature>> found;
   for (std::size_t i = 0; i < from.info.members.size(); ++i) {

@@ -82,6 +82,11 @@ class BindingRegistry {
   const std::vector<ClassInfo>& classes() const;
   const ClassInfo* Find(std::string_view qualifiedName) const;
 
+  // A game run reads no docs: from here on the registry keeps nothing (and drops what it has),
+  // so the signatures of thousands of bindings are neither built nor held.
+  void StopRecording();
+  bool recording() const { return m_Recording; }
+
   // ---- used by the registration builders -------------------------------------------------------
   // Adds a class (or returns the one already under `key`).
   void AddClass(const void* key, std::string name, std::string nameSpace, bool isEnum = false);
@@ -114,6 +119,7 @@ class BindingRegistry {
   std::unordered_map<std::string, std::size_t> m_Namespaces;
   mutable std::vector<ClassInfo> m_Resolved;
   mutable bool m_Dirty = true;
+  bool m_Recording = true;
   const lua_detail::TypeNames* m_Names = nullptr;
 };
 

@@ -30,6 +30,7 @@
 #include "engine/lua/class_registration.h"
 #include "engine/lua/env.h"
 #include "engine/lua/ref.h"
+#include "engine/lua/registration_code.h"
 #include "engine/lua/thunk.h"
 #include "engine/lua/traits.h"
 #include "engine/lua/type_record.h"
@@ -43,9 +44,10 @@ template <class T>
 class Class {
  public:
   // A global class table.
-  Class(LuaEnv& env, std::string_view name) : Class(env, std::string_view(), name) {}
+  MORNA_REGISTRATION Class(LuaEnv& env, std::string_view name)
+      : Class(env, std::string_view(), name) {}
   // A class table inside the global table at `nameSpace` ("engine").
-  Class(LuaEnv& env, std::string_view nameSpace, std::string_view name)
+  MORNA_REGISTRATION Class(LuaEnv& env, std::string_view nameSpace, std::string_view name)
       : m_Env(env.internal()),
         m_Record(lua_detail::RecordOf<T>()),
         m_Name(name),
@@ -57,7 +59,7 @@ class Class {
 
   // Value semantics: constructors build the object inside the Lua value, and results returned
   // by reference are copied. Call before Constructor.
-  Class& Value() {
+  MORNA_REGISTRATION Class& Value() {
     m_Record->isValue = true;
     lua_detail::BindingsOf(m_Env).SetValueType(m_Record);
     return *this;
@@ -66,7 +68,7 @@ class Class {
   // T derives from B: a T is accepted where a B is expected, and B's members are found on T
   // (member lookup follows the first base registered).
   template <class B>
-  Class& Base() {
+  MORNA_REGISTRATION Class& Base() {
     static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>,
                   "Base<B>: T must derive from B");
     const lua_detail::TypeRecord* base = lua_detail::RecordOf<B>();
@@ -84,7 +86,7 @@ class Class {
   // Objects of T cross into scripts as handles: `resolve` turns a handle back into the object
   // (nullptr once it is gone), `handleOf` gives an object's handle. Pointers and references to
   // T returned by bindings are then pushed as handles too.
-  Class& Handles(T* (*resolve)(Handle), Handle (*handleOf)(const T&)) {
+  MORNA_REGISTRATION Class& Handles(T* (*resolve)(Handle), Handle (*handleOf)(const T&)) {
     lua_detail::RecordHolder<T>::resolver = resolve;
     lua_detail::RecordHolder<T>::handleGetter = handleOf;
     m_Record->resolve = &lua_detail::ResolveThunk<T>;
@@ -95,7 +97,7 @@ class Class {
   // Name.new(args...) running T(args...): a copy inside the Lua value for value classes, a
   // std::shared_ptr<T> otherwise.
   template <class... A>
-  Class& Constructor(ParamNames names = {}) {
+  MORNA_REGISTRATION Class& Constructor(ParamNames names = {}) {
     if constexpr (std::is_move_constructible_v<T>) {
       if (m_Record->isValue) {
         return Factory<&lua_detail::NewValue<T, A...>>(names);
@@ -105,7 +107,7 @@ class Class {
   }
   // Name.new(args...) running F, which returns whatever should stand for the new object.
   template <auto F>
-  Class& Factory(ParamNames names = {}) {
+  MORNA_REGISTRATION Class& Factory(ParamNames names = {}) {
     using B = lua_detail::Binding<F, lua_detail::CallKind::Static>;
     lua_detail::NameBinding(m_Env, B::kFunction, m_Name + ".new");
     AddFunction<B>(lua_detail::FunctionTable::ClassTable, "new", MemberKind::Constructor, names);
@@ -115,7 +117,7 @@ class Class {
   // obj:name(...): a member function of T (or of a base), or a free function taking the
   // object first.
   template <auto F>
-  Class& Method(std::string_view name, ParamNames names = {}) {
+  MORNA_REGISTRATION Class& Method(std::string_view name, ParamNames names = {}) {
     using B = lua_detail::Binding<F, lua_detail::CallKind::Method, SelfFor<F>>;
     lua_detail::NameBinding(m_Env, B::kFunction, name);
     AddFunction<B>(lua_detail::FunctionTable::Members, name, MemberKind::Method, names);
@@ -124,20 +126,20 @@ class Class {
 
   // obj.name through a getter and, unless Set is omitted (read-only), a setter.
   template <auto Get, auto Set = nullptr>
-  Class& Property(std::string_view name) {
+  MORNA_REGISTRATION Class& Property(std::string_view name) {
     return AddProperty<Get, Set>(name, MemberKind::Property);
   }
   // Names the parameters of the function value of the member just added, for the docs and
   // stubs ("fun(resName: string)" rather than "fun(p1: string)"). A function parameter of a
   // method names its own in its parameter name instead: "onDone(target)".
-  Class& CallbackParams(ParamNames names) {
+  MORNA_REGISTRATION Class& CallbackParams(ParamNames names) {
     lua_detail::BindingsOf(m_Env).NameCallbackParams(
         m_Record, std::vector<std::string>(names.begin(), names.end()));
     return *this;
   }
   // obj.name straight onto a data member (read-only when the member is const).
   template <auto M>
-  Class& Field(std::string_view name) {
+  MORNA_REGISTRATION Class& Field(std::string_view name) {
     using V = typename lua_detail::MemberPointer<decltype(M)>::Value;
     if constexpr (std::is_const_v<V>) {
       return ReadOnlyField<M>(name);
@@ -147,13 +149,13 @@ class Class {
     }
   }
   template <auto M>
-  Class& ReadOnlyField(std::string_view name) {
+  MORNA_REGISTRATION Class& ReadOnlyField(std::string_view name) {
     return AddProperty<&lua_detail::FieldGet<M, T>, nullptr>(name, MemberKind::Field);
   }
 
   // Name.name(...): a function on the class table.
   template <auto F>
-  Class& Static(std::string_view name, ParamNames names = {}) {
+  MORNA_REGISTRATION Class& Static(std::string_view name, ParamNames names = {}) {
     using B = lua_detail::Binding<F, lua_detail::CallKind::Static>;
     lua_detail::NameBinding(m_Env, B::kFunction, name);
     AddFunction<B>(lua_detail::FunctionTable::ClassTable, name, MemberKind::Static, names);
@@ -161,7 +163,7 @@ class Class {
   }
   // Name.name through a static getter and optional setter.
   template <auto Get, auto Set = nullptr>
-  Class& StaticProperty(std::string_view name) {
+  MORNA_REGISTRATION Class& StaticProperty(std::string_view name) {
     using G = lua_detail::Binding<Get, lua_detail::CallKind::StaticGetter>;
     lua_detail::NameBinding(m_Env, G::kFunction, name);
     lua_CFunction setter = nullptr;
@@ -170,12 +172,12 @@ class Class {
       lua_detail::NameBinding(m_Env, setter, name);
     }
     lua_detail::AddStaticProperty(m_Env, m_Record, name, G::kFunction, setter);
-    AddDoc(name, MemberKind::StaticProperty, {}, G::Types(), setter == nullptr);
+    AddDoc(name, MemberKind::StaticProperty, {}, &G::Types, setter == nullptr);
     return *this;
   }
   // Name.name straight onto a static variable.
   template <auto Ptr>
-  Class& StaticField(std::string_view name) {
+  MORNA_REGISTRATION Class& StaticField(std::string_view name) {
     if constexpr (std::is_const_v<std::remove_reference_t<decltype(*Ptr)>>) {
       return StaticProperty<&lua_detail::StaticFieldGet<Ptr>>(name);
     } else {
@@ -186,10 +188,15 @@ class Class {
 
   // Name.NAME: a plain value in the class table.
   template <class V>
-  Class& Constant(std::string_view name, const V& value) {
+  MORNA_REGISTRATION Class& Constant(std::string_view name, const V& value) {
     lua_State* L = State();
     StackGuard guard(L);
     LuaTraits<PushType<V>>::Push(L, value);
+    BindingRegistry& docs = lua_detail::BindingsOf(m_Env);
+    if (!docs.recording()) {
+      lua_detail::AddConstant(m_Env, m_Record, name);
+      return *this;
+    }
     MemberInfo m;
     m.name = std::string(name);
     m.kind = MemberKind::Constant;
@@ -198,14 +205,15 @@ class Class {
     lua_detail::AddConstant(m_Env, m_Record, name);
     BindingRegistry::Signature sig;
     sig.result = &LuaTraits<PushType<V>>::Name;
-    lua_detail::BindingsOf(m_Env).AddMember(m_Record, std::move(m), std::move(sig));
+    docs.AddMember(m_Record, std::move(m), std::move(sig));
     return *this;
   }
 
   // Name.Kind: a table of the enumeration's integer values under their names, in the form
   // MORNA_ENUM_NAMES declares them; BindEnumNames (bind_enum_names.h) passes those.
   template <class E>
-  Class& Enum(std::string_view name, std::span<const std::pair<E, std::string_view>> values) {
+  MORNA_REGISTRATION Class& Enum(std::string_view name,
+                                 std::span<const std::pair<E, std::string_view>> values) {
     static_assert(std::is_enum_v<E>, "Enum<E> needs an enumeration");
     lua_State* L = State();
     StackGuard guard(L);
@@ -229,7 +237,7 @@ class Class {
   // A metamethod of T's objects ("__add", "__eq", "__tostring", ...): F gets the operands as
   // they come, so a free function `Vector3 (*)(const Vector3&, float)` serves "__mul".
   template <auto F>
-  Class& Meta(std::string_view event) {
+  MORNA_REGISTRATION Class& Meta(std::string_view event) {
     if (event == "__index" || event == "__newindex" || event == "__gc" || event == "__name" ||
         event == "__metatable") {
       throw std::logic_error(std::string("Meta: ") + std::string(event) +
@@ -263,16 +271,16 @@ class Class {
   lua_State* State() const { return lua_detail::RegistrationState(m_Env); }
 
   template <class B>
-  void AddFunction(lua_detail::FunctionTable where, std::string_view name, MemberKind kind,
-                   ParamNames names) {
+  MORNA_REGISTRATION void AddFunction(lua_detail::FunctionTable where, std::string_view name,
+                                      MemberKind kind, ParamNames names) {
     lua_detail::OverloadCandidate candidate{&B::Matches, B::kFunction, &B::Describe};
     if (lua_detail::AddFunction(m_Env, m_Record, where, name, candidate)) {
-      AddDoc(name, kind, names, B::Types(), false);
+      AddDoc(name, kind, names, &B::Types, false);
     }
   }
 
   template <auto Get, auto Set>
-  Class& AddProperty(std::string_view name, MemberKind kind) {
+  MORNA_REGISTRATION Class& AddProperty(std::string_view name, MemberKind kind) {
     using G = lua_detail::Binding<Get, lua_detail::CallKind::Getter, SelfFor<Get>>;
     lua_detail::NameBinding(m_Env, G::kFunction, name);
     lua_CFunction setter = nullptr;
@@ -281,12 +289,16 @@ class Class {
       lua_detail::NameBinding(m_Env, setter, name);
     }
     lua_detail::AddProperty(m_Env, m_Record, name, G::kFunction, setter);
-    AddDoc(name, kind, {}, G::Types(), setter == nullptr);
+    AddDoc(name, kind, {}, &G::Types, setter == nullptr);
     return *this;
   }
 
-  void AddDoc(std::string_view name, MemberKind kind, ParamNames names,
-              BindingRegistry::Signature sig, bool readOnly) {
+  MORNA_REGISTRATION void AddDoc(std::string_view name, MemberKind kind, ParamNames names,
+                                 BindingRegistry::Signature (*signature)(), bool readOnly) {
+    BindingRegistry& docs = lua_detail::BindingsOf(m_Env);
+    if (!docs.recording()) {
+      return;
+    }
     MemberInfo m;
     m.name = std::string(name);
     m.kind = kind;
@@ -294,7 +306,7 @@ class Class {
     for (std::string_view n : names) {
       m.params.push_back(ParamInfo{std::string(n), {}});
     }
-    lua_detail::BindingsOf(m_Env).AddMember(m_Record, std::move(m), std::move(sig));
+    docs.AddMember(m_Record, std::move(m), signature());
   }
 
   lua_detail::EnvState& m_Env;
@@ -309,15 +321,17 @@ class Enum {
   static_assert(std::is_enum_v<E>, "Enum<E> needs an enumeration");
 
  public:
-  Enum(LuaEnv& env, std::string_view name) : Enum(env, std::string_view(), name) {}
-  Enum(LuaEnv& env, std::string_view nameSpace, std::string_view name) : m_Env(env.internal()) {
+  MORNA_REGISTRATION Enum(LuaEnv& env, std::string_view name)
+      : Enum(env, std::string_view(), name) {}
+  MORNA_REGISTRATION Enum(LuaEnv& env, std::string_view nameSpace, std::string_view name)
+      : m_Env(env.internal()) {
     lua_detail::NameType(m_Env, Key(), nameSpace, name);
     lua_detail::BindingsOf(m_Env).AddClass(Key(), std::string(name), std::string(nameSpace), true);
     m_Table = env.Namespace(nameSpace.empty() ? std::string(name)
                                               : std::string(nameSpace) + "." + std::string(name));
   }
 
-  Enum& Value(std::string_view name, E value) {
+  MORNA_REGISTRATION Enum& Value(std::string_view name, E value) {
     m_Table.Set(name, value);
     MemberInfo m;
     m.name = std::string(name);

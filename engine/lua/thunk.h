@@ -20,6 +20,7 @@
 #include "engine/lua/binding_registry.h"
 #include "engine/lua/function_traits.h"
 #include "engine/lua/out.h"
+#include "engine/lua/registration_code.h"
 #include "engine/lua/script_error.h"
 #include "engine/lua/stack_guard.h"
 #include "engine/lua/traits.h"
@@ -244,8 +245,10 @@ struct Binding {
 
   static int Body(lua_State* L) { return Expand(L, Params{}); }
   static bool Matches(lua_State* L) noexcept { return MatchAll(L, Params{}); }
-  static std::string Describe(std::string_view name) { return DescribeAll(name, Params{}); }
-  static BindingRegistry::Signature Types() { return TypesOf(Params{}); }
+  MORNA_REGISTRATION static std::string Describe(std::string_view name) {
+    return DescribeAll(name, Params{});
+  }
+  MORNA_REGISTRATION static BindingRegistry::Signature Types() { return TypesOf(Params{}); }
 
   static constexpr lua_CFunction kFunction = &Trampoline<&Body>;
 

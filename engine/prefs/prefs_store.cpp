@@ -28,6 +28,10 @@ constexpr const char* kSchema =
     " kind INTEGER NOT NULL,"
     " value)";
 
+// Preferences are a few hundred small rows: the page cache stays far below SQLite's default
+// of 2000 KiB.
+constexpr const char* kCacheSize = "PRAGMA cache_size=16";
+
 // Owns a prepared statement.
 struct StatementPtr {
   sqlite3_stmt* stmt = nullptr;
@@ -199,10 +203,11 @@ int PrefsStore::Setup(sqlite3* db, bool durable, Statements& s, std::string& rea
   int code = SQLITE_OK;
   if (durable) {
     sqlite3_busy_timeout(db, 2000);
-    // Read first: a file that is not a database fails here with SQLITE_NOTADB.
-    if (!QuickCheckOk(db, code, reason)) {
-      return code;
-    }
+  }
+  // Read first: a file that is not a database fails here with SQLITE_NOTADB. The cache size
+  // is set before the first page is read, so the cache starts at that size.
+  if (!Exec(db, kCacheSize, code, reason) || (durable && !QuickCheckOk(db, code, reason))) {
+    return code;
   }
   // Nothing is changed in a file until it is known to hold our table (or none yet), so a
   // file that gets moved aside is moved as it was found.
@@ -243,6 +248,11 @@ int PrefsStore::Setup(sqlite3* db, bool durable, Statements& s, std::string& rea
 
 std::unique_ptr<PrefsStore> PrefsStore::Connect(const std::string& name, const fs::path& file,
                                                 int& code, std::string& reason) {
+  // By default each page cache starts with one block of 20 pages (87 KiB); a store of
+  // preferences reads a few pages, allocated as they are used. SQLite takes this setting only
+  // before its first use in the process; later calls are refused and change nothing.
+  [[maybe_unused]] static const int kNoBulkPageCache =
+      sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   code = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);

@@ -53,6 +53,8 @@ void CLuaMgr::Init() {
   m_LuaEnv = std::make_unique<engine::LuaEnv>();
   // SIGINT and SIGTERM stop a script that never returns (an endless loop) with a script error.
   m_LuaEnv->ReceiveInterrupts();
+  // The binding docs serve `morna api`; a game never reads them.
+  m_LuaEnv->bindings().StopRecording();
   BindExposedClasses(*m_LuaEnv);
   m_LuaEnv->AddLoader(&CustomLuaFilePath);
   m_LuaEnv->DoString("require 'luaMain'", "chunk");

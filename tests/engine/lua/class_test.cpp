@@ -114,41 +114,43 @@ bool TryDivide(int a, int b, Out<int> quotient, Out<int> remainder) {
   return true;
 }
 
+void BindVecAndCounter(LuaEnv& env) {
+  Class<Vec>(env, "engine", "Vec")
+      .Value()
+      .Constructor<>()
+      .Constructor<float, float>({"x", "y"})
+      .Field<&Vec::x>("x")
+      .Field<&Vec::y>("y")
+      .Method<&Vec::Length2>("Length2")
+      .Method<&Scale>("Scale", {"k"})
+      .Meta<&Add>("__add")
+      .Meta<&VecEq>("__eq");
+  auto counter = Class<Counter>(env, "Counter");
+  counter.Constructor<int>({"start"})
+      .Method<&Counter::Add>("Add", {"n"})
+      .Property<&Counter::value, &Counter::setValue>("value")
+      .Property<&Counter::doubled>("doubled")
+      .Property<&Counter::origin>("origin")
+      .Field<&Counter::label>("label")
+      .Field<&Counter::id>("id")
+      .Field<&Counter::shape>("shape")
+      .Static<&Counter::Created>("Created")
+      .StaticProperty<&Counter::limit, &Counter::setLimit>("limit")
+      .StaticProperty<&Counter::Created>("created")
+      .StaticField<&Counter::s_Limit>("LIMIT_FIELD")
+      .Constant("MAX", 99)
+      .Constant("TITLE", std::string("counter \"one\""));
+  BindEnumNames<Shape>(counter, "Shape");
+}
+
 class ClassTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Class<Vec>(env, "engine", "Vec")
-        .Value()
-        .Constructor<>()
-        .Constructor<float, float>({"x", "y"})
-        .Field<&Vec::x>("x")
-        .Field<&Vec::y>("y")
-        .Method<&Vec::Length2>("Length2")
-        .Method<&Scale>("Scale", {"k"})
-        .Meta<&Add>("__add")
-        .Meta<&VecEq>("__eq");
-    auto counter = Class<Counter>(env, "Counter");
-    counter.Constructor<int>({"start"})
-        .Method<&Counter::Add>("Add", {"n"})
-        .Property<&Counter::value, &Counter::setValue>("value")
-        .Property<&Counter::doubled>("doubled")
-        .Property<&Counter::origin>("origin")
-        .Field<&Counter::label>("label")
-        .Field<&Counter::id>("id")
-        .Field<&Counter::shape>("shape")
-        .Static<&Counter::Created>("Created")
-        .StaticProperty<&Counter::limit, &Counter::setLimit>("limit")
-        .StaticProperty<&Counter::Created>("created")
-        .StaticField<&Counter::s_Limit>("LIMIT_FIELD")
-        .Constant("MAX", 99)
-        .Constant("TITLE", std::string("counter \"one\""));
-    BindEnumNames<Shape>(counter, "Shape");
-  }
+  void SetUp() override { BindVecAndCounter(env); }
 
   LuaEnv env;
 };
 
-TEST_F(ClassTest, MembersOfEveryKind) {
+void ExpectEveryMemberKindWorks(LuaEnv& env) {
   struct Case {
     const char* expression;
     const char* expected;
@@ -184,6 +186,23 @@ TEST_F(ClassTest, MembersOfEveryKind) {
   EXPECT_EQ(env.DoString<int>("return Counter.Created()"), 2);
   EXPECT_EQ(env.DoString<int>("return Counter.created"), 2);
   ExpectBalanced(env);
+}
+
+TEST_F(ClassTest, MembersOfEveryKind) {
+  ExpectEveryMemberKindWorks(env);
+}
+
+// A game run keeps no docs: the bindings behave the same and the registry stays empty.
+TEST(ClassWithoutDocsTest, MembersWorkWhenTheRegistryKeepsNothing) {
+  LuaEnv env;
+  env.bindings().StopRecording();
+  BindVecAndCounter(env);
+  Class<Animal>(env, "Animal").Method<&Animal::Sound>("Sound");
+  Class<Dog>(env, "Dog").Base<Animal>().Method<&Dog::Fetch>("Fetch");
+  Enum<Shape>(env, "EShape").Value("Round", Shape::Round);
+  ExpectEveryMemberKindWorks(env);
+  EXPECT_EQ(env.DoString<int>("return EShape.Round"), 1);
+  EXPECT_TRUE(env.bindings().classes().empty());
 }
 
 TEST_F(ClassTest, WritesThatCannotHappenAreErrors) {
@@ -363,6 +382,9 @@ TEST_F(ClassTest, RegistryDescribesEveryBinding) {
   EXPECT_EQ(only(vec, "__add").kind, MemberKind::Metamethod);
 
   EXPECT_EQ(env.bindings().Find("Dog")->base, "Animal");
+  // Stopping drops what was recorded.
+  env.bindings().StopRecording();
+  EXPECT_TRUE(env.bindings().classes().empty());
 }
 
 TEST_F(ClassTest, StandaloneEnums) {
