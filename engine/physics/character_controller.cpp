@@ -20,14 +20,22 @@ constexpr float kSkin = 1e-4f;  // left between the capsule and a solid after a 
 
 void CharacterController::setRadius(float radius) {
   m_Radius = CheckedLength("radius", radius, 0.5f);
+  SettingsChanged();
 }
 
 void CharacterController::setHeight(float height) {
   m_Height = CheckedLength("height", height, 2.0f);
+  SettingsChanged();
 }
 
-WorldShape CharacterController::worldShape() const {
-  return detail::PlaceCapsule(detail::PlaceFrame(*this, center()), 1, m_Radius, m_Height);
+LocalShape CharacterController::localShape() const {
+  LocalShape s;
+  s.kind = ShapeKind::Capsule;
+  s.center = center();
+  s.radius = m_Radius;
+  s.height = m_Height;
+  s.direction = 1;
+  return s;
 }
 
 std::int32_t CharacterController::Move(Vector3 motion) {

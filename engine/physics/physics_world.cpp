@@ -11,6 +11,8 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/scene_object.h"
+#include "engine/base/transform.h"
+#include "engine/base/world.h"
 #include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/runtime.h"
@@ -38,13 +40,6 @@ struct PendingEvent {
   Ref<Collider> b;
 };
 
-// What the pair filter needs of a collider, read once per step into one array.
-struct PairInfo {
-  const SceneObject* object;
-  int layer;
-  bool trigger;
-};
-
 // Whether components of a type receive trigger events, remembered per type, so that a
 // delivery only casts the components that do.
 struct ReceiverKind {
@@ -52,15 +47,44 @@ struct ReceiverKind {
   bool receives;
 };
 
+// The local values a root's shape was placed at: a root's world placement is its local one,
+// so the shape is the same as long as these are.
+struct RootPose {
+  Vector3 position;
+  Quaternion rotation;
+  Vector3 scale = Vector3::One();
+};
+
+// What the step keeps of one collider, at the collider's index in the world's list.
+struct ColliderSlot {
+  Transform* transform = nullptr;  // its object's (read again when the hierarchy changes)
+  const SceneObject* object = nullptr;
+  LocalShape local;
+  RootPose pose;              // root: the local values the shape was placed at
+  std::uint64_t version = 0;  // not a root: the world version the shape was placed at
+  std::uint32_t serial = 0;   // the collider's pair serial
+  bool root = true;
+  bool trigger = false;
+  bool placed = false;  // false: place the shape at the next step, moved or not
+};
+
+struct BodySlot {
+  Transform* transform = nullptr;
+  bool root = true;
+};
+
 struct PhysicsState {
   std::vector<Collider*> colliders;
+  // Beside `colliders`, index for index: what the step reads of each, its placed shape and box.
+  std::vector<ColliderSlot> slots;
+  std::vector<WorldShape> shapes;
+  std::vector<Aabb> boxes;
   std::vector<Rigidbody*> bodies;
+  std::vector<BodySlot> bodySlots;
+  std::uint64_t hierarchyGeneration = 0;  // World::hierarchyGeneration the slots were read at
   std::uint32_t nextSerial = 1;
   Vector3 gravity{0.0f, -9.81f, 0.0f};
   // Scratch kept between steps, so a steady scene does not allocate.
-  std::vector<WorldShape> shapes;
-  std::vector<Aabb> boxes;
-  std::vector<PairInfo> info;
   std::vector<ReceiverKind> receiverKinds;
   std::vector<IndexPair> candidates;
   std::vector<Contact> current;
@@ -80,9 +104,63 @@ void Prefetch(const void* address) {
   __builtin_prefetch(address);
 }
 
-bool Touches(const PairInfo& a, const PairInfo& b) {
-  return (a.trigger || b.trigger) && a.object != b.object &&
-         PhysicsLayers::Collide(a.layer, b.layer);
+BodySlot ReadBody(const Rigidbody& body) {
+  Transform& t = body.transform();
+  return {&t, t.parent() == nullptr};
+}
+
+void ReadTransform(const Collider& c, ColliderSlot& slot) {
+  slot.transform = &c.transform();
+  slot.root = slot.transform->parent() == nullptr;
+  slot.placed = false;
+}
+
+ColliderSlot ReadCollider(const Collider& c) {
+  ColliderSlot slot;
+  ReadTransform(c, slot);
+  slot.object = &c.sceneObject();
+  slot.local = c.localShape();
+  slot.serial = c.pairSerial();
+  slot.trigger = c.isTrigger();
+  return slot;
+}
+
+// Moves the last element into `index` and drops the last, as Leave does with the list.
+template <class T>
+void SwapRemove(std::vector<T>& v, std::size_t index) {
+  v[index] = v.back();
+  v.pop_back();
+}
+
+bool SamePose(const RootPose& a, const RootPose& b) {
+  // Bit for bit: a value that is not a number never equals itself and is placed every step.
+  return a.position == b.position && a.rotation.x == b.rotation.x && a.rotation.y == b.rotation.y &&
+         a.rotation.z == b.rotation.z && a.rotation.w == b.rotation.w && a.scale == b.scale;
+}
+
+// Places the slot's shape again if its transform moved since it was last placed; returns
+// whether it did.
+bool Replace(ColliderSlot& slot, WorldShape& shape) {
+  const Transform& t = *slot.transform;
+  detail::PlacedFrame frame;
+  if (slot.root) {
+    const RootPose pose{t.localPosition(), t.localRotation(), t.localScale()};
+    if (slot.placed && SamePose(pose, slot.pose)) {
+      return false;
+    }
+    slot.pose = pose;
+    frame = detail::PlaceRootFrame(pose.position, pose.rotation, pose.scale, slot.local.center);
+  } else {
+    const std::uint64_t version = t.worldVersion();
+    if (slot.placed && version == slot.version) {
+      return false;
+    }
+    slot.version = version;
+    frame = detail::PlaceMatrixFrame(t.localToWorldMatrix(), slot.local.center);
+  }
+  slot.placed = true;
+  shape = detail::PlaceShape(slot.local, frame);
+  return true;
 }
 
 bool Receives(std::vector<ReceiverKind>& kinds, Component& c) {
@@ -127,6 +205,49 @@ void Deliver(std::vector<ReceiverKind>& kinds, SceneObject& object, TriggerEvent
   }
 }
 
+// What delivering an event reads lies all over the heap, each piece found through the one
+// before (collider, its object, the object's component list, the components): each event
+// asks for the piece of a later event whose address the last request brought in, so that the
+// fetches overlap. Only live objects are read; a prefetch itself reads nothing.
+void PrefetchCollider(const Ref<Collider>& ref, int stage) {
+  const Collider* c = ref.get();
+  if (c == nullptr) {
+    return;
+  }
+  const char* object = reinterpret_cast<const char*>(&c->sceneObject());
+  switch (stage) {
+    case 0:
+      Prefetch(c);
+      Prefetch(reinterpret_cast<const char*>(c) + sizeof(Object));
+      break;
+    case 1:
+      Prefetch(object);
+      Prefetch(object + sizeof(Object));
+      Prefetch(object + sizeof(Object) + 64);
+      break;
+    case 2:
+      Prefetch(c->sceneObject().components().data());
+      break;
+    default:
+      for (const auto& component : c->sceneObject().components()) {
+        Prefetch(component.get());
+        Prefetch(reinterpret_cast<const char*>(component.get()) + sizeof(Object));
+      }
+      break;
+  }
+}
+
+void PrefetchForDelivery(const std::vector<PendingEvent>& events, std::size_t k) {
+  constexpr std::size_t kStages[] = {8, 6, 4, 2};
+  for (int stage = 0; stage < 4; ++stage) {
+    const std::size_t ahead = k + kStages[stage];
+    if (ahead < events.size()) {
+      PrefetchCollider(events[ahead].a, stage);
+      PrefetchCollider(events[ahead].b, stage);
+    }
+  }
+}
+
 // The pair still exists as it was when it began touching: both colliders in the world with
 // the same serials, neither waiting for its destroy.
 bool StillLive(const Contact& c) {
@@ -147,41 +268,80 @@ std::size_t PhysicsWorld::touchingPairCount() {
 }
 
 template <class T>
-void PhysicsWorld::Join(std::vector<T*>& list, T& item) {
+std::size_t PhysicsWorld::Join(std::vector<T*>& list, T& item) {
   item.m_WorldIndex = list.size();
   list.push_back(&item);
   Runtime::EnsureHook(FramePhase::FixedStep, &PhysicsWorld::Step);
+  return item.m_WorldIndex;
 }
 
 template <class T>
-void PhysicsWorld::Leave(std::vector<T*>& list, T& item) {
+std::optional<std::size_t> PhysicsWorld::Leave(std::vector<T*>& list, T& item) {
   const std::size_t index = item.m_WorldIndex;
   if (index >= list.size() || list[index] != &item) {
-    return;
+    return std::nullopt;
   }
   list[index] = list.back();
   list[index]->m_WorldIndex = index;
   list.pop_back();
   item.m_WorldIndex = 0;
+  return index;
 }
 
 void PhysicsWorld::Add(Collider& collider) {
   PhysicsState& s = State();
   Join(s.colliders, collider);
   collider.m_PairSerial = s.nextSerial++;
+  s.slots.push_back(ReadCollider(collider));
+  s.shapes.emplace_back();
+  s.boxes.push_back(kNowhere);
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
-  Leave(State().colliders, collider);
+  PhysicsState& s = State();
+  if (const std::optional<std::size_t> index = Leave(s.colliders, collider)) {
+    SwapRemove(s.slots, *index);
+    SwapRemove(s.shapes, *index);
+    SwapRemove(s.boxes, *index);
+  }
   collider.m_PairSerial = 0;
 }
 
+void PhysicsWorld::ColliderChanged(Collider& collider) {
+  PhysicsState& s = State();
+  const std::size_t index = collider.m_WorldIndex;
+  if (collider.m_PairSerial == 0 || index >= s.colliders.size() ||
+      s.colliders[index] != &collider) {
+    return;
+  }
+  ColliderSlot& slot = s.slots[index];
+  slot.local = collider.localShape();
+  slot.trigger = collider.isTrigger();
+  slot.placed = false;
+}
+
 void PhysicsWorld::Add(Rigidbody& body) {
-  Join(State().bodies, body);
+  PhysicsState& s = State();
+  Join(s.bodies, body);
+  s.bodySlots.push_back(ReadBody(body));
 }
 
 void PhysicsWorld::Remove(Rigidbody& body) {
-  Leave(State().bodies, body);
+  PhysicsState& s = State();
+  if (const std::optional<std::size_t> index = Leave(s.bodies, body)) {
+    SwapRemove(s.bodySlots, *index);
+  }
+}
+
+void PhysicsWorld::RefreshTransforms() {
+  PhysicsState& s = State();
+  for (std::size_t i = 0; i < s.colliders.size(); ++i) {
+    ReadTransform(*s.colliders[i], s.slots[i]);
+  }
+  for (std::size_t i = 0; i < s.bodies.size(); ++i) {
+    s.bodySlots[i] = ReadBody(*s.bodies[i]);
+  }
+  s.hierarchyGeneration = World::hierarchyGeneration();
 }
 
 Vector3 PhysicsWorld::gravity() {
@@ -196,66 +356,69 @@ void PhysicsWorld::setGravity(Vector3 gravity) {
 
 void PhysicsWorld::Step() {
   PhysicsState& s = State();
+  // A new parent or a replaced transform: the transforms kept may be stale.
+  if (s.hierarchyGeneration != World::hierarchyGeneration()) {
+    RefreshTransforms();
+  }
   const float dt = static_cast<float>(Time::fixedDeltaTime());
-  // The objects lie all over the heap and each step visits every one: asking for them a few
-  // iterations ahead lets the memory fetches overlap instead of queueing.
+  // The bodies and transforms lie all over the heap: asking for them a few iterations ahead
+  // lets the memory fetches overlap instead of queueing.
   constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < s.bodies.size(); ++i) {
     if (i + kAhead < s.bodies.size()) {
+      // The body, and the transform's local values and flags that the move writes.
+      const char* t = reinterpret_cast<const char*>(s.bodySlots[i + kAhead].transform);
       Prefetch(s.bodies[i + kAhead]);
+      Prefetch(reinterpret_cast<const char*>(s.bodies[i + kAhead]) + sizeof(Component));
+      Prefetch(t + sizeof(Component));
+      Prefetch(t + sizeof(Transform) - 1);
     }
     if (!s.bodies[i]->isDestroyed()) {
-      s.bodies[i]->Advance(dt, s.gravity);
+      s.bodies[i]->Advance(dt, s.gravity, *s.bodySlots[i].transform, s.bodySlots[i].root);
     }
   }
 
+  // Only the transform of each collider is visited: its shape is placed again if it moved.
   const std::size_t n = s.colliders.size();
-  s.shapes.resize(n);
-  s.boxes.resize(n);
-  s.info.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    // Three hops (collider, its object, its transform), each asked for once the one before
-    // has had time to arrive.
-    if (i + 2 * kAhead < n) {
-      Prefetch(s.colliders[i + 2 * kAhead]);
-      Prefetch(&s.colliders[i + 2 * kAhead]->m_IsTrigger);
-    }
     if (i + kAhead < n) {
-      const SceneObject& o = s.colliders[i + kAhead]->sceneObject();
-      Prefetch(&o);
-      Prefetch(reinterpret_cast<const char*>(&o) + 128);
+      const char* t = reinterpret_cast<const char*>(s.slots[i + kAhead].transform);
+      Prefetch(t + sizeof(Component));
+      Prefetch(t + sizeof(Component) + sizeof(RootPose));
     }
-    if (i + kAhead / 2 < n) {
-      const char* t =
-          reinterpret_cast<const char*>(&s.colliders[i + kAhead / 2]->sceneObject().transform());
-      for (int line = 0; line < 6; ++line) {
-        Prefetch(t + 64 * line);
+    if (Replace(s.slots[i], s.shapes[i])) {
+      if (s.shapes[i].finite()) {
+        const Bounds b = s.shapes[i].bounds();
+        s.boxes[i] = {b.min(), b.max()};
+      } else {
+        s.boxes[i] = kNowhere;
       }
     }
-    const Collider& c = *s.colliders[i];
-    s.info[i] = {&c.sceneObject(), c.sceneObject().layer(), c.isTrigger()};
-    s.shapes[i] = c.worldShape();
-    if (c.isDestroyed() || !s.shapes[i].finite()) {
-      s.boxes[i] = kNowhere;
-      continue;
-    }
-    const Bounds b = s.shapes[i].bounds();
-    s.boxes[i] = {b.min(), b.max()};
   }
   s.broadPhase.FindPairs(s.boxes, s.candidates);
 
+  // The pair filter reads the dense slots first; a collider and its object are visited only
+  // for pairs whose shapes touch.
   s.current.clear();
   for (const auto& [i, j] : s.candidates) {
-    if (!Touches(s.info[i], s.info[j]) || !ShapesOverlap(s.shapes[i], s.shapes[j])) {
+    const ColliderSlot& si = s.slots[i];
+    const ColliderSlot& sj = s.slots[j];
+    if ((!si.trigger && !sj.trigger) || si.object == sj.object ||
+        !ShapesOverlap(s.shapes[i], s.shapes[j])) {
       continue;
     }
     Collider* a = s.colliders[i];
     Collider* b = s.colliders[j];
-    if (a->pairSerial() > b->pairSerial()) {
+    if (a->isDestroyed() || b->isDestroyed() ||
+        !PhysicsLayers::Collide(si.object->layer(), sj.object->layer())) {
+      continue;
+    }
+    if (si.serial > sj.serial) {
       std::swap(a, b);
     }
-    s.current.push_back({std::uint64_t{a->pairSerial()} << 32 | b->pairSerial(), Ref<Collider>(a),
-                         Ref<Collider>(b)});
+    const std::uint32_t low = std::min(si.serial, sj.serial);
+    const std::uint32_t high = std::max(si.serial, sj.serial);
+    s.current.push_back({std::uint64_t{low} << 32 | high, Ref<Collider>(a), Ref<Collider>(b)});
   }
   std::sort(s.current.begin(), s.current.end(),
             [](const Contact& x, const Contact& y) { return x.key < y.key; });
@@ -284,7 +447,9 @@ void PhysicsWorld::Step() {
   // counts from the next step on. Events are moved out so that a nested step cannot clash.
   std::vector<PendingEvent> events;
   events.swap(s.events);
-  for (const PendingEvent& e : events) {
+  for (std::size_t k = 0; k < events.size(); ++k) {
+    PrefetchForDelivery(events, k);
+    const PendingEvent& e = events[k];
     Collider* a = e.a.get();
     Collider* b = e.b.get();
     if (a == nullptr || b == nullptr) {
