@@ -210,22 +210,30 @@ void Deliver(std::vector<ReceiverKind>& kinds, SceneObject& object, TriggerEvent
 // asks for the piece of a later event whose address the last request brought in, so that the
 // fetches overlap. Only live objects are read; a prefetch itself reads nothing.
 void PrefetchCollider(const Ref<Collider>& ref, int stage) {
+  if (stage == 0) {
+    // The object table entry that resolves the reference.
+    const Handle h = ref.handle();
+    if (h.slot < detail::g_ObjectSlots.size()) {
+      Prefetch(&detail::g_ObjectSlots[h.slot]);
+    }
+    return;
+  }
   const Collider* c = ref.get();
   if (c == nullptr) {
     return;
   }
   const char* object = reinterpret_cast<const char*>(&c->sceneObject());
   switch (stage) {
-    case 0:
+    case 1:
       Prefetch(c);
       Prefetch(reinterpret_cast<const char*>(c) + sizeof(Object));
       break;
-    case 1:
+    case 2:
       Prefetch(object);
       Prefetch(object + sizeof(Object));
       Prefetch(object + sizeof(Object) + 64);
       break;
-    case 2:
+    case 3:
       Prefetch(c->sceneObject().components().data());
       break;
     default:
@@ -238,8 +246,8 @@ void PrefetchCollider(const Ref<Collider>& ref, int stage) {
 }
 
 void PrefetchForDelivery(const std::vector<PendingEvent>& events, std::size_t k) {
-  constexpr std::size_t kStages[] = {8, 6, 4, 2};
-  for (int stage = 0; stage < 4; ++stage) {
+  constexpr std::size_t kStages[] = {10, 8, 6, 4, 2};
+  for (int stage = 0; stage < 5; ++stage) {
     const std::size_t ahead = k + kStages[stage];
     if (ahead < events.size()) {
       PrefetchCollider(events[ahead].a, stage);
