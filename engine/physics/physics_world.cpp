@@ -28,16 +28,36 @@ namespace {
 
 enum class TriggerEvent { Enter, Stay, Exit };
 
+// One collider of a pair, with its index in the world's list when the pair was found (a hint:
+// checked before use, since colliders leaving the world move others).
+struct PairEnd {
+  Ref<Collider> collider;
+  std::uint32_t index;
+};
+
 struct Contact {
   std::uint64_t key;  // the two colliders' pair serials, lower one high
-  Ref<Collider> low;
-  Ref<Collider> high;
+  PairEnd low;
+  PairEnd high;
 };
 
 struct PendingEvent {
   TriggerEvent kind;
-  Ref<Collider> a;
-  Ref<Collider> b;
+  PairEnd a;
+  PairEnd b;
+};
+
+// The receivers among the components of a collider's object, read once and kept while no
+// component anywhere is added or removed (World::componentGeneration): a delivery then visits
+// the receivers alone instead of every component of the object.
+struct ReceiverCache {
+  static constexpr std::size_t kMax = 4;
+  std::uint64_t generation = std::numeric_limits<std::uint64_t>::max();
+  bool complete = false;  // false: more receivers than it holds; the object is walked instead
+  std::uint32_t count = 0;
+  std::uint32_t index[kMax] = {};  // their positions in the object's component list
+  Component* component[kMax] = {};
+  TriggerReceiver* receiver[kMax] = {};
 };
 
 // Whether components of a type receive trigger events, remembered per type, so that a
@@ -79,6 +99,7 @@ struct PhysicsState {
   std::vector<ColliderSlot> slots;
   std::vector<WorldShape> shapes;
   std::vector<Aabb> boxes;
+  std::vector<ReceiverCache> receivers;
   std::vector<Rigidbody*> bodies;
   std::vector<BodySlot> bodySlots;
   std::uint64_t hierarchyGeneration = 0;  // World::hierarchyGeneration the slots were read at
@@ -175,32 +196,88 @@ bool Receives(std::vector<ReceiverKind>& kinds, Component& c) {
   return receives;
 }
 
-void Deliver(std::vector<ReceiverKind>& kinds, SceneObject& object, TriggerEvent kind,
-             Collider& other) {
+void Call(TriggerReceiver& receiver, const Component& c, const SceneObject& object,
+          TriggerEvent kind, Collider& other) {
+  if (c.isDestroyed() || !c.isActiveAndEnabled()) {
+    return;
+  }
+  try {
+    switch (kind) {
+      case TriggerEvent::Enter:
+        receiver.OnTriggerEnter(other);
+        break;
+      case TriggerEvent::Stay:
+        receiver.OnTriggerStay(other);
+        break;
+      case TriggerEvent::Exit:
+        receiver.OnTriggerExit(other);
+        break;
+    }
+  } catch (...) {
+    log::CurrentException(fmt::format("trigger event of '{}'", object.name()));
+  }
+}
+
+// Every receiver of the object from component `from` on, as the list is now.
+void Walk(std::vector<ReceiverKind>& kinds, const SceneObject& object, TriggerEvent kind,
+          Collider& other, std::size_t from) {
   // Index by a fresh size: a receiver may add components while this walks them.
-  for (std::size_t i = 0; i < object.components().size(); ++i) {
+  for (std::size_t i = from; i < object.components().size(); ++i) {
     Component* c = object.components()[i].get();
-    if (!Receives(kinds, *c) || c->isDestroyed() || !c->isActiveAndEnabled()) {
+    if (!Receives(kinds, *c)) {
       continue;
     }
-    auto* receiver = dynamic_cast<TriggerReceiver*>(c);
-    if (receiver == nullptr) {
+    if (auto* receiver = dynamic_cast<TriggerReceiver*>(c)) {
+      Call(*receiver, *c, object, kind, other);
+    }
+  }
+}
+
+void Fill(ReceiverCache& cache, std::vector<ReceiverKind>& kinds, const SceneObject& object) {
+  cache.generation = World::componentGeneration();
+  cache.complete = true;
+  cache.count = 0;
+  const auto list = object.components();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i].get();
+    if (!Receives(kinds, *c)) {
       continue;
     }
-    try {
-      switch (kind) {
-        case TriggerEvent::Enter:
-          receiver->OnTriggerEnter(other);
-          break;
-        case TriggerEvent::Stay:
-          receiver->OnTriggerStay(other);
-          break;
-        case TriggerEvent::Exit:
-          receiver->OnTriggerExit(other);
-          break;
-      }
-    } catch (...) {
-      log::CurrentException(fmt::format("trigger event of '{}'", object.name()));
+    if (cache.count == ReceiverCache::kMax) {
+      cache.complete = false;
+      return;
+    }
+    cache.index[cache.count] = static_cast<std::uint32_t>(i);
+    cache.component[cache.count] = c;
+    cache.receiver[cache.count] = dynamic_cast<TriggerReceiver*>(c);
+    ++cache.count;
+  }
+}
+
+// The event to every receiver on `self`'s object, in component order.
+void Deliver(PhysicsState& s, Collider& self, std::uint32_t index, TriggerEvent kind,
+             Collider& other) {
+  const SceneObject& object = self.sceneObject();
+  if (index >= s.colliders.size() || s.colliders[index] != &self) {
+    Walk(s.receiverKinds, object, kind, other, 0);
+    return;
+  }
+  const std::uint64_t generation = World::componentGeneration();
+  if (s.receivers[index].generation != generation) {
+    Fill(s.receivers[index], s.receiverKinds, object);
+  }
+  // A copy: a receiver may add colliders, which moves the world's arrays.
+  const ReceiverCache cache = s.receivers[index];
+  if (!cache.complete) {
+    Walk(s.receiverKinds, object, kind, other, 0);
+    return;
+  }
+  for (std::uint32_t k = 0; k < cache.count; ++k) {
+    Call(*cache.receiver[k], *cache.component[k], object, kind, other);
+    if (World::componentGeneration() != generation) {
+      // A receiver added or removed components: the rest is walked as the list is now.
+      Walk(s.receiverKinds, object, kind, other, cache.index[k] + 1);
+      return;
     }
   }
 }
@@ -250,8 +327,8 @@ void PrefetchForDelivery(const std::vector<PendingEvent>& events, std::size_t k)
   for (int stage = 0; stage < 5; ++stage) {
     const std::size_t ahead = k + kStages[stage];
     if (ahead < events.size()) {
-      PrefetchCollider(events[ahead].a, stage);
-      PrefetchCollider(events[ahead].b, stage);
+      PrefetchCollider(events[ahead].a.collider, stage);
+      PrefetchCollider(events[ahead].b.collider, stage);
     }
   }
 }
@@ -259,8 +336,8 @@ void PrefetchForDelivery(const std::vector<PendingEvent>& events, std::size_t k)
 // The pair still exists as it was when it began touching: both colliders in the world with
 // the same serials, neither waiting for its destroy.
 bool StillLive(const Contact& c) {
-  const Collider* low = c.low.get();
-  const Collider* high = c.high.get();
+  const Collider* low = c.low.collider.get();
+  const Collider* high = c.high.collider.get();
   return low != nullptr && high != nullptr && !low->isDestroyed() && !high->isDestroyed() &&
          (std::uint64_t{low->pairSerial()} << 32 | high->pairSerial()) == c.key;
 }
@@ -303,6 +380,7 @@ void PhysicsWorld::Add(Collider& collider) {
   s.slots.push_back(ReadCollider(collider));
   s.shapes.emplace_back();
   s.boxes.push_back(kNowhere);
+  s.receivers.emplace_back();
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
@@ -311,6 +389,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     SwapRemove(s.slots, *index);
     SwapRemove(s.shapes, *index);
     SwapRemove(s.boxes, *index);
+    SwapRemove(s.receivers, *index);
   }
   collider.m_PairSerial = 0;
 }
@@ -408,7 +487,17 @@ void PhysicsWorld::Step() {
   // The pair filter reads the dense slots first; a collider and its object are visited only
   // for pairs whose shapes touch.
   s.current.clear();
-  for (const auto& [i, j] : s.candidates) {
+  for (std::size_t k = 0; k < s.candidates.size(); ++k) {
+    if (k + kAhead < s.candidates.size()) {
+      // The colliders and objects a touching pair reads (its destroy flag, handle and layer).
+      for (const std::uint32_t ahead :
+           {s.candidates[k + kAhead].first, s.candidates[k + kAhead].second}) {
+        Prefetch(s.colliders[ahead]);
+        Prefetch(s.slots[ahead].object);
+        Prefetch(reinterpret_cast<const char*>(s.slots[ahead].object) + 128);
+      }
+    }
+    const auto [i, j] = s.candidates[k];
     const ColliderSlot& si = s.slots[i];
     const ColliderSlot& sj = s.slots[j];
     if ((!si.trigger && !sj.trigger) || si.object == sj.object ||
@@ -421,12 +510,14 @@ void PhysicsWorld::Step() {
         !PhysicsLayers::Collide(si.object->layer(), sj.object->layer())) {
       continue;
     }
+    PairEnd low{Ref<Collider>(a), i};
+    PairEnd high{Ref<Collider>(b), j};
     if (si.serial > sj.serial) {
-      std::swap(a, b);
+      std::swap(low, high);
     }
-    const std::uint32_t low = std::min(si.serial, sj.serial);
-    const std::uint32_t high = std::max(si.serial, sj.serial);
-    s.current.push_back({std::uint64_t{low} << 32 | high, Ref<Collider>(a), Ref<Collider>(b)});
+    const std::uint64_t key =
+        std::uint64_t{std::min(si.serial, sj.serial)} << 32 | std::max(si.serial, sj.serial);
+    s.current.push_back({key, low, high});
   }
   std::sort(s.current.begin(), s.current.end(),
             [](const Contact& x, const Contact& y) { return x.key < y.key; });
@@ -458,13 +549,13 @@ void PhysicsWorld::Step() {
   for (std::size_t k = 0; k < events.size(); ++k) {
     PrefetchForDelivery(events, k);
     const PendingEvent& e = events[k];
-    Collider* a = e.a.get();
-    Collider* b = e.b.get();
+    Collider* a = e.a.collider.get();
+    Collider* b = e.b.collider.get();
     if (a == nullptr || b == nullptr) {
       continue;
     }
-    Deliver(State().receiverKinds, a->sceneObject(), e.kind, *b);
-    Deliver(State().receiverKinds, b->sceneObject(), e.kind, *a);
+    Deliver(State(), *a, e.a.index, e.kind, *b);
+    Deliver(State(), *b, e.b.index, e.kind, *a);
   }
   events.clear();
   State().events.swap(events);

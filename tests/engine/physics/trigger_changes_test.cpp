@@ -159,6 +159,34 @@ const Change kChanges[] = {
 
 INSTANTIATE_TEST_SUITE_P(Changes, TriggerChangesTest, ::testing::ValuesIn(kChanges));
 
+// A receiver that, on entering, adds a log to its object.
+struct Recruiter : Component, TriggerReceiver {
+  void OnTriggerEnter(Collider&) override { added = &sceneObject().AddComponent<TriggerLog>(); }
+  TriggerLog* added = nullptr;
+};
+
+// Who hears an event follows the object's components as they are when it is delivered:
+// receivers added or removed between steps, and one added by a receiver while the event is
+// being delivered (it hears that same event).
+TEST_F(TriggerChangesTest, ReceiversAddedOrRemovedHearEventsFromThenOn) {
+  TriggerLog& gate = Gate();
+  SceneObject& unit = Far({0, 0, 0});
+  auto& recruiter = unit.AddComponent<Recruiter>();
+  Steps(1);
+  ASSERT_NE(recruiter.added, nullptr);
+  EXPECT_EQ(recruiter.added->events, (std::vector<std::string>{"enter gate"}));
+
+  Steps(1);
+  TriggerLog& late = gate.sceneObject().AddComponent<TriggerLog>();
+  Steps(1);
+  EXPECT_EQ(late.events, (std::vector<std::string>{"stay far"}));
+
+  Destroy(gate);
+  Steps(2);  // the first frame ends with the log gone
+  EXPECT_EQ(late.events, (std::vector<std::string>{"stay far", "stay far", "stay far"}));
+  EXPECT_EQ(recruiter.added->events.size(), 5u);
+}
+
 // A scene of still and moving colliders where, at every step, colliders leave and join the
 // world, still ones are moved by hand and resized: the pairs reported touching stay those an
 // all-pairs test of the colliders in the world finds.
