@@ -99,20 +99,6 @@ float Collider::CheckedLength(const char* field, float value, float fallback) co
 
 namespace detail {
 
-PlacedFrame PlaceRootFrame(Vector3 position, Quaternion rotation, Vector3 scale,
-                           Vector3 localCenter) {
-  // The rotation is kept unit length; the sign of a scale does not matter to a symmetric shape.
-  PlacedFrame f;
-  f.center = position + rotation * Vector3::Scale(scale, localCenter);
-  f.axes[0] = rotation * Vector3::Right();
-  f.axes[1] = rotation * Vector3::Up();
-  f.axes[2] = rotation * Vector3::Forward();
-  f.scale[0] = std::fabs(scale.x);
-  f.scale[1] = std::fabs(scale.y);
-  f.scale[2] = std::fabs(scale.z);
-  return f;
-}
-
 PlacedFrame PlaceMatrixFrame(const Matrix4x4& m, Vector3 localCenter) {
   PlacedFrame f;
   f.center = m.MultiplyPoint3x4(localCenter);
@@ -134,28 +120,6 @@ PlacedFrame PlaceFrame(const Transform& t, Vector3 localCenter) {
     return PlaceRootFrame(t.localPosition(), t.localRotation(), t.localScale(), localCenter);
   }
   return PlaceMatrixFrame(t.localToWorldMatrix(), localCenter);
-}
-
-WorldShape PlaceShape(const LocalShape& shape, const PlacedFrame& f) {
-  switch (shape.kind) {
-    case ShapeKind::Box: {
-      const Vector3 half{shape.size.x * 0.5f * f.scale[0], shape.size.y * 0.5f * f.scale[1],
-                         shape.size.z * 0.5f * f.scale[2]};
-      return WorldShape::Box(f.center, f.axes, half);
-    }
-    case ShapeKind::Sphere:
-      return WorldShape::Sphere(f.center,
-                                shape.radius * std::max({f.scale[0], f.scale[1], f.scale[2]}));
-    case ShapeKind::Capsule: {
-      const int d = std::clamp(shape.direction, 0, 2);
-      const float across = std::max(f.scale[(d + 1) % 3], f.scale[(d + 2) % 3]);
-      const float r = shape.radius * across;
-      const float halfSegment = std::max(0.0f, shape.height * f.scale[d] * 0.5f - r);
-      return WorldShape::Capsule(f.center - f.axes[d] * halfSegment,
-                                 f.center + f.axes[d] * halfSegment, r);
-    }
-  }
-  return WorldShape::Sphere(f.center, 0.0f);
 }
 
 }  // namespace detail

@@ -15,6 +15,7 @@
 #include "engine/math/ray.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/bounds.h"
+#include "engine/physics/shape_placement.h"
 #include "engine/physics/shapes.h"
 
 namespace engine {
@@ -22,17 +23,6 @@ namespace engine {
 class Rigidbody;
 class Transform;
 struct RayHit;
-
-// A collider's shape in its object's local space, before the transform places it: what the
-// physics world keeps per collider so that placing it again needs the transform alone.
-struct LocalShape {
-  ShapeKind kind = ShapeKind::Sphere;
-  Vector3 center;
-  Vector3 size = Vector3::One();  // box: its size along the local axes
-  float radius = 0.5f;            // sphere and capsule
-  float height = 2.0f;            // capsule: end to end, caps included
-  int direction = 1;              // capsule: the local axis it runs along
-};
 
 class Collider : public Component {
  public:
@@ -129,21 +119,10 @@ struct RayHit {
 };
 
 namespace detail {
-// World centre, unit axes and their scale lengths of a local frame (shared by the shapes).
-struct PlacedFrame {
-  Vector3 center;
-  Vector3 axes[3];
-  float scale[3];
-};
-// The frame of a root object, straight from its local values (they are its world values).
-PlacedFrame PlaceRootFrame(Vector3 position, Quaternion rotation, Vector3 scale,
-                           Vector3 localCenter);
 // The frame of any object from its local-to-world matrix.
 PlacedFrame PlaceMatrixFrame(const Matrix4x4& localToWorld, Vector3 localCenter);
 // Either of the above, as the transform's place in the hierarchy asks.
 PlacedFrame PlaceFrame(const Transform& t, Vector3 localCenter);
-// The local shape placed in the frame.
-WorldShape PlaceShape(const LocalShape& shape, const PlacedFrame& f);
 }  // namespace detail
 
 }  // namespace engine
