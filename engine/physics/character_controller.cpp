@@ -29,13 +29,7 @@ void CharacterController::setHeight(float height) {
 }
 
 LocalShape CharacterController::localShape() const {
-  LocalShape s;
-  s.kind = ShapeKind::Capsule;
-  s.center = center();
-  s.radius = m_Radius;
-  s.height = m_Height;
-  s.direction = 1;
-  return s;
+  return LocalShape::Capsule(center(), m_Radius, m_Height, 1);
 }
 
 std::int32_t CharacterController::Move(Vector3 motion) {

@@ -133,11 +133,7 @@ void BoxCollider::setSize(Vector3 size) {
 }
 
 LocalShape BoxCollider::localShape() const {
-  LocalShape s;
-  s.kind = ShapeKind::Box;
-  s.center = center();
-  s.size = m_Size;
-  return s;
+  return LocalShape::Box(center(), m_Size);
 }
 
 void BoxCollider::Reflect(Reflector& r) {
@@ -154,11 +150,7 @@ void SphereCollider::setRadius(float radius) {
 }
 
 LocalShape SphereCollider::localShape() const {
-  LocalShape s;
-  s.kind = ShapeKind::Sphere;
-  s.center = center();
-  s.radius = m_Radius;
-  return s;
+  return LocalShape::Sphere(center(), m_Radius);
 }
 
 void SphereCollider::Reflect(Reflector& r) {
@@ -190,13 +182,7 @@ void CapsuleCollider::setDirection(int direction) {
 }
 
 LocalShape CapsuleCollider::localShape() const {
-  LocalShape s;
-  s.kind = ShapeKind::Capsule;
-  s.center = center();
-  s.radius = m_Radius;
-  s.height = m_Height;
-  s.direction = m_Direction;
-  return s;
+  return LocalShape::Capsule(center(), m_Radius, m_Height, m_Direction);
 }
 
 void CapsuleCollider::Reflect(Reflector& r) {

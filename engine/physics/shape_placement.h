@@ -21,6 +21,16 @@ struct LocalShape {
   float radius = 0.5f;            // sphere and capsule
   float height = 2.0f;            // capsule: end to end, caps included
   int direction = 1;              // capsule: the local axis it runs along
+
+  static LocalShape Box(Vector3 center, Vector3 size) {
+    return {ShapeKind::Box, center, size, 0.5f, 2.0f, 1};
+  }
+  static LocalShape Sphere(Vector3 center, float radius) {
+    return {ShapeKind::Sphere, center, Vector3::One(), radius, 2.0f, 1};
+  }
+  static LocalShape Capsule(Vector3 center, float radius, float height, int direction) {
+    return {ShapeKind::Capsule, center, Vector3::One(), radius, height, direction};
+  }
 };
 
 namespace detail {
