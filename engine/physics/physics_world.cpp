@@ -154,14 +154,14 @@ void SwapRemove(std::vector<T>& v, std::size_t index) {
 }
 
 bool SamePose(const RootPose& a, const RootPose& b) {
-  // Bit for bit: a value that is not a number never equals itself and is placed every step.
-  return a.position == b.position && a.rotation.x == b.rotation.x && a.rotation.y == b.rotation.y &&
-         a.rotation.z == b.rotation.z && a.rotation.w == b.rotation.w && a.scale == b.scale;
+  // Exact comparison (no tolerance): a value that is not a number never equals itself, so such
+  // a pose is placed again every step.
+  return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
 }
 
 // Places the slot's shape again if its transform moved since it was last placed; returns
 // whether it did.
-bool Replace(ColliderSlot& slot, WorldShape& shape) {
+bool PlaceIfMoved(ColliderSlot& slot, WorldShape& shape) {
   const Transform& t = *slot.transform;
   detail::PlacedFrame frame;
   if (slot.root) {
@@ -473,7 +473,7 @@ void PhysicsWorld::Step() {
       Prefetch(t + sizeof(Component));
       Prefetch(t + sizeof(Component) + sizeof(RootPose));
     }
-    if (Replace(s.slots[i], s.shapes[i])) {
+    if (PlaceIfMoved(s.slots[i], s.shapes[i])) {
       if (s.shapes[i].finite()) {
         const Bounds b = s.shapes[i].bounds();
         s.boxes[i] = {b.min(), b.max()};
