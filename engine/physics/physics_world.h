@@ -14,8 +14,9 @@
 // The world keeps what the step needs of each collider in arrays of its own (the transform,
 // the shape in local and world space, the box, the trigger flag), so that a step walks dense
 // memory: a collider's shape is placed again only when its transform changed or one of its
-// settings did (the collider reports those through ColliderChanged), and its own object is
-// visited only when it touches another.
+// settings did (the collider reports those through ColliderChanged), its own object is
+// visited only when it touches another, and an event visits only the receivers on the object
+// (kept per collider while no component is added or removed anywhere).
 #pragma once
 
 #include <cstddef>
