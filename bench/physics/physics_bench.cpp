@@ -1,8 +1,10 @@
 // Trigger detection per fixed step: N colliders (boxes and spheres, half of them triggers
 // with a receiver that counts its events) moving over a plane at a constant density, so that
-// each touches a few others. One iteration is one physics step: the bodies advance, the
-// broad and narrow phases run and the events are delivered. Goals: 2,000 colliders in at most
-// 0.5 ms; 20,000 within 12 times that. A still variant shows the detection without the moves.
+// each touches a few others. One iteration is one frame of the real frame driver holding
+// exactly one fixed step: the bodies advance, the broad and narrow phases run and the events
+// are delivered (the frame's other phases have nothing to do in this scene). Goals: 2,000 colliders
+// in at most 0.5 ms; 20,000 within 12 times that. A still variant shows the detection without the
+// moves.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 
 #include "engine/base/scene_object.h"
 #include "engine/context/context.h"
+#include "engine/loop/runtime.h"
 #include "engine/loop/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -71,7 +74,9 @@ void BM_TriggerStep(benchmark::State& state) {
   engine::Context context;
   engine::Time::setFixedDeltaTime(0.02);
   Scene scene = Build(static_cast<int>(state.range(0)), state.range(1) != 0);
-  engine::PhysicsWorld::Step();  // warm the buffers
+  const double frame = engine::Time::fixedDeltaTime();
+  engine::Runtime::Step(frame);  // starts the components and warms the buffers
+  const double firstStep = engine::Time::fixedTime();
   long steps = 0;
   for (auto _ : state) {
     // Every 100 steps (two seconds) the movers turn back, so the scene keeps its density.
@@ -80,7 +85,12 @@ void BM_TriggerStep(benchmark::State& state) {
         body->setVelocity(body->velocity() * -1.0f);
       }
     }
-    engine::PhysicsWorld::Step();
+    engine::Runtime::Step(frame);
+  }
+  // Each frame must have held one fixed step, or the figures would not be per step.
+  const double fixedSteps = (engine::Time::fixedTime() - firstStep) / frame;
+  if (std::fabs(fixedSteps - static_cast<double>(steps)) > 0.5) {
+    state.SkipWithError("the frames did not hold one fixed step each");
   }
   long events = 0;
   for (const EventCounter* c : scene.counters) {

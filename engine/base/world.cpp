@@ -46,6 +46,7 @@ void World::ReportException(const Component& component, std::string_view phase,
 
 void World::Register(Component& component) {
   WorldState& w = State();
+  ++w.componentGeneration;
   if (dynamic_cast<Transform*>(&component) != nullptr) {
     component.m_ListIndex = kNotListed;  // transforms take no per-frame calls
   } else {
@@ -75,6 +76,7 @@ void World::Register(Component& component) {
 
 void World::Unregister(Component& component) {
   WorldState& w = State();
+  ++w.componentGeneration;
   std::size_t i = component.m_ListIndex;
   if (i < w.components.size() && w.components[i] == &component) {
     w.components[i] = nullptr;

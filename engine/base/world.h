@@ -33,6 +33,7 @@ struct WorldState {
   std::vector<Handle> destroyQueue;
   std::vector<Component*> batchPending;   // components added while a batch is open
   std::uint64_t hierarchyGeneration = 0;  // see World::hierarchyGeneration
+  std::uint64_t componentGeneration = 0;  // see World::componentGeneration
   int batchDepth = 0;
   int walkDepth = 0;  // ForEach walks running; the list is not compacted meanwhile
   bool flushing = false;
@@ -75,6 +76,9 @@ class World {
   // Changes whenever an object gets another parent or its transform is replaced: state derived
   // from a chain of ancestors (a UI rectangle's size) is the same while this stays the same.
   static std::uint64_t hierarchyGeneration() { return State().hierarchyGeneration; }
+  // Changes whenever a component is added to or removed from any object (a replaced transform
+  // included): what was read from objects' component lists holds while this stays the same.
+  static std::uint64_t componentGeneration() { return State().componentGeneration; }
 
   // Logs an exception that escaped a lifecycle call of `component` during `phase`.
   static void ReportException(const Component& component, std::string_view phase,

@@ -4,25 +4,9 @@
 #include <cmath>
 
 namespace engine {
-namespace {
-
-Vector3 Abs(Vector3 v) {
-  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
-}
-
-}  // namespace
-
-Bounds::Bounds(Vector3 c, Vector3 size) : center(c), extents(Abs(size) * 0.5f) {}
-
-Bounds Bounds::FromMinMax(Vector3 lo, Vector3 hi) {
-  Bounds b;
-  b.center = (lo + hi) * 0.5f;
-  b.extents = Abs(hi - lo) * 0.5f;
-  return b;
-}
 
 void Bounds::setSize(Vector3 size) {
-  extents = Abs(size) * 0.5f;
+  extents = detail::AbsOf(size) * 0.5f;
 }
 
 bool Bounds::Contains(Vector3 p) const {

@@ -2,6 +2,7 @@
 // extent in world space and the broad phase compares them.
 #pragma once
 
+#include <cmath>
 #include <optional>
 
 #include "engine/math/ray.h"
@@ -37,5 +38,20 @@ struct Bounds {
   // The distance along the ray to where it enters the box (0 when it starts inside), or none.
   std::optional<float> IntersectRay(const Ray& ray) const;
 };
+
+namespace detail {
+inline Vector3 AbsOf(Vector3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+}  // namespace detail
+
+inline Bounds::Bounds(Vector3 c, Vector3 size) : center(c), extents(detail::AbsOf(size) * 0.5f) {}
+
+inline Bounds Bounds::FromMinMax(Vector3 lo, Vector3 hi) {
+  Bounds b;
+  b.center = (lo + hi) * 0.5f;
+  b.extents = detail::AbsOf(hi - lo) * 0.5f;
+  return b;
+}
 
 }  // namespace engine

@@ -20,14 +20,16 @@ constexpr float kSkin = 1e-4f;  // left between the capsule and a solid after a 
 
 void CharacterController::setRadius(float radius) {
   m_Radius = CheckedLength("radius", radius, 0.5f);
+  SettingsChanged();
 }
 
 void CharacterController::setHeight(float height) {
   m_Height = CheckedLength("height", height, 2.0f);
+  SettingsChanged();
 }
 
-WorldShape CharacterController::worldShape() const {
-  return detail::PlaceCapsule(detail::PlaceFrame(*this, center()), 1, m_Radius, m_Height);
+LocalShape CharacterController::localShape() const {
+  return LocalShape::Capsule(center(), m_Radius, m_Height, 1);
 }
 
 std::int32_t CharacterController::Move(Vector3 motion) {

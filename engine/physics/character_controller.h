@@ -33,7 +33,7 @@ class CharacterController : public Collider {
   // The velocity of the last Move (the motion actually made over the frame time).
   Vector3 velocity() const { return m_Velocity; }
 
-  WorldShape worldShape() const override;
+  LocalShape localShape() const override;
   void Reflect(Reflector& r) override;
 
  private:

@@ -16,6 +16,25 @@ namespace engine {
 
 // ---- Collider ----
 
+void Collider::setIsTrigger(bool trigger) {
+  m_IsTrigger = trigger;
+  SettingsChanged();
+}
+
+void Collider::setCenter(Vector3 center) {
+  m_Center = center;
+  SettingsChanged();
+}
+
+WorldShape Collider::worldShape() const {
+  const LocalShape local = localShape();
+  return detail::PlaceShape(local, detail::PlaceFrame(transform(), local.center));
+}
+
+void Collider::SettingsChanged() {
+  PhysicsWorld::ColliderChanged(*this);
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
   return sceneObject().GetComponentInParent<Rigidbody>();
 }
@@ -57,8 +76,11 @@ void Collider::OnDisable() {
 }
 
 void Collider::Reflect(Reflector& r) {
-  r.Field("isTrigger", m_IsTrigger);
-  r.Field("center", m_Center);
+  // Through the setters, so that a write while the collider takes part reaches the world.
+  r.Property(
+      "isTrigger", [this] { return m_IsTrigger; }, [this](bool v) { setIsTrigger(v); });
+  r.Property(
+      "center", [this] { return m_Center; }, [this](Vector3 v) { setCenter(v); });
 }
 
 float Collider::CheckedLength(const char* field, float value, float fallback) const {
@@ -77,25 +99,8 @@ float Collider::CheckedLength(const char* field, float value, float fallback) co
 
 namespace detail {
 
-PlacedFrame PlaceFrame(const Component& c, Vector3 localCenter) {
-  const Transform& t = c.transform();
+PlacedFrame PlaceMatrixFrame(const Matrix4x4& m, Vector3 localCenter) {
   PlacedFrame f;
-  if (t.parent() == nullptr) {
-    // A root's world placement is its local one: read it as it is, without making the
-    // transform rebuild its matrix (movers change it every step). Its rotation is kept unit
-    // length; the sign of a scale does not matter to a symmetric shape.
-    const Quaternion q = t.localRotation();
-    const Vector3 s = t.localScale();
-    f.center = t.localPosition() + q * Vector3::Scale(s, localCenter);
-    f.axes[0] = q * Vector3::Right();
-    f.axes[1] = q * Vector3::Up();
-    f.axes[2] = q * Vector3::Forward();
-    f.scale[0] = std::fabs(s.x);
-    f.scale[1] = std::fabs(s.y);
-    f.scale[2] = std::fabs(s.z);
-    return f;
-  }
-  const Matrix4x4& m = t.localToWorldMatrix();
   f.center = m.MultiplyPoint3x4(localCenter);
   const Vector3 defaults[3] = {Vector3::Right(), Vector3::Up(), Vector3::Forward()};
   for (int k = 0; k < 3; ++k) {
@@ -108,13 +113,13 @@ PlacedFrame PlaceFrame(const Component& c, Vector3 localCenter) {
   return f;
 }
 
-WorldShape PlaceCapsule(const PlacedFrame& f, int direction, float radius, float height) {
-  const int d = std::clamp(direction, 0, 2);
-  const float across = std::max(f.scale[(d + 1) % 3], f.scale[(d + 2) % 3]);
-  const float r = radius * across;
-  const float halfSegment = std::max(0.0f, height * f.scale[d] * 0.5f - r);
-  return WorldShape::Capsule(f.center - f.axes[d] * halfSegment, f.center + f.axes[d] * halfSegment,
-                             r);
+PlacedFrame PlaceFrame(const Transform& t, Vector3 localCenter) {
+  if (t.parent() == nullptr) {
+    // A root's world placement is its local one: read it as it is, without making the
+    // transform rebuild its matrix (movers change it every step).
+    return PlaceRootFrame(t.localPosition(), t.localRotation(), t.localScale(), localCenter);
+  }
+  return PlaceMatrixFrame(t.localToWorldMatrix(), localCenter);
 }
 
 }  // namespace detail
@@ -124,13 +129,11 @@ WorldShape PlaceCapsule(const PlacedFrame& f, int direction, float radius, float
 void BoxCollider::setSize(Vector3 size) {
   m_Size = {CheckedLength("size.x", size.x, 1.0f), CheckedLength("size.y", size.y, 1.0f),
             CheckedLength("size.z", size.z, 1.0f)};
+  SettingsChanged();
 }
 
-WorldShape BoxCollider::worldShape() const {
-  const detail::PlacedFrame f = detail::PlaceFrame(*this, center());
-  const Vector3 half{m_Size.x * 0.5f * f.scale[0], m_Size.y * 0.5f * f.scale[1],
-                     m_Size.z * 0.5f * f.scale[2]};
-  return WorldShape::Box(f.center, f.axes, half);
+LocalShape BoxCollider::localShape() const {
+  return LocalShape::Box(center(), m_Size);
 }
 
 void BoxCollider::Reflect(Reflector& r) {
@@ -143,11 +146,11 @@ void BoxCollider::Reflect(Reflector& r) {
 
 void SphereCollider::setRadius(float radius) {
   m_Radius = CheckedLength("radius", radius, 0.5f);
+  SettingsChanged();
 }
 
-WorldShape SphereCollider::worldShape() const {
-  const detail::PlacedFrame f = detail::PlaceFrame(*this, center());
-  return WorldShape::Sphere(f.center, m_Radius * std::max({f.scale[0], f.scale[1], f.scale[2]}));
+LocalShape SphereCollider::localShape() const {
+  return LocalShape::Sphere(center(), m_Radius);
 }
 
 void SphereCollider::Reflect(Reflector& r) {
@@ -160,10 +163,12 @@ void SphereCollider::Reflect(Reflector& r) {
 
 void CapsuleCollider::setRadius(float radius) {
   m_Radius = CheckedLength("radius", radius, 0.5f);
+  SettingsChanged();
 }
 
 void CapsuleCollider::setHeight(float height) {
   m_Height = CheckedLength("height", height, 2.0f);
+  SettingsChanged();
 }
 
 void CapsuleCollider::setDirection(int direction) {
@@ -173,10 +178,11 @@ void CapsuleCollider::setDirection(int direction) {
     direction = 1;
   }
   m_Direction = direction;
+  SettingsChanged();
 }
 
-WorldShape CapsuleCollider::worldShape() const {
-  return detail::PlaceCapsule(detail::PlaceFrame(*this, center()), m_Direction, m_Radius, m_Height);
+LocalShape CapsuleCollider::localShape() const {
+  return LocalShape::Capsule(center(), m_Radius, m_Height, m_Direction);
 }
 
 void CapsuleCollider::Reflect(Reflector& r) {

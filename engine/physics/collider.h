@@ -1,7 +1,8 @@
 // Colliders: the shapes the physics step knows, as components. A collider is either a trigger
 // (it reports what enters, stays in and leaves it) or solid (it stops character controllers
 // and is hit by ray casts). Shapes follow the object's transform (position, rotation and
-// scale) and are worked out afresh at every fixed step.
+// scale); the physics world keeps each collider's placed shape and places it again when the
+// transform or one of the collider's own settings changed.
 #pragma once
 
 #include <cstdint>
@@ -9,26 +10,32 @@
 
 #include "engine/base/component.h"
 #include "engine/base/ref.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/ray.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/bounds.h"
+#include "engine/physics/shape_placement.h"
 #include "engine/physics/shapes.h"
 
 namespace engine {
 
 class Rigidbody;
+class Transform;
 struct RayHit;
 
 class Collider : public Component {
  public:
   bool isTrigger() const { return m_IsTrigger; }
-  void setIsTrigger(bool trigger) { m_IsTrigger = trigger; }
+  void setIsTrigger(bool trigger);
   // The shape's centre in the object's local space.
   Vector3 center() const { return m_Center; }
-  void setCenter(Vector3 center) { m_Center = center; }
+  void setCenter(Vector3 center);
 
+  // The shape in the object's local space, from the collider's settings.
+  virtual LocalShape localShape() const = 0;
   // The shape in world space, from the transform as it is now.
-  virtual WorldShape worldShape() const = 0;
+  WorldShape worldShape() const;
   // The world-space box around the shape.
   Bounds bounds() const { return worldShape().bounds(); }
   // The rigid body this collider moves with: on its object or an ancestor's.
@@ -49,6 +56,9 @@ class Collider : public Component {
   // Refuses a negative or non-finite length with one warning line naming the field, and
   // returns what is used instead (the absolute value, or `fallback`).
   float CheckedLength(const char* field, float value, float fallback) const;
+  // Every setter that changes the shape or the trigger flag calls this, so that the physics
+  // world takes the new settings at its next step.
+  void SettingsChanged();
 
  private:
   friend class PhysicsWorld;
@@ -64,7 +74,7 @@ class BoxCollider : public Collider {
   // taken as their absolute value, with a warning.
   Vector3 size() const { return m_Size; }
   void setSize(Vector3 size);
-  WorldShape worldShape() const override;
+  LocalShape localShape() const override;
   void Reflect(Reflector& r) override;
 
  private:
@@ -75,7 +85,7 @@ class SphereCollider : public Collider {
  public:
   float radius() const { return m_Radius; }
   void setRadius(float radius);
-  WorldShape worldShape() const override;
+  LocalShape localShape() const override;
   void Reflect(Reflector& r) override;
 
  private:
@@ -92,7 +102,7 @@ class CapsuleCollider : public Collider {
   // The local axis the capsule runs along: 0 = x, 1 = y, 2 = z.
   int direction() const { return m_Direction; }
   void setDirection(int direction);
-  WorldShape worldShape() const override;
+  LocalShape localShape() const override;
   void Reflect(Reflector& r) override;
 
  private:
@@ -109,15 +119,10 @@ struct RayHit {
 };
 
 namespace detail {
-// World centre, unit axes and their scale lengths of a local frame (shared by the shapes).
-struct PlacedFrame {
-  Vector3 center;
-  Vector3 axes[3];
-  float scale[3];
-};
-PlacedFrame PlaceFrame(const Component& c, Vector3 localCenter);
-// A capsule in world space along local axis `direction` of the frame.
-WorldShape PlaceCapsule(const PlacedFrame& f, int direction, float radius, float height);
+// The frame of any object from its local-to-world matrix.
+PlacedFrame PlaceMatrixFrame(const Matrix4x4& localToWorld, Vector3 localCenter);
+// Either of the above, as the transform's place in the hierarchy asks.
+PlacedFrame PlaceFrame(const Transform& t, Vector3 localCenter);
 }  // namespace detail
 
 }  // namespace engine

@@ -10,9 +10,17 @@
 // OnTriggerExit. A collider that is disabled, deactivated or destroyed leaves its pairs
 // without an exit event (its object's own OnDisable is the place to react); enabled again
 // inside a trigger it enters afresh.
+//
+// The world keeps what the step needs of each collider in arrays of its own (the transform,
+// the shape in local and world space, the box, the trigger flag), so that a step walks dense
+// memory: a collider's shape is placed again only when its transform changed or one of its
+// settings did (the collider reports those through ColliderChanged), its own object is
+// visited only when it touches another, and an event visits only the receivers on the object
+// (kept per collider while no component is added or removed anywhere).
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,6 +37,8 @@ class PhysicsWorld {
   static void Remove(Collider& collider);
   static void Add(Rigidbody& body);
   static void Remove(Rigidbody& body);
+  // A collider in the world changed its shape settings or its trigger flag.
+  static void ColliderChanged(Collider& collider);
 
   // The colliders that take part, in no set order.
   static std::span<Collider* const> colliders();
@@ -43,10 +53,15 @@ class PhysicsWorld {
   static void setGravity(Vector3 gravity);
 
  private:
+  // Adds `item` at the end of `list`; returns its index.
   template <class T>
-  static void Join(std::vector<T*>& list, T& item);
+  static std::size_t Join(std::vector<T*>& list, T& item);
+  // Moves the last item into `item`'s place; returns that place, or none when `item` was not
+  // in the list.
   template <class T>
-  static void Leave(std::vector<T*>& list, T& item);
+  static std::optional<std::size_t> Leave(std::vector<T*>& list, T& item);
+  // Reads again the transforms of every collider and body (after a hierarchy change).
+  static void RefreshTransforms();
 };
 
 }  // namespace engine

@@ -33,8 +33,7 @@ void Rigidbody::MoveRotation(Quaternion rotation) {
   m_PendingRotation = rotation;
 }
 
-void Rigidbody::Advance(float dt, Vector3 gravity) {
-  Transform& t = transform();
+void Rigidbody::Advance(float dt, Vector3 gravity, Transform& t, bool root) {
   if (m_PendingRotation) {
     t.setRotation(*m_PendingRotation);
     m_PendingRotation.reset();
@@ -48,7 +47,7 @@ void Rigidbody::Advance(float dt, Vector3 gravity) {
     }
     if (m_Velocity.SqrMagnitude() > 0.0f) {
       // A root moves in its local space, which is the world, without a matrix rebuild.
-      if (t.parent() == nullptr) {
+      if (root) {
         t.setLocalPosition(t.localPosition() + m_Velocity * dt);
       } else {
         t.setPosition(t.position() + m_Velocity * dt);

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Transform;
+
 class Rigidbody : public Component {
  public:
   bool isKinematic() const { return m_IsKinematic; }
@@ -29,8 +31,9 @@ class Rigidbody : public Component {
   void MovePosition(Vector3 position);
   void MoveRotation(Quaternion rotation);
 
-  // One fixed step of `dt` seconds under `gravity` (the physics step calls it).
-  void Advance(float dt, Vector3 gravity);
+  // One fixed step of `dt` seconds under `gravity` (the physics step calls it, with this
+  // body's transform and whether that is a root, which it keeps at hand).
+  void Advance(float dt, Vector3 gravity, Transform& t, bool root);
 
   void OnEnable() override;
   void OnDisable() override;

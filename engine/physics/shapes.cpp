@@ -245,70 +245,6 @@ std::optional<Penetration> Separation(Vector3 fromSolid, float reach, Vector3 fa
 
 }  // namespace
 
-WorldShape WorldShape::Box(Vector3 center, const Vector3 (&axes)[3], Vector3 half) {
-  WorldShape s;
-  s.kind = ShapeKind::Box;
-  s.center = center;
-  for (int i = 0; i < 3; ++i) {
-    s.axes[i] = axes[i];
-  }
-  s.half = half;
-  return s;
-}
-
-WorldShape WorldShape::Sphere(Vector3 center, float radius) {
-  WorldShape s;
-  s.kind = ShapeKind::Sphere;
-  s.center = center;
-  s.radius = radius;
-  return s;
-}
-
-WorldShape WorldShape::Capsule(Vector3 p0, Vector3 p1, float radius) {
-  WorldShape s;
-  s.kind = ShapeKind::Capsule;
-  s.center = (p0 + p1) * 0.5f;
-  s.p0 = p0;
-  s.p1 = p1;
-  s.radius = radius;
-  return s;
-}
-
-Bounds WorldShape::bounds() const {
-  switch (kind) {
-    case ShapeKind::Box: {
-      Vector3 e;
-      for (int i = 0; i < 3; ++i) {
-        const float h = Component(half, i);
-        e.x += std::fabs(axes[i].x) * h;
-        e.y += std::fabs(axes[i].y) * h;
-        e.z += std::fabs(axes[i].z) * h;
-      }
-      return Bounds::FromMinMax(center - e, center + e);
-    }
-    case ShapeKind::Sphere:
-      return Bounds(center, Vector3::One() * (2.0f * radius));
-    case ShapeKind::Capsule: {
-      const Vector3 r = Vector3::One() * radius;
-      return Bounds::FromMinMax(Vector3::Min(p0, p1) - r, Vector3::Max(p0, p1) + r);
-    }
-  }
-  return {};
-}
-
-bool WorldShape::finite() const {
-  switch (kind) {
-    case ShapeKind::Box:
-      return IsFinite(center) && IsFinite(half) && IsFinite(axes[0]) && IsFinite(axes[1]) &&
-             IsFinite(axes[2]);
-    case ShapeKind::Sphere:
-      return IsFinite(center) && std::isfinite(radius);
-    case ShapeKind::Capsule:
-      return IsFinite(p0) && IsFinite(p1) && std::isfinite(radius);
-  }
-  return false;
-}
-
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
   return Rank(a.kind) <= Rank(b.kind) ? OverlapOrdered(a, b) : OverlapOrdered(b, a);
 }
@@ -369,10 +305,6 @@ std::optional<Penetration> CapsulePenetration(const WorldShape& capsule, const W
     }
   }
   return std::nullopt;
-}
-
-bool IsFinite(Vector3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 Vector3 ClosestPointOnSegment(Vector3 p, Vector3 a, Vector3 b) {
