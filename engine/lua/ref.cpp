@@ -57,7 +57,7 @@ void ThrowCallErrorAndPop(lua_State* L, int count) {
   throw error;
 }
 
-bool PushPlainMethod(lua_State* L, std::string_view name) noexcept {
+bool PushPlainMethod(lua_State* L, std::string_view name, const char* cName) noexcept {
   if (lua_type(L, -1) != LUA_TTABLE) {
     return false;
   }
@@ -65,7 +65,11 @@ bool PushPlainMethod(lua_State* L, std::string_view name) noexcept {
     lua_pop(L, 1);  // the metatable
     return false;
   }
-  lua_pushlstring(L, name.data(), name.size());
+  if (cName != nullptr) {
+    lua_pushstring(L, cName);
+  } else {
+    lua_pushlstring(L, name.data(), name.size());
+  }
   if (lua_rawget(L, -2) == LUA_TFUNCTION) {
     return true;
   }

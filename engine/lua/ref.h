@@ -59,8 +59,9 @@ template <class... A>
 inline constexpr bool kPlainArgs = (... && std::is_arithmetic_v<A>);
 // Stack: table. Pushes table[name] and returns true when the table has no metatable and holds
 // a function under `name`: the lookup then cannot run Lua code, so it needs no protection.
-// Otherwise pushes nothing and returns false.
-bool PushPlainMethod(lua_State* L, std::string_view name) noexcept;
+// Otherwise pushes nothing and returns false. `cName`, when given, is `name` as a C string:
+// Lua then finds the interned name through its cache of C strings instead of hashing it.
+bool PushPlainMethod(lua_State* L, std::string_view name, const char* cName = nullptr) noexcept;
 // Stack: table key -> value, with metamethods, protected.
 void ProtectedGet(lua_State* L);
 // Stack: table key value -> (nothing), with metamethods, protected.
@@ -222,6 +223,17 @@ class LuaTable : public LuaRef {
   // function raises the script error "no such function NAME".
   template <class R = void, class... A>
   R CallMethod(std::string_view name, const A&... args) const {
+    return CallMethodNamed<R>(name, nullptr, args...);
+  }
+  // The same for a name that is a C string (a literal, as a frame's calls are).
+  template <class R = void, class... A>
+  R CallMethod(const char* name, const A&... args) const {
+    return CallMethodNamed<R>(name, name, args...);
+  }
+
+ private:
+  template <class R, class... A>
+  R CallMethodNamed(std::string_view name, const char* cName, const A&... args) const {
     if (isNil()) {
       throw ScriptError(fmt::format("attempt to call method '{}' of a nil table", name));
     }
@@ -231,7 +243,7 @@ class LuaTable : public LuaRef {
     StackRestore restore(L, handler - 1);
     lua_pushcfunction(L, &lua_detail::MessageHandler);
     PushInto(L);
-    if (lua_detail::PushPlainMethod(L, name)) {
+    if (lua_detail::PushPlainMethod(L, name, cName)) {
       // A plain table with the function: called directly, the table first.
       lua_insert(L, -2);
       lua_detail::PushArgs(L, args...);
@@ -249,7 +261,6 @@ class LuaTable : public LuaRef {
     return lua_detail::ReadResults<R>(L, handler + 1, "method result");
   }
 
- private:
   static int CallMethodTrampoline(lua_State* L);
 };
 
