@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/null_audio_device.h"
@@ -326,7 +327,9 @@ void AudioSystem::Flush() {
 
 void AudioSystem::Update(double dt) {
   EnsureOpen();
-  const Pose ears = ListenerPose();
+  // The listener is looked for only when a spatial source needs it: plain sounds and music
+  // ignore where it is.
+  std::optional<Pose> ears;
   for (std::size_t i = 0; i < m_Busy.size();) {
     const int voice = m_Busy[i];
     Slot& slot = m_Slots[static_cast<std::size_t>(voice)];
@@ -337,7 +340,10 @@ void AudioSystem::Update(double dt) {
       continue;
     }
     if (const AudioSource* source = slot.source.get(); source != nullptr) {
-      MixerCommand update = ParamsFor(*source, ears);
+      if (!ears && source->m_SpatialBlend > 0) {
+        ears = ListenerPose();
+      }
+      MixerCommand update = ParamsFor(*source, ears ? *ears : Pose{});
       update.voice = voice;
       update.generation = slot.generation;
       slot.streamLoop = update.loop;

@@ -61,6 +61,7 @@ void World::Register(Component& component) {
       } else {
         component.m_CallIndex[call] = static_cast<std::uint32_t>(w.callLists[call].size());
         w.callLists[call].push_back(&component);
+        w.callReady[call].push_back(component.m_Started && component.m_Live ? 1 : 0);
       }
     }
   }
@@ -84,6 +85,7 @@ void World::Unregister(Component& component) {
       const std::size_t at = component.m_CallIndex[call];
       if (at < w.callLists[call].size() && w.callLists[call][at] == &component) {
         w.callLists[call][at] = nullptr;
+        w.callReady[call][at] = 0;
         w.callListHoles = true;
       }
     }
@@ -123,6 +125,7 @@ void World::Sync(Component& c) {
       return;
     }
     c.m_Live = want;
+    NoteReady(c);
     if (want) {
       if (!c.m_Started) {
         QueueStart(c);
@@ -130,6 +133,17 @@ void World::Sync(Component& c) {
       Guarded(c, "OnEnable", [&] { c.OnEnable(); });
     } else {
       Guarded(c, "OnDisable", [&] { c.OnDisable(); });
+    }
+  }
+}
+
+void World::NoteReady(Component& c) {
+  WorldState& w = State();
+  const std::uint8_t ready = c.m_Started && c.m_Live ? 1 : 0;
+  for (std::size_t call = 0; call < kFrameCallCount; ++call) {
+    const std::size_t at = c.m_CallIndex[call];
+    if (at < w.callLists[call].size() && w.callLists[call][at] == &c) {
+      w.callReady[call][at] = ready;
     }
   }
 }
@@ -153,6 +167,7 @@ void World::RunStarts() {
       continue;  // a later OnEnable queues it again
     }
     c->m_Started = true;
+    NoteReady(*c);
     Guarded(*c, "Start", [&] { c->Start(); });
   }
   w.startQueue.clear();
@@ -191,6 +206,7 @@ void World::DestroyNow(Object& object) {
         Component* c = ResolveComponent(h);
         if (c != nullptr && c->m_Live) {
           c->m_Live = false;
+          NoteReady(*c);
           ++c->m_DeactivationCount;
           ranAny = true;
           Guarded(*c, "OnDisable", [&] { c->OnDisable(); });
@@ -242,6 +258,7 @@ void World::DestroyNow(Object& object) {
   const Handle h = component->handle();
   if (component->m_Live) {
     component->m_Live = false;
+    NoteReady(*component);
     ++component->m_DeactivationCount;
     Guarded(*component, "OnDisable", [&] { component->OnDisable(); });
   }
@@ -291,8 +308,12 @@ void World::RunFrameCall(FrameCall call) {
   const auto index = static_cast<std::size_t>(call);
   const unsigned bit = 1u << index;
   std::vector<Component*>& list = w.callLists[index];
+  const std::vector<std::uint8_t>& ready = w.callReady[index];
   ++w.walkDepth;
   for (std::size_t i = 0; i < list.size(); ++i) {
+    if (ready[i] == 0) {
+      continue;
+    }
     Component* c = list[i];
     if (c == nullptr || !c->receivesFrameCalls()) {
       continue;
@@ -319,6 +340,7 @@ void World::RunFrameCall(FrameCall call) {
     // The default ran: the type does not override this call, so it and its kind leave the list.
     if (i < list.size() && list[i] == c && (c->m_DefaultCalls & bit) != 0) {
       list[i] = nullptr;
+      w.callReady[index][i] = 0;
       c->m_CallIndex[index] = static_cast<std::uint32_t>(kNotListed);
       w.callListHoles = true;
       w.defaultCallsByType[std::type_index(typeid(*c))] |= static_cast<std::uint8_t>(bit);
@@ -333,14 +355,18 @@ void World::RunFrameCall(FrameCall call) {
 void World::CompactCallLists() {
   WorldState& w = State();
   for (std::size_t call = 0; call < kFrameCallCount; ++call) {
+    std::vector<Component*>& list = w.callLists[call];
+    std::vector<std::uint8_t>& ready = w.callReady[call];
     std::size_t out = 0;
-    for (Component* c : w.callLists[call]) {
-      if (c != nullptr) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (Component* c = list[i]; c != nullptr) {
         c->m_CallIndex[call] = static_cast<std::uint32_t>(out);
-        w.callLists[call][out++] = c;
+        ready[out] = ready[i];
+        list[out++] = c;
       }
     }
-    w.callLists[call].resize(out);
+    list.resize(out);
+    ready.resize(out);
   }
   w.callListHoles = false;
 }

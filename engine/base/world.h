@@ -26,6 +26,10 @@ struct WorldState {
   // Per frame call, the components that may take it, in creation order: every component
   // except those whose type is known not to override it (entries are null once gone).
   std::vector<Component*> callLists[kFrameCallCount];
+  // Beside each call list, one byte per entry: 0 when its component is certainly not taking
+  // frame calls (not started or not enabled and active), so that the frame skips the parked
+  // and the template components without touching them. A 1 is checked in full.
+  std::vector<std::uint8_t> callReady[kFrameCallCount];
   bool callListHoles = false;  // some entry of a call list went null
   // The FrameCall bits each component type was seen not to override.
   std::unordered_map<std::type_index, std::uint8_t> defaultCallsByType;
@@ -98,6 +102,8 @@ class World {
   // Runs OnCreate if due and then brings OnEnable/OnDisable in line with the component's state.
   static void Sync(Component& component);
   static void QueueStart(Component& component);
+  // Brings the component's callReady bytes up to date after m_Started or m_Live changed.
+  static void NoteReady(Component& component);
   static void QueueDestroy(Object& object);
   // Destroys one scene object (and its subtree) or one component now, with the callbacks.
   static void DestroyNow(Object& object);

@@ -48,7 +48,7 @@ struct GuiState {
 };
 
 GuiState& State() {
-  return CurrentState<GuiState>();
+  return HotState<GuiState>::Get();
 }
 
 ImVec4 ToImGui(Color c) {

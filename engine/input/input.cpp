@@ -30,7 +30,7 @@ struct InputState {
 };
 
 State& S() {
-  return CurrentState<InputState>().state;
+  return HotState<InputState>::Get().state;
 }
 
 Touch* FindMutable(int fingerId) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -23,9 +24,13 @@ struct Message {
 struct MessageState {
   std::mutex mutex;
   std::vector<Message> queue;
+  // queue.size(), written under the lock: the frame looks at it without taking the lock, so a
+  // frame with no messages costs one load (a message sent meanwhile waits for the next frame).
+  std::atomic<std::size_t> queued{0};
   void Shutdown() {
     std::lock_guard lock(mutex);
     queue.clear();
+    queued.store(0, std::memory_order_release);
   }
 };
 
@@ -39,14 +44,19 @@ void SendMessage(std::string objectName, std::string method, std::string text) {
   MessageState& s = State();
   std::lock_guard lock(s.mutex);
   s.queue.push_back({std::move(objectName), std::move(method), std::move(text)});
+  s.queued.store(s.queue.size(), std::memory_order_release);
 }
 
 void MessageQueue::Deliver() {
   MessageState& s = State();
+  if (s.queued.load(std::memory_order_acquire) == 0) {
+    return;
+  }
   std::vector<Message> batch;
   {
     std::lock_guard lock(s.mutex);
     batch.swap(s.queue);
+    s.queued.store(0, std::memory_order_release);
   }
   for (const Message& m : batch) {
     SceneObject* target = SceneObject::Find(m.object);
@@ -72,6 +82,7 @@ void MessageQueue::Clear() {
   MessageState& s = State();
   std::lock_guard lock(s.mutex);
   s.queue.clear();
+  s.queued.store(0, std::memory_order_release);
 }
 
 }  // namespace engine

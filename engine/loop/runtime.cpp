@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,20 @@ struct RuntimeState {
   // The same hooks by phase, in the order they were added: a phase walks only its own.
   std::vector<Hook*> byPhase[kPhaseCount];
   bool anyRemoved = false;  // some hook is marked removed and not yet dropped
+  // Hooks EnsureHook found installed, by a hash of the function: modules ensure theirs on
+  // every use (each input query, each sound), so the common case is one compare, not a walk.
+  struct Ensured {
+    void (*hook)() = nullptr;
+    FramePhase phase = FramePhase::BeginFrame;
+  };
+  static constexpr int kEnsuredBits = 6;
+  static constexpr std::size_t kEnsuredSlots = std::size_t{1} << kEnsuredBits;
+  Ensured ensured[kEnsuredSlots];
+  void ForgetEnsured() {
+    for (Ensured& e : ensured) {
+      e = {};
+    }
+  }
   int nextHookId = 1;
   bool focused = true;
   bool inFrame = false;
@@ -174,6 +189,14 @@ int Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
 
 void Runtime::EnsureHook(FramePhase phase, void (*hook)()) {
   RuntimeState& s = State();
+  // Fibonacci hashing: function addresses share their low bits, their product's top bits not.
+  const std::uint64_t mixed =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(hook)) * 0x9E3779B97F4A7C15ull;
+  RuntimeState::Ensured& known = s.ensured[mixed >> (64 - RuntimeState::kEnsuredBits)];
+  if (known.hook == hook && known.phase == phase) {
+    return;
+  }
+  known = {hook, phase};
   for (const Hook* h : s.byPhase[static_cast<std::size_t>(phase)]) {
     if (h->ensured == hook && !h->removed) {
       return;
@@ -189,6 +212,9 @@ bool Runtime::RemoveHook(int id) {
     if (hook->id == id && !hook->removed) {
       hook->removed = true;
       s.anyRemoved = true;
+      if (hook->ensured != nullptr) {
+        s.ForgetEnsured();
+      }
       if (!s.inFrame) {
         CompactHooks(s);
       }
@@ -231,6 +257,7 @@ void Runtime::Reset() {
   for (auto& phase : s.byPhase) {
     phase.clear();
   }
+  s.ForgetEnsured();
   s.anyRemoved = false;
   Time::Reset();
   s.focused = true;

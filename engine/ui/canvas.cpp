@@ -21,6 +21,10 @@ namespace {
 // Per engine context, like the objects in it.
 struct EnabledCanvases {
   std::vector<Canvas*> items;
+  // The UI pass's list of roots, kept so that a frame allocates nothing (a pass started from
+  // inside another, through a callback, takes its own).
+  std::vector<Canvas*> passRoots;
+  bool inPass = false;
 };
 
 std::vector<Canvas*>& Enabled() {
@@ -205,8 +209,8 @@ void Canvas::OnDisable() {
   std::erase(Enabled(), this);
 }
 
-std::vector<Canvas*> Canvas::RootCanvasesInDrawingOrder() {
-  std::vector<Canvas*> roots;
+void Canvas::CollectRootsInDrawingOrder(std::vector<Canvas*>& roots) {
+  roots.clear();
   for (Canvas* c : Enabled()) {
     if (!c->isDestroyed() && c->isRootCanvas()) {
       roots.push_back(c);
@@ -218,22 +222,35 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawingOrder() {
     }
     return a->m_EnableOrder < b->m_EnableOrder;
   });
+}
+
+std::vector<Canvas*> Canvas::RootCanvasesInDrawingOrder() {
+  std::vector<Canvas*> roots;
+  CollectRootsInDrawingOrder(roots);
   return roots;
 }
 
 void Canvas::ForceUpdateCanvases() {
-  for (Canvas* c : RootCanvasesInDrawingOrder()) {
-    c->UpdateRootRect();
+  EnabledCanvases& state = CurrentState<EnabledCanvases>();
+  if (state.inPass) {
+    for (Canvas* c : RootCanvasesInDrawingOrder()) {
+      c->UpdateRootRect();
+    }
+  } else {
+    state.inPass = true;
+    CollectRootsInDrawingOrder(state.passRoots);
+    for (Canvas* c : state.passRoots) {
+      c->UpdateRootRect();
+    }
+    state.passRoots.clear();
+    state.inPass = false;
   }
-  const std::vector<LayoutGroup*> groups = LayoutGroup::enabledGroups();
-  for (LayoutGroup* g : groups) {
-    g->CheckChildren();
+  const std::vector<LayoutGroup*>& groups = LayoutGroup::enabledGroups();
+  for (std::size_t i = 0; i < groups.size(); ++i) {  // a fresh size: a check may add one
+    groups[i]->CheckChildren();
   }
   LayoutRebuilder::RebuildPending();
-  const std::vector<Graphic*> graphics = Graphic::enabledGraphics();
-  for (Graphic* g : graphics) {
-    g->Rebuild();
-  }
+  Graphic::RebuildEnabled();
 }
 
 void Canvas::Reflect(Reflector& r) {

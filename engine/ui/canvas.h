@@ -61,6 +61,8 @@ class Canvas : public Component {
 
   // Enabled root canvases in drawing order.
   static std::vector<Canvas*> RootCanvasesInDrawingOrder();
+  // The same into `roots` (emptied first), which keeps its memory from call to call.
+  static void CollectRootsInDrawingOrder(std::vector<Canvas*>& roots);
   // The layout and mesh work of the UI pass, now: root canvases sized, layouts rebuilt, dirty
   // meshes rebuilt.
   static void ForceUpdateCanvases();

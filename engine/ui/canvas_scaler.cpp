@@ -13,6 +13,21 @@ void CanvasScaler::setMatchWidthOrHeight(float match) {
 }
 
 float CanvasScaler::ScaleFactorFor(float screenWidth, float screenHeight) const {
+  Computed& last = m_Computed;
+  if (last.valid && last.width == screenWidth && last.height == screenHeight &&
+      last.reference == m_ReferenceResolution && last.match == m_MatchWidthOrHeight) {
+    return last.factor;
+  }
+  last = {screenWidth,
+          screenHeight,
+          m_ReferenceResolution,
+          m_MatchWidthOrHeight,
+          Compute(screenWidth, screenHeight),
+          true};
+  return last.factor;
+}
+
+float CanvasScaler::Compute(float screenWidth, float screenHeight) const {
   if (m_ReferenceResolution.x <= 0 || m_ReferenceResolution.y <= 0 || screenWidth <= 0 ||
       screenHeight <= 0) {
     return 1.0f;

@@ -25,8 +25,20 @@ class CanvasScaler : public Component {
   void Reflect(Reflector& r) override;
 
  private:
+  float Compute(float screenWidth, float screenHeight) const;
+
   Vector2 m_ReferenceResolution{1080.0f, 1920.0f};
   float m_MatchWidthOrHeight = 0.0f;
+  // The last result with what it came from: the UI pass asks every frame, and the screen and
+  // the settings seldom change.
+  struct Computed {
+    float width = 0, height = 0;
+    Vector2 reference;
+    float match = 0;
+    float factor = 1;
+    bool valid = false;
+  };
+  mutable Computed m_Computed;
 };
 
 }  // namespace engine

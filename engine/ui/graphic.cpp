@@ -19,10 +19,21 @@ namespace {
 // Per engine context, like the objects in it.
 struct Graphics {
   std::vector<Graphic*> items;
+  // Some graphic's vertices were marked dirty since the last pass over all of them.
+  bool anyDirty = true;
+  // The generations the last full pass saw: while they and anyDirty stand, every enabled
+  // graphic's mesh is as it was and the pass has nothing to do.
+  bool passed = false;
+  std::uint64_t passRectGeneration = 0;
+  std::uint64_t passHierarchyGeneration = 0;
 };
 
+Graphics& GraphicsState() {
+  return HotState<Graphics>::Get();
+}
+
 std::vector<Graphic*>& Registry() {
-  return CurrentState<Graphics>().items;
+  return GraphicsState().items;
 }
 
 // Per engine context, like the objects in it.
@@ -73,6 +84,26 @@ Canvas* Graphic::canvas() const {
 
 void Graphic::SetVerticesDirty() {
   m_VerticesDirty = true;
+  GraphicsState().anyDirty = true;
+}
+
+void Graphic::RebuildEnabled() {
+  Graphics& state = GraphicsState();
+  const std::uint64_t rectGeneration = UIRect::dimensionsGeneration();
+  const std::uint64_t hierarchyGeneration = World::hierarchyGeneration();
+  if (state.passed && !state.anyDirty && rectGeneration == state.passRectGeneration &&
+      hierarchyGeneration == state.passHierarchyGeneration) {
+    return;  // each graphic would find its mesh up to date
+  }
+  state.anyDirty = false;  // a graphic dirtied by the pass itself is taken next frame
+  // A copy: a mesh build may enable or disable graphics.
+  const std::vector<Graphic*> graphics = state.items;
+  for (Graphic* g : graphics) {
+    g->Rebuild();
+  }
+  state.passed = true;
+  state.passRectGeneration = rectGeneration;
+  state.passHierarchyGeneration = hierarchyGeneration;
 }
 
 void Graphic::SetLayoutDirty() {

@@ -87,6 +87,9 @@ class Graphic : public Component, public UIRectListener {
 
   // Every enabled graphic (the UI pass walks them).
   static const std::vector<Graphic*>& enabledGraphics();
+  // Rebuild on every enabled graphic; returns at once when no graphic was marked dirty and no
+  // rectangle or hierarchy changed since the last time.
+  static void RebuildEnabled();
   // Advances every running fade by one frame.
   static void AdvanceFades(float deltaTime, float unscaledDeltaTime);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/scene_object.h"
+#include "engine/base/world.h"
 #include "engine/loop/time.h"
 #include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/ui_cast.h"
@@ -22,6 +23,7 @@ float At(const Vector2& v, int axis) {
 
 void ScrollRect::setContent(UIRect* content) {
   m_Content = content;
+  m_AtRest = false;
   RememberNotified();
   UpdateBounds();
   UpdatePrevData();
@@ -29,6 +31,7 @@ void ScrollRect::setContent(UIRect* content) {
 
 void ScrollRect::setViewport(UIRect* viewport) {
   m_Viewport = viewport;
+  m_AtRest = false;
   UpdateBounds();
   UpdatePrevData();
 }
@@ -279,15 +282,37 @@ void ScrollRect::OnEndDrag(PointerEvent& e) {
   m_Dragging = false;
 }
 
+ScrollRect::RestKey ScrollRect::CurrentRestKey() const {
+  const UIRect* content = m_Content.get();
+  const UIRect* view = viewRect();
+  return {content,
+          view,
+          content != nullptr ? content->worldVersion() : 0,
+          view != nullptr ? view->worldVersion() : 0,
+          UIRect::dimensionsGeneration(),
+          World::hierarchyGeneration(),
+          m_MovementType,
+          m_Horizontal,
+          m_Vertical};
+}
+
 void ScrollRect::LateUpdate() {
   UIRect* content = m_Content.get();
   if (content == nullptr) {
     return;
   }
   LayoutRebuilder::RebuildPending();
+  // At rest and nothing it depends on changed: the bounds, the offset and the position would
+  // come out as they were, so there is nothing to move and nothing to report.
+  if (m_AtRest && !m_Dragging && m_Velocity == Vector2::Zero() &&
+      m_ShiftSincePrev == Vector2::Zero() && CurrentRestKey() == m_Rest) {
+    return;
+  }
+  m_AtRest = false;
   UpdateBounds();
   const float dt = static_cast<float>(Time::unscaledDeltaTime());
   const Vector2 offset = CalculateOffset({});
+  const bool still = !m_Dragging && m_Velocity == Vector2::Zero() && offset == Vector2::Zero();
   if (dt > 0.0f) {
     if (!m_Dragging && (offset != Vector2::Zero() || m_Velocity != Vector2::Zero())) {
       Vector2 position = content->anchoredPosition();
@@ -329,6 +354,11 @@ void ScrollRect::LateUpdate() {
     NotifyIfMoved();
     UpdatePrevData();
   }
+  // Taken after the listeners ran: whatever they moved makes the next frame look again.
+  if (still && !m_Dragging && m_Velocity == Vector2::Zero()) {
+    m_Rest = CurrentRestKey();
+    m_AtRest = true;
+  }
 }
 
 void ScrollRect::OnContentShifted(Vector2 offset) {
@@ -337,6 +367,7 @@ void ScrollRect::OnContentShifted(Vector2 offset) {
 }
 
 void ScrollRect::OnEnable() {
+  m_AtRest = false;
   RememberNotified();
   UpdateBounds();
   UpdatePrevData();

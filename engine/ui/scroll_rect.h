@@ -18,6 +18,8 @@
 // them; positions are in the viewport's units. Movement runs in unscaled time.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/base/component.h"
 #include "engine/base/ref.h"
 #include "engine/base/reflector.h"
@@ -111,6 +113,23 @@ class ScrollRect : public Component,
   void RememberNotified();
   void UpdatePrevData();
 
+  // What the content's and the view's placement and the settings that can start a movement
+  // were when LateUpdate last left everything at rest (no drag, no velocity, nothing to pull
+  // back): while they are the same, LateUpdate has nothing to do.
+  struct RestKey {
+    const UIRect* content = nullptr;
+    const UIRect* view = nullptr;
+    std::uint64_t contentWorld = 0;
+    std::uint64_t viewWorld = 0;
+    std::uint64_t dimensions = 0;
+    std::uint64_t hierarchy = 0;
+    MovementType movementType = MovementType::Elastic;
+    bool horizontal = false;
+    bool vertical = false;
+    friend bool operator==(const RestKey&, const RestKey&) = default;
+  };
+  RestKey CurrentRestKey() const;
+
   Ref<UIRect> m_Content;
   Ref<UIRect> m_Viewport;
   bool m_Horizontal = true;
@@ -136,6 +155,8 @@ class ScrollRect : public Component,
   Vector2 m_NotifiedContentSize;
   Vector2 m_NotifiedViewSize;
   bool m_Notifying = false;
+  bool m_AtRest = false;  // m_Rest holds the state LateUpdate left at rest
+  RestKey m_Rest;
 };
 
 }  // namespace engine

@@ -149,4 +149,31 @@ TEST_F(UiTest, MeshFollowsSizeChangesOfAncestorsAndIdleFramesBuildNothing) {
   EXPECT_NEAR(image.mesh().CoveredArea(), 300 * 200, 1e-2f);
 }
 
+// The pass itself (no mesh() read in between) rebuilds exactly the graphics marked since the
+// last frame: a recoloured one, and one enabled after the others had come to rest.
+TEST_F(UiTest, TheUiPassRebuildsWhatWasMarkedAfterIdleFrames) {
+  Canvas& canvas = MakeCanvas();
+  Image& a = MakeImage(canvas.transform(), "a", {100, 50});
+  Image& b = MakeImage(canvas.transform(), "b", {100, 50});
+  Image& c = MakeImage(canvas.transform(), "c", {100, 50});
+  c.setEnabled(false);
+  Frames(3);
+  const int builtA = a.meshBuildCount();
+  const int builtB = b.meshBuildCount();
+  const int builtC = c.meshBuildCount();
+
+  a.setColor(Color(1, 0, 0, 1));
+  Frames();
+  EXPECT_EQ(a.meshBuildCount(), builtA + 1);
+  EXPECT_EQ(b.meshBuildCount(), builtB);
+
+  c.setEnabled(true);
+  Frames();
+  EXPECT_EQ(c.meshBuildCount(), builtC + 1);
+  EXPECT_EQ(a.meshBuildCount(), builtA + 1);
+  Frames(2);
+  EXPECT_EQ(a.meshBuildCount() + b.meshBuildCount() + c.meshBuildCount(),
+            builtA + builtB + builtC + 2);
+}
+
 }  // namespace engine::testing

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/ui_cast.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace engine::testing {
@@ -223,4 +225,55 @@ TEST_F(ScrollRectTest, ADragStartedOnAButtonScrollsInsteadOfClicking) {
 }
 
 }  // namespace
+
+// A view that has come to rest skips its work while nothing moves; each change made after it
+// rested must still be seen, and the content ends back inside its bounds.
+TEST_F(ScrollRectTest, ARestingViewStillAnswersEveryLaterChange) {
+  struct Case {
+    const char* what;
+    MovementType movement;
+    float startY;
+    std::function<void(UIRect& view, UIRect& content, ScrollRect& scroll)> change;
+    float endY;
+  };
+  const Case cases[] = {
+      {"code pulls the content past the top", MovementType::Elastic, 0,
+       [](UIRect&, UIRect& content, ScrollRect&) {
+         content.setAnchoredPosition({0, -150});
+       },
+       0},
+      {"the content shrinks under a view scrolled to the bottom", MovementType::Elastic, 800,
+       [](UIRect&, UIRect& content, ScrollRect&) {
+         content.setSizeDelta({200, 500});
+       },
+       300},
+      {"the view grows", MovementType::Elastic, 800,
+       [](UIRect& view, UIRect&, ScrollRect&) {
+         view.setSizeDelta({200, 600});
+       },
+       400},
+      {"free content is clamped once the movement type says so", MovementType::Unrestricted, -150,
+       [](UIRect&, UIRect&, ScrollRect& scroll) { scroll.setMovementType(MovementType::Clamped); },
+       0},
+      {"a velocity set by code moves it", MovementType::Clamped, 0,
+       [](UIRect&, UIRect&, ScrollRect& scroll) {
+         scroll.setVelocity({0, 20000});
+       },
+       800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(1000, c.movement);
+    scroll->setInertia(c.movement == MovementType::Clamped);
+    content->setAnchoredPosition({0, c.startY});
+    Frames(5);
+    ASSERT_NEAR(y(), c.startY, 1e-3f) << "at rest where it was put";
+    auto* view = detail::As<UIRect>(&scroll->transform());
+    ASSERT_NE(view, nullptr);
+    c.change(*view, *content, *scroll);
+    Frames(120);
+    EXPECT_NEAR(y(), c.endY, 0.5f);
+  }
+}
+
 }  // namespace engine::testing
