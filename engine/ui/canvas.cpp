@@ -6,6 +6,7 @@
 #include "engine/app/application.h"
 #include "engine/base/reflector.h"
 #include "engine/base/scene_object.h"
+#include "engine/base/world.h"
 #include "engine/context/context.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/graphic.h"
@@ -55,9 +56,18 @@ void Canvas::setPlaneDistance(float d) {
   UpdateRootRect();
 }
 
+const Canvas::OwnComponents& Canvas::own() const {
+  const std::uint64_t generation = World::componentGeneration();
+  if (m_Own.generation != generation) {
+    m_Own.scaler = detail::FirstComponent<CanvasScaler>(sceneObject());
+    m_Own.rect = detail::As<UIRect>(&transform());
+    m_Own.generation = generation;
+  }
+  return m_Own;
+}
+
 float Canvas::scaleFactor() const {
-  if (const auto* scaler = detail::FirstComponent<CanvasScaler>(sceneObject());
-      scaler != nullptr && scaler->enabled()) {
+  if (const CanvasScaler* scaler = own().scaler; scaler != nullptr && scaler->enabled()) {
     return scaler->scaleFactor();
   }
   return m_ScaleFactor;
@@ -100,7 +110,7 @@ const Camera* Canvas::eventCamera() const {
 }
 
 UIRect* Canvas::rectTransform() const {
-  return detail::As<UIRect>(&transform());
+  return own().rect;
 }
 
 void Canvas::UpdateRootRect() {

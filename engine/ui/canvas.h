@@ -24,6 +24,7 @@
 namespace engine {
 
 class Graphic;
+class CanvasScaler;
 class UIRect;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
@@ -81,6 +82,16 @@ class Canvas : public Component {
     bool valid = false;
   };
   AppliedRootRect m_Applied;
+  // The object's scaler and UI rectangle as last looked up: they hold while no component was
+  // added to or removed from any object (World::componentGeneration), so that the per-frame
+  // root check costs no type tests.
+  struct OwnComponents {
+    const CanvasScaler* scaler = nullptr;
+    UIRect* rect = nullptr;
+    std::uint64_t generation = ~std::uint64_t{0};
+  };
+  mutable OwnComponents m_Own;
+  const OwnComponents& own() const;
 };
 
 }  // namespace engine
