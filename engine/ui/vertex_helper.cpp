@@ -1,5 +1,6 @@
 #include "engine/ui/vertex_helper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
@@ -28,13 +29,19 @@ void VertexHelper::AddQuad(const std::array<UIVertex, 4>& corners) {
 }
 
 std::span<UIVertex> VertexHelper::AddQuads(int count) {
+  const std::span<UIVertex> quads = AddQuadsUnfilled(count);
+  std::fill(quads.begin(), quads.end(), UIVertex{});
+  return quads;
+}
+
+std::span<UIVertex> VertexHelper::AddQuadsUnfilled(int count) {
   if (count <= 0) {
     return {};
   }
   const std::size_t firstVertex = m_Vertices.size();
   const std::size_t firstIndex = m_Indices.size();
   const auto quads = static_cast<std::size_t>(count);
-  m_Vertices.resize(firstVertex + quads * 4);
+  m_Vertices.resize(firstVertex + quads * 4);  // unfilled: see UnfilledVertexAllocator
   m_Indices.resize(firstIndex + quads * 6);
   int* index = m_Indices.data() + firstIndex;
   for (int v = static_cast<int>(firstVertex), end = v + count * 4; v < end; v += 4) {

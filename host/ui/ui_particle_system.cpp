@@ -297,7 +297,7 @@ void CUIParticleSystem::OnPopulateMesh(engine::VertexHelper& vh) {
   settings.uv = m_Uv;
 
   // One quad per particle, in buffer order, written in place.
-  engine::UIVertex* quads = vh.AddQuads(static_cast<int>(particles.size())).data();
+  engine::UIVertex* quads = vh.AddQuadsUnfilled(static_cast<int>(particles.size())).data();
   const bool billboard =
       renderer == nullptr || renderer->renderMode() == engine::ParticleRenderMode::Billboard;
   const bool world = settings.worldToLocal != nullptr;
