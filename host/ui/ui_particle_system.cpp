@@ -12,11 +12,16 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/render/particle_sheet_sampler.h"
 #include "engine/ui/canvas.h"
+#include "host/ui/particle_quad_math.h"
 
 namespace host {
 namespace {
 
-constexpr float kMinusDeg2Rad = -3.14159265358979323846f / 180.0f;
+using particle_quads::Float4;
+using particle_quads::kTurnBlock;
+using particle_quads::Quantized;
+using particle_quads::TurnsOf;
+
 constexpr float kHalf = 0.5f;
 
 // The sprite's rectangle in texture coordinates (v upward from the bottom of the image, as
@@ -32,67 +37,6 @@ engine::Vector4 OuterUv(const engine::Sprite& sprite) {
   return {r.x / w, 1.0f - (r.y + r.height) / h, (r.x + r.width) / w, 1.0f - r.y / h};
 }
 
-// The colour as the particle's 8-bit channels give it (inlined: it runs for every particle).
-[[gnu::always_inline]] inline engine::Color Quantized(engine::Color c) {
-  const auto byte = [](float v) {
-    // NaN fails both comparisons and ends as 0.
-    const float clamped = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-    return static_cast<float>(static_cast<int>(clamped * 255.0f + 0.5f)) * (1.0f / 255.0f);
-  };
-  return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
-}
-
-// sin and cos of a = -degrees * pi / 180. The angle is brought into [-45, 45] degrees around
-// the nearest quarter turn and the two short series there are exact to float precision, so a
-// quarter turn gives exact 0 and 1 (a library sincos costs more than the rest of a quad).
-[[gnu::always_inline]] inline void SinCosOfTurn(float degrees, float& sinA, float& cosA) {
-  if (degrees == 0.0f) {
-    sinA = 0.0f;
-    cosA = 1.0f;
-    return;
-  }
-  if (!(std::fabs(degrees) < 1e7f)) {  // too large for whole quarter turns, or not finite
-    const float a = degrees * kMinusDeg2Rad;
-    sinA = std::sin(a);
-    cosA = std::cos(a);
-    return;
-  }
-  const float a = -degrees;
-  // Rounded to the nearest quarter turn by hand: the library's rounding is a call here.
-  const float q = a * (1.0f / 90.0f);
-  const int whole = static_cast<int>(q + std::copysign(0.5f, q));
-  const float turns = static_cast<float>(whole);
-  const int quarter = whole & 3;
-  const float x = (a - turns * 90.0f) * (3.14159265358979323846f / 180.0f);
-  // Evaluated in pairs of powers (Estrin's scheme) rather than one long chain, so that the
-  // multiplications of one particle overlap.
-  const float x2 = x * x;
-  const float x4 = x2 * x2;
-  const float x8 = x4 * x4;
-  const float s = x * ((1.0f - 1.6666667e-1f * x2) + x4 * (8.3333333e-3f - 1.9841270e-4f * x2) +
-                       x8 * 2.7557319e-6f);
-  const float c =
-      (1.0f - 0.5f * x2) + x4 * (4.1666667e-2f - 1.3888889e-3f * x2) + x8 * 2.4801587e-5f;
-  switch (quarter) {
-    case 0:
-      sinA = s;
-      cosA = c;
-      break;
-    case 1:
-      sinA = c;
-      cosA = -s;
-      break;
-    case 2:
-      sinA = -s;
-      cosA = -c;
-      break;
-    default:
-      sinA = -c;
-      cosA = s;
-      break;
-  }
-}
-
 // What one rebuild holds the same for every particle of the system.
 struct QuadSettings {
   const engine::Matrix4x4* worldToLocal = nullptr;  // world-space particles only
@@ -102,66 +46,82 @@ struct QuadSettings {
   engine::Vector4 uv;  // the rectangle without a texture-sheet animation
 };
 
+// One particle's quad at `quad`, turned by the given sine and cosine.
+template <bool kBillboard, bool kWorld, bool kSheet>
+[[gnu::always_inline]] inline void WriteQuad(const engine::Particle& particle, float sinA,
+                                             float cosA, const QuadSettings& settings,
+                                             engine::Vector2 frameSize,
+                                             engine::ParticleSheetSampler& sheet,
+                                             engine::UIVertex* __restrict quad) {
+  engine::Vector3 p;
+  if constexpr (kWorld) {
+    p = settings.worldToLocal->MultiplyPoint3x4(particle.position);
+  } else {
+    p = particle.position;
+  }
+  if (settings.divideByCanvasScale) {
+    p.x /= settings.canvasScale;
+    p.y /= settings.canvasScale;
+  }
+  p.z = 0.0f;
+  const engine::Color color = Quantized(particle.color);
+
+  engine::Vector4 uv = settings.uv;
+  if constexpr (kSheet) {
+    int column = 0;
+    int row = 0;
+    sheet.Cell(sheet.Frame(particle.normalizedAge()), column, row);
+    uv.x = frameSize.x * static_cast<float>(column);
+    uv.z = uv.x + frameSize.x;
+    uv.y = frameSize.y * static_cast<float>(row);
+    uv.w = uv.y + frameSize.y;
+  }
+
+  // A is the half-size along the particle's turned x axis, B along its turned y axis (a
+  // quarter turn further: cos(a + pi/2) = -sin a, sin(a + pi/2) = cos a).
+  const float h = particle.size * kHalf;
+  const engine::Vector3 A{h * cosA, h * sinA, 0.0f};
+  const engine::Vector3 B{-h * sinA, h * cosA, 0.0f};
+  if constexpr (kBillboard) {
+    quad[0].position = p - A - B;
+    quad[1].position = p - A + B;
+    quad[2].position = p + A + B;
+    quad[3].position = p + A - B;
+  } else {
+    const engine::Vector3 reach = B * settings.reach;
+    quad[0].position = p - A;
+    quad[1].position = p - A + reach;
+    quad[2].position = p + A + reach;
+    quad[3].position = p + A;
+  }
+  quad[0].uv = {uv.x, uv.y};
+  quad[1].uv = {uv.x, uv.w};
+  quad[2].uv = {uv.z, uv.w};
+  quad[3].uv = {uv.z, uv.y};
+  for (int i = 0; i < 4; ++i) {
+    quad[i].color = color;
+  }
+}
+
 // Writes the quads of `particles` from `quad` on. The space, the render mode and whether a
 // sheet animation runs are the same for the whole system, so each combination gets a loop of
 // its own without a test of them per particle.
 template <bool kBillboard, bool kWorld, bool kSheet>
 void WriteQuads(std::span<const engine::Particle> particles, const QuadSettings& settings,
-                engine::ParticleSheetSampler& sheet, engine::UIVertex* quad) {
+                engine::ParticleSheetSampler& sheet, engine::UIVertex* __restrict quad) {
   const engine::Vector2 frameSize = sheet.frameSize();
-  for (const engine::Particle& particle : particles) {
-    engine::Vector3 p;
-    if constexpr (kWorld) {
-      p = settings.worldToLocal->MultiplyPoint3x4(particle.position);
-    } else {
-      p = particle.position;
+  // The rotations are turned into sines and cosines a block at a time, four at once, and the
+  // quads of the block are written from them.
+  alignas(16) float sines[kTurnBlock];
+  alignas(16) float cosines[kTurnBlock];
+  for (std::size_t start = 0; start < particles.size(); start += kTurnBlock) {
+    const std::size_t count = std::min(kTurnBlock, particles.size() - start);
+    TurnsOf(particles.data() + start, count, sines, cosines);
+    for (std::size_t i = 0; i < count; ++i) {
+      WriteQuad<kBillboard, kWorld, kSheet>(particles[start + i], sines[i], cosines[i], settings,
+                                            frameSize, sheet, quad);
+      quad += 4;
     }
-    if (settings.divideByCanvasScale) {
-      p.x /= settings.canvasScale;
-      p.y /= settings.canvasScale;
-    }
-    p.z = 0.0f;
-    const engine::Color color = Quantized(particle.color);
-
-    engine::Vector4 uv = settings.uv;
-    if constexpr (kSheet) {
-      int column = 0;
-      int row = 0;
-      sheet.Cell(sheet.Frame(particle.normalizedAge()), column, row);
-      uv.x = frameSize.x * static_cast<float>(column);
-      uv.z = uv.x + frameSize.x;
-      uv.y = frameSize.y * static_cast<float>(row);
-      uv.w = uv.y + frameSize.y;
-    }
-
-    // A is the half-size along the particle's turned x axis, B along its turned y axis (a
-    // quarter turn further: cos(a + pi/2) = -sin a, sin(a + pi/2) = cos a).
-    const float h = particle.size * kHalf;
-    float sinA = 0.0f;
-    float cosA = 1.0f;
-    SinCosOfTurn(particle.rotation, sinA, cosA);
-    const engine::Vector3 A{h * cosA, h * sinA, 0.0f};
-    const engine::Vector3 B{-h * sinA, h * cosA, 0.0f};
-    if constexpr (kBillboard) {
-      quad[0].position = p - A - B;
-      quad[1].position = p - A + B;
-      quad[2].position = p + A + B;
-      quad[3].position = p + A - B;
-    } else {
-      const engine::Vector3 reach = B * settings.reach;
-      quad[0].position = p - A;
-      quad[1].position = p - A + reach;
-      quad[2].position = p + A + reach;
-      quad[3].position = p + A;
-    }
-    quad[0].uv = {uv.x, uv.y};
-    quad[1].uv = {uv.x, uv.w};
-    quad[2].uv = {uv.z, uv.w};
-    quad[3].uv = {uv.z, uv.y};
-    for (int i = 0; i < 4; ++i) {
-      quad[i].color = color;
-    }
-    quad += 4;
   }
 }
 
