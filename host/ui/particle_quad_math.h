@@ -21,9 +21,9 @@ using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int __attribute__((vector_size(16)));
 using UInt4 = std::uint32_t __attribute__((vector_size(16)));
 
-// The colour as the particle's 8-bit channels give it, all four channels at once (inlined:
-// it runs for every particle).
-[[gnu::always_inline]] inline engine::Color Quantized(const engine::Color& c) {
+// The colour as the particle's 8-bit channels give it (r, g, b, a in the lanes), all four
+// channels at once. It stays in one register to be stored as each corner's colour.
+[[gnu::always_inline]] inline Float4 Quantized(const engine::Color& c) {
   static_assert(sizeof(engine::Color) == sizeof(Float4));
   Float4 v;
   std::memcpy(&v, &c, sizeof v);
@@ -33,8 +33,7 @@ using UInt4 = std::uint32_t __attribute__((vector_size(16)));
   v = v > zero ? v : zero;
   v = v < one ? v : one;
   const Int4 byte = __builtin_convertvector(v * 255.0f + 0.5f, Int4);
-  v = __builtin_convertvector(byte, Float4) * (1.0f / 255.0f);
-  return {v[0], v[1], v[2], v[3]};
+  return __builtin_convertvector(byte, Float4) * (1.0f / 255.0f);
 }
 
 inline constexpr float kMinusDeg2Rad = -3.14159265358979323846f / 180.0f;

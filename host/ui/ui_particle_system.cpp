@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 #include "engine/assets/asset_field.h"
@@ -42,16 +43,38 @@ struct QuadSettings {
   const engine::Matrix4x4* worldToLocal = nullptr;  // world-space particles only
   bool divideByCanvasScale = false;                 // shape scaling under a canvas scale
   float canvasScale = 1.0f;
-  float reach = 2.0f;  // stretched quads: 2 × the renderer's length scale
-  engine::Vector4 uv;  // the rectangle without a texture-sheet animation
+  float reach = 2.0f;         // stretched quads: 2 × the renderer's length scale
+  engine::Vector4 uv;         // the rectangle without a texture-sheet animation
+  engine::Vector2 frameSize;  // one frame of the texture sheet, when its animation runs
 };
 
-// One particle's quad at `quad`, turned by the given sine and cosine.
+// What a block of particles has worked out before its quads are written, each part in a
+// short pass of its own over the block: the sine and cosine of each rotation, and with a
+// sheet animation the lower-left corner of each particle's frame. A pass that does one thing
+// lets the processor overlap many particles' chains of dependent steps.
+struct QuadBlock {
+  alignas(16) float sines[kTurnBlock];
+  alignas(16) float cosines[kTurnBlock];
+  float frameU[kTurnBlock];
+  float frameV[kTurnBlock];
+};
+
+void FramesOf(const engine::Particle* particles, std::size_t count, engine::Vector2 frameSize,
+              engine::ParticleSheetSampler& sheet, QuadBlock& block) {
+  for (std::size_t i = 0; i < count; ++i) {
+    int column = 0;
+    int row = 0;
+    sheet.Cell(sheet.Frame(particles[i].normalizedAge()), column, row);
+    block.frameU[i] = frameSize.x * static_cast<float>(column);
+    block.frameV[i] = frameSize.y * static_cast<float>(row);
+  }
+}
+
+// Particle `i` of the block's quad at `quad`.
 template <bool kBillboard, bool kWorld, bool kSheet>
-[[gnu::always_inline]] inline void WriteQuad(const engine::Particle& particle, float sinA,
-                                             float cosA, const QuadSettings& settings,
-                                             engine::Vector2 frameSize,
-                                             engine::ParticleSheetSampler& sheet,
+[[gnu::always_inline]] inline void WriteQuad(const engine::Particle& particle,
+                                             const QuadBlock& block, std::size_t i,
+                                             const QuadSettings& settings,
                                              engine::UIVertex* __restrict quad) {
   engine::Vector3 p;
   if constexpr (kWorld) {
@@ -64,22 +87,21 @@ template <bool kBillboard, bool kWorld, bool kSheet>
     p.y /= settings.canvasScale;
   }
   p.z = 0.0f;
-  const engine::Color color = Quantized(particle.color);
+  const Float4 color = Quantized(particle.color);
 
   engine::Vector4 uv = settings.uv;
   if constexpr (kSheet) {
-    int column = 0;
-    int row = 0;
-    sheet.Cell(sheet.Frame(particle.normalizedAge()), column, row);
-    uv.x = frameSize.x * static_cast<float>(column);
-    uv.z = uv.x + frameSize.x;
-    uv.y = frameSize.y * static_cast<float>(row);
-    uv.w = uv.y + frameSize.y;
+    uv.x = block.frameU[i];
+    uv.z = uv.x + settings.frameSize.x;
+    uv.y = block.frameV[i];
+    uv.w = uv.y + settings.frameSize.y;
   }
 
   // A is the half-size along the particle's turned x axis, B along its turned y axis (a
   // quarter turn further: cos(a + pi/2) = -sin a, sin(a + pi/2) = cos a).
   const float h = particle.size * kHalf;
+  const float sinA = block.sines[i];
+  const float cosA = block.cosines[i];
   const engine::Vector3 A{h * cosA, h * sinA, 0.0f};
   const engine::Vector3 B{-h * sinA, h * cosA, 0.0f};
   if constexpr (kBillboard) {
@@ -98,28 +120,28 @@ template <bool kBillboard, bool kWorld, bool kSheet>
   quad[1].uv = {uv.x, uv.w};
   quad[2].uv = {uv.z, uv.w};
   quad[3].uv = {uv.z, uv.y};
-  for (int i = 0; i < 4; ++i) {
-    quad[i].color = color;
+  for (int corner = 0; corner < 4; ++corner) {
+    // A Color is four floats in r, g, b, a order, as the lanes hold them.
+    std::memcpy(static_cast<void*>(&quad[corner].color), &color, sizeof color);
   }
 }
 
-// Writes the quads of `particles` from `quad` on. The space, the render mode and whether a
-// sheet animation runs are the same for the whole system, so each combination gets a loop of
-// its own without a test of them per particle.
+// Writes the quads of `particles` from `quad` on, a block at a time. The space, the render
+// mode and whether a sheet animation runs are the same for the whole system, so each
+// combination gets a loop of its own without a test of them per particle.
 template <bool kBillboard, bool kWorld, bool kSheet>
 void WriteQuads(std::span<const engine::Particle> particles, const QuadSettings& settings,
                 engine::ParticleSheetSampler& sheet, engine::UIVertex* __restrict quad) {
-  const engine::Vector2 frameSize = sheet.frameSize();
-  // The rotations are turned into sines and cosines a block at a time, four at once, and the
-  // quads of the block are written from them.
-  alignas(16) float sines[kTurnBlock];
-  alignas(16) float cosines[kTurnBlock];
+  QuadBlock block;
   for (std::size_t start = 0; start < particles.size(); start += kTurnBlock) {
     const std::size_t count = std::min(kTurnBlock, particles.size() - start);
-    TurnsOf(particles.data() + start, count, sines, cosines);
+    const engine::Particle* first = particles.data() + start;
+    TurnsOf(first, count, block.sines, block.cosines);
+    if constexpr (kSheet) {
+      FramesOf(first, count, settings.frameSize, sheet, block);
+    }
     for (std::size_t i = 0; i < count; ++i) {
-      WriteQuad<kBillboard, kWorld, kSheet>(particles[start + i], sines[i], cosines[i], settings,
-                                            frameSize, sheet, quad);
+      WriteQuad<kBillboard, kWorld, kSheet>(first[i], block, i, settings, quad);
       quad += 4;
     }
   }
@@ -255,6 +277,7 @@ void CUIParticleSystem::OnPopulateMesh(engine::VertexHelper& vh) {
   const float length = renderer != nullptr ? renderer->lengthScale() : 1.0f;
   settings.reach = 2.0f * length;
   settings.uv = m_Uv;
+  settings.frameSize = sheet.frameSize();
 
   // One quad per particle, in buffer order, written in place.
   engine::UIVertex* quads = vh.AddQuadsUnfilled(static_cast<int>(particles.size())).data();

@@ -20,19 +20,20 @@ TEST(VertexHelperTest, QuadAppendsFollowTheExistingVerticesInAddQuadOrder) {
     SCOPED_TRACE(unfilled ? "AddQuadsUnfilled" : "AddQuads");
     VertexHelper vh;
     vh.AddQuad({Marked(1), Marked(2), Marked(3), Marked(4)});
-    const std::span<UIVertex> quads = unfilled ? vh.AddQuadsUnfilled(2) : vh.AddQuads(2);
-    ASSERT_EQ(quads.size(), 8u);
+    // Three: the indices are written two quads at a time, and one is left over.
+    const std::span<UIVertex> quads = unfilled ? vh.AddQuadsUnfilled(3) : vh.AddQuads(3);
+    ASSERT_EQ(quads.size(), 12u);
     EXPECT_EQ(quads.data(), vh.vertices().data() + 4);
-    EXPECT_EQ(vh.indices(),
-              (std::vector<int>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4, 8, 9, 10, 10, 11, 8}));
+    EXPECT_EQ(vh.indices(), (std::vector<int>{0, 1, 2,  2,  3,  0, 4,  5,  6,  6,  7,  4,
+                                              8, 9, 10, 10, 11, 8, 12, 13, 14, 14, 15, 12}));
     // The quad already there is kept.
     EXPECT_EQ(vh.vertices()[3].position, (Vector3{4, 4, 4}));
 
     for (const int none : {0, -3}) {
       EXPECT_TRUE((unfilled ? vh.AddQuadsUnfilled(none) : vh.AddQuads(none)).empty());
     }
-    EXPECT_EQ(vh.vertexCount(), 12);
-    EXPECT_EQ(vh.indexCount(), 18);
+    EXPECT_EQ(vh.vertexCount(), 16);
+    EXPECT_EQ(vh.indexCount(), 24);
   }
 }
 

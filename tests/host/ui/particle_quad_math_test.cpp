@@ -84,8 +84,8 @@ TEST(ParticleQuadMathTest, AColourRoundsToItsEightBitChannelsEachOnItsOwn) {
       {{0.001f, 0.999f, 0.002f, 0.998f}, {0, 255, 1, 254}},
   };
   for (const Case& c : cases) {
-    const engine::Color q = Quantized(c.in);
-    const std::array<float, 4> channels = {q.r, q.g, q.b, q.a};
+    const Float4 q = Quantized(c.in);
+    const std::array<float, 4> channels = {q[0], q[1], q[2], q[3]};
     for (std::size_t i = 0; i < 4; ++i) {
       EXPECT_NEAR(channels[i] * 255.0f, c.bytes[i], 1e-4f) << "channel " << i;
       EXPECT_FALSE(std::signbit(channels[i])) << "channel " << i;
