@@ -36,11 +36,37 @@ using UInt4 = std::uint32_t __attribute__((vector_size(16)));
   return __builtin_convertvector(byte, Float4) * (1.0f / 255.0f);
 }
 
+// sin and cos of x (within a quarter turn of 0) turned on by `quarters` quarter turns, for
+// one float (F float, U std::uint32_t) or four lanes (Float4, UInt4) from the same text, so
+// the one-at-a-time and four-wide forms do the same operations in the same order.
+template <class F, class U>
+[[gnu::always_inline]] inline void TurnByQuarters(F x, U quarters, F& sinA, F& cosA) {
+  // Two short series, exact to float precision within [-45, 45] degrees, evaluated in pairs
+  // of powers (Estrin's scheme) rather than one long chain so that the multiplications
+  // overlap.
+  const F x2 = x * x;
+  const F x4 = x2 * x2;
+  const F x8 = x4 * x4;
+  const F s = x * ((1.0f - 1.6666667e-1f * x2) + x4 * (8.3333333e-3f - 1.9841270e-4f * x2) +
+                   x8 * 2.7557319e-6f);
+  const F c = (1.0f - 0.5f * x2) + x4 * (4.1666667e-2f - 1.3888889e-3f * x2) + x8 * 2.4801587e-5f;
+  // The quarter turn swaps sine and cosine (odd quarters) and sets their signs, chosen on the
+  // bits rather than by a branch: the quarter of a random rotation is not predictable.
+  const U quarter = quarters & 3u;
+  const auto sBits = std::bit_cast<U>(s);
+  const auto cBits = std::bit_cast<U>(c);
+  const U swap = 0u - (quarter & 1u);
+  const U sinSign = (quarter & 2u) << 30;                     // quarters 2 and 3
+  const U cosSign = ((quarter ^ (quarter >> 1)) & 1u) << 31;  // quarters 1 and 2
+  sinA = std::bit_cast<F>(((sBits & ~swap) | (cBits & swap)) ^ sinSign);
+  cosA = std::bit_cast<F>(((cBits & ~swap) | (sBits & swap)) ^ cosSign);
+}
+
 inline constexpr float kMinusDeg2Rad = -3.14159265358979323846f / 180.0f;
 
 // sin and cos of a = -degrees * pi / 180. The angle is brought into [-45, 45] degrees around
-// the nearest quarter turn and the two short series there are exact to float precision, so a
-// quarter turn gives exact 0 and 1 (a library sincos costs more than the rest of a quad).
+// the nearest quarter turn, where the series of TurnByQuarters are exact to float precision,
+// so a quarter turn gives exact 0 and 1 (a library sincos costs more than the rest of a quad).
 [[gnu::always_inline]] inline void SinCosOfTurn(float degrees, float& sinA, float& cosA) {
   if (degrees == 0.0f) {
     sinA = 0.0f;
@@ -58,27 +84,8 @@ inline constexpr float kMinusDeg2Rad = -3.14159265358979323846f / 180.0f;
   const float q = a * (1.0f / 90.0f);
   const int whole = static_cast<int>(q + std::copysign(0.5f, q));
   const float turns = static_cast<float>(whole);
-  const int quarter = whole & 3;
   const float x = (a - turns * 90.0f) * (3.14159265358979323846f / 180.0f);
-  // Evaluated in pairs of powers (Estrin's scheme) rather than one long chain, so that the
-  // multiplications of one particle overlap.
-  const float x2 = x * x;
-  const float x4 = x2 * x2;
-  const float x8 = x4 * x4;
-  const float s = x * ((1.0f - 1.6666667e-1f * x2) + x4 * (8.3333333e-3f - 1.9841270e-4f * x2) +
-                       x8 * 2.7557319e-6f);
-  const float c =
-      (1.0f - 0.5f * x2) + x4 * (4.1666667e-2f - 1.3888889e-3f * x2) + x8 * 2.4801587e-5f;
-  // The quarter turn swaps sine and cosine (odd quarters) and sets their signs, chosen on the
-  // bits rather than by a branch: the quarter of a random rotation is not predictable.
-  const auto sBits = std::bit_cast<std::uint32_t>(s);
-  const auto cBits = std::bit_cast<std::uint32_t>(c);
-  const auto turn = static_cast<std::uint32_t>(quarter);
-  const std::uint32_t swap = 0u - (turn & 1u);
-  const std::uint32_t sinSign = (turn & 2u) << 30;                  // quarters 2 and 3
-  const std::uint32_t cosSign = ((turn ^ (turn >> 1)) & 1u) << 31;  // quarters 1 and 2
-  sinA = std::bit_cast<float>(((sBits & ~swap) | (cBits & swap)) ^ sinSign);
-  cosA = std::bit_cast<float>(((cBits & ~swap) | (sBits & swap)) ^ cosSign);
+  TurnByQuarters(x, static_cast<std::uint32_t>(whole), sinA, cosA);
 }
 
 // SinCosOfTurn of four rotations at once, each lane to the bit as SinCosOfTurn gives it: the
@@ -99,22 +106,10 @@ inline constexpr float kMinusDeg2Rad = -3.14159265358979323846f / 180.0f;
       std::bit_cast<Float4>((std::bit_cast<UInt4>(q) & signBit) | std::bit_cast<UInt4>(half));
   const Int4 whole = __builtin_convertvector(q + signedHalf, Int4);
   const Float4 turns = __builtin_convertvector(whole, Float4);
-  const UInt4 quarter = std::bit_cast<UInt4>(whole) & 3u;
   const Float4 x = (a - turns * 90.0f) * (3.14159265358979323846f / 180.0f);
-  const Float4 x2 = x * x;
-  const Float4 x4 = x2 * x2;
-  const Float4 x8 = x4 * x4;
-  const Float4 s = x * ((1.0f - 1.6666667e-1f * x2) + x4 * (8.3333333e-3f - 1.9841270e-4f * x2) +
-                        x8 * 2.7557319e-6f);
-  const Float4 c =
-      (1.0f - 0.5f * x2) + x4 * (4.1666667e-2f - 1.3888889e-3f * x2) + x8 * 2.4801587e-5f;
-  const UInt4 sBits = std::bit_cast<UInt4>(s);
-  const UInt4 cBits = std::bit_cast<UInt4>(c);
-  const UInt4 swap = 0u - (quarter & 1u);
-  const UInt4 sinSign = (quarter & 2u) << 30;
-  const UInt4 cosSign = ((quarter ^ (quarter >> 1)) & 1u) << 31;
-  Float4 sinA = std::bit_cast<Float4>(((sBits & ~swap) | (cBits & swap)) ^ sinSign);
-  Float4 cosA = std::bit_cast<Float4>(((cBits & ~swap) | (sBits & swap)) ^ cosSign);
+  Float4 sinA;
+  Float4 cosA;
+  TurnByQuarters(x, std::bit_cast<UInt4>(whole), sinA, cosA);
   const auto still = degrees == zero;
   sinA = still ? zero : sinA;
   cosA = still ? one : cosA;
