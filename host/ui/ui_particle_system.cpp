@@ -59,6 +59,7 @@ struct QuadBlock {
   float frameV[kTurnBlock];
 };
 
+// The lower-left corners of the sheet frames the block's particles show now.
 void FramesOf(const engine::Particle* particles, std::size_t count, engine::Vector2 frameSize,
               engine::ParticleSheetSampler& sheet, QuadBlock& block) {
   for (std::size_t i = 0; i < count; ++i) {
