@@ -1,11 +1,38 @@
 #include "engine/ui/vertex_helper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
 namespace engine {
+namespace {
+
+using Int4 = int __attribute__((vector_size(16)));
+
+// The triangles (0, 1, 2) and (2, 3, 0) of `count` quads whose vertices start at
+// `firstVertex`. Two quads' twelve indices are three rows of four, written a row at a time:
+// meshes of thousands of quads (particles) rebuild every frame.
+void WriteQuadIndices(int* index, int firstVertex, int count) {
+  const Int4 rows[3] = {{0, 1, 2, 2}, {3, 0, 4, 5}, {6, 6, 7, 4}};
+  int v = firstVertex;
+  for (int pairs = count / 2; pairs > 0; --pairs) {
+    for (const Int4& row : rows) {
+      const Int4 values = row + v;
+      std::memcpy(index, &values, sizeof values);
+      index += 4;
+    }
+    v += 8;
+  }
+  if (count % 2 != 0) {
+    const int last[6] = {v, v + 1, v + 2, v + 2, v + 3, v};
+    std::memcpy(index, last, sizeof last);
+  }
+}
+
+}  // namespace
 
 void VertexHelper::AddTriangle(int a, int b, int c) {
   const int n = vertexCount();
@@ -28,24 +55,21 @@ void VertexHelper::AddQuad(const std::array<UIVertex, 4>& corners) {
 }
 
 std::span<UIVertex> VertexHelper::AddQuads(int count) {
+  const std::span<UIVertex> quads = AddQuadsUnfilled(count);
+  std::fill(quads.begin(), quads.end(), UIVertex{});
+  return quads;
+}
+
+std::span<UIVertex> VertexHelper::AddQuadsUnfilled(int count) {
   if (count <= 0) {
     return {};
   }
   const std::size_t firstVertex = m_Vertices.size();
   const std::size_t firstIndex = m_Indices.size();
   const auto quads = static_cast<std::size_t>(count);
-  m_Vertices.resize(firstVertex + quads * 4);
+  m_Vertices.resize(firstVertex + quads * 4);  // unfilled: see UnfilledVertexAllocator
   m_Indices.resize(firstIndex + quads * 6);
-  int* index = m_Indices.data() + firstIndex;
-  for (int v = static_cast<int>(firstVertex), end = v + count * 4; v < end; v += 4) {
-    index[0] = v;
-    index[1] = v + 1;
-    index[2] = v + 2;
-    index[3] = v + 2;
-    index[4] = v + 3;
-    index[5] = v;
-    index += 6;
-  }
+  WriteQuadIndices(m_Indices.data() + firstIndex, static_cast<int>(firstVertex), count);
   return std::span<UIVertex>(m_Vertices).subspan(firstVertex);
 }
 

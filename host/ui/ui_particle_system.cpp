@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 #include "engine/assets/asset_field.h"
@@ -12,11 +13,16 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/render/particle_sheet_sampler.h"
 #include "engine/ui/canvas.h"
+#include "host/ui/particle_quad_math.h"
 
 namespace host {
 namespace {
 
-constexpr float kMinusDeg2Rad = -3.14159265358979323846f / 180.0f;
+using particle_quads::Float4;
+using particle_quads::kTurnBlock;
+using particle_quads::Quantized;
+using particle_quads::TurnsOf;
+
 constexpr float kHalf = 0.5f;
 
 // The sprite's rectangle in texture coordinates (v upward from the bottom of the image, as
@@ -32,136 +38,113 @@ engine::Vector4 OuterUv(const engine::Sprite& sprite) {
   return {r.x / w, 1.0f - (r.y + r.height) / h, (r.x + r.width) / w, 1.0f - r.y / h};
 }
 
-// The colour as the particle's 8-bit channels give it (inlined: it runs for every particle).
-[[gnu::always_inline]] inline engine::Color Quantized(engine::Color c) {
-  const auto byte = [](float v) {
-    // NaN fails both comparisons and ends as 0.
-    const float clamped = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-    return static_cast<float>(static_cast<int>(clamped * 255.0f + 0.5f)) * (1.0f / 255.0f);
-  };
-  return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
-}
-
-// sin and cos of a = -degrees * pi / 180. The angle is brought into [-45, 45] degrees around
-// the nearest quarter turn and the two short series there are exact to float precision, so a
-// quarter turn gives exact 0 and 1 (a library sincos costs more than the rest of a quad).
-[[gnu::always_inline]] inline void SinCosOfTurn(float degrees, float& sinA, float& cosA) {
-  if (degrees == 0.0f) {
-    sinA = 0.0f;
-    cosA = 1.0f;
-    return;
-  }
-  if (!(std::fabs(degrees) < 1e7f)) {  // too large for whole quarter turns, or not finite
-    const float a = degrees * kMinusDeg2Rad;
-    sinA = std::sin(a);
-    cosA = std::cos(a);
-    return;
-  }
-  const float a = -degrees;
-  // Rounded to the nearest quarter turn by hand: the library's rounding is a call here.
-  const float q = a * (1.0f / 90.0f);
-  const int whole = static_cast<int>(q + std::copysign(0.5f, q));
-  const float turns = static_cast<float>(whole);
-  const int quarter = whole & 3;
-  const float x = (a - turns * 90.0f) * (3.14159265358979323846f / 180.0f);
-  // Evaluated in pairs of powers (Estrin's scheme) rather than one long chain, so that the
-  // multiplications of one particle overlap.
-  const float x2 = x * x;
-  const float x4 = x2 * x2;
-  const float x8 = x4 * x4;
-  const float s = x * ((1.0f - 1.6666667e-1f * x2) + x4 * (8.3333333e-3f - 1.9841270e-4f * x2) +
-                       x8 * 2.7557319e-6f);
-  const float c =
-      (1.0f - 0.5f * x2) + x4 * (4.1666667e-2f - 1.3888889e-3f * x2) + x8 * 2.4801587e-5f;
-  switch (quarter) {
-    case 0:
-      sinA = s;
-      cosA = c;
-      break;
-    case 1:
-      sinA = c;
-      cosA = -s;
-      break;
-    case 2:
-      sinA = -s;
-      cosA = -c;
-      break;
-    default:
-      sinA = -c;
-      cosA = s;
-      break;
-  }
-}
-
 // What one rebuild holds the same for every particle of the system.
 struct QuadSettings {
   const engine::Matrix4x4* worldToLocal = nullptr;  // world-space particles only
   bool divideByCanvasScale = false;                 // shape scaling under a canvas scale
   float canvasScale = 1.0f;
-  float reach = 2.0f;  // stretched quads: 2 × the renderer's length scale
-  engine::Vector4 uv;  // the rectangle without a texture-sheet animation
+  float reach = 2.0f;         // stretched quads: 2 × the renderer's length scale
+  engine::Vector4 uv;         // the rectangle without a texture-sheet animation
+  engine::Vector2 frameSize;  // one frame of the texture sheet, when its animation runs
 };
 
-// Writes the quads of `particles` from `quad` on. The space, the render mode and whether a
-// sheet animation runs are the same for the whole system, so each combination gets a loop of
-// its own without a test of them per particle.
+// What a block of particles has worked out before its quads are written, each part in a
+// short pass of its own over the block: the sine and cosine of each rotation, and with a
+// sheet animation the lower-left corner of each particle's frame. A pass that does one thing
+// lets the processor overlap many particles' chains of dependent steps.
+struct QuadBlock {
+  alignas(16) float sines[kTurnBlock];
+  alignas(16) float cosines[kTurnBlock];
+  float frameU[kTurnBlock];
+  float frameV[kTurnBlock];
+};
+
+// The lower-left corners of the sheet frames the block's particles show now.
+void FramesOf(const engine::Particle* particles, std::size_t count, engine::Vector2 frameSize,
+              engine::ParticleSheetSampler& sheet, QuadBlock& block) {
+  for (std::size_t i = 0; i < count; ++i) {
+    int column = 0;
+    int row = 0;
+    sheet.Cell(sheet.Frame(particles[i].normalizedAge()), column, row);
+    block.frameU[i] = frameSize.x * static_cast<float>(column);
+    block.frameV[i] = frameSize.y * static_cast<float>(row);
+  }
+}
+
+// Particle `i` of the block's quad at `quad`.
+template <bool kBillboard, bool kWorld, bool kSheet>
+[[gnu::always_inline]] inline void WriteQuad(const engine::Particle& particle,
+                                             const QuadBlock& block, std::size_t i,
+                                             const QuadSettings& settings,
+                                             engine::UIVertex* __restrict quad) {
+  engine::Vector3 p;
+  if constexpr (kWorld) {
+    p = settings.worldToLocal->MultiplyPoint3x4(particle.position);
+  } else {
+    p = particle.position;
+  }
+  if (settings.divideByCanvasScale) {
+    p.x /= settings.canvasScale;
+    p.y /= settings.canvasScale;
+  }
+  p.z = 0.0f;
+  const Float4 color = Quantized(particle.color);
+
+  engine::Vector4 uv = settings.uv;
+  if constexpr (kSheet) {
+    uv.x = block.frameU[i];
+    uv.z = uv.x + settings.frameSize.x;
+    uv.y = block.frameV[i];
+    uv.w = uv.y + settings.frameSize.y;
+  }
+
+  // A is the half-size along the particle's turned x axis, B along its turned y axis (a
+  // quarter turn further: cos(a + pi/2) = -sin a, sin(a + pi/2) = cos a).
+  const float h = particle.size * kHalf;
+  const float sinA = block.sines[i];
+  const float cosA = block.cosines[i];
+  const engine::Vector3 A{h * cosA, h * sinA, 0.0f};
+  const engine::Vector3 B{-h * sinA, h * cosA, 0.0f};
+  if constexpr (kBillboard) {
+    quad[0].position = p - A - B;
+    quad[1].position = p - A + B;
+    quad[2].position = p + A + B;
+    quad[3].position = p + A - B;
+  } else {
+    const engine::Vector3 reach = B * settings.reach;
+    quad[0].position = p - A;
+    quad[1].position = p - A + reach;
+    quad[2].position = p + A + reach;
+    quad[3].position = p + A;
+  }
+  quad[0].uv = {uv.x, uv.y};
+  quad[1].uv = {uv.x, uv.w};
+  quad[2].uv = {uv.z, uv.w};
+  quad[3].uv = {uv.z, uv.y};
+  for (int corner = 0; corner < 4; ++corner) {
+    // A Color is four floats in r, g, b, a order, as the lanes hold them.
+    std::memcpy(static_cast<void*>(&quad[corner].color), &color, sizeof color);
+  }
+}
+
+// Writes the quads of `particles` from `quad` on, a block at a time. The space, the render
+// mode and whether a sheet animation runs are the same for the whole system, so each
+// combination gets a loop of its own without a test of them per particle.
 template <bool kBillboard, bool kWorld, bool kSheet>
 void WriteQuads(std::span<const engine::Particle> particles, const QuadSettings& settings,
-                engine::ParticleSheetSampler& sheet, engine::UIVertex* quad) {
-  const engine::Vector2 frameSize = sheet.frameSize();
-  for (const engine::Particle& particle : particles) {
-    engine::Vector3 p;
-    if constexpr (kWorld) {
-      p = settings.worldToLocal->MultiplyPoint3x4(particle.position);
-    } else {
-      p = particle.position;
-    }
-    if (settings.divideByCanvasScale) {
-      p.x /= settings.canvasScale;
-      p.y /= settings.canvasScale;
-    }
-    p.z = 0.0f;
-    const engine::Color color = Quantized(particle.color);
-
-    engine::Vector4 uv = settings.uv;
+                engine::ParticleSheetSampler& sheet, engine::UIVertex* __restrict quad) {
+  QuadBlock block;
+  for (std::size_t start = 0; start < particles.size(); start += kTurnBlock) {
+    const std::size_t count = std::min(kTurnBlock, particles.size() - start);
+    const engine::Particle* first = particles.data() + start;
+    TurnsOf(first, count, block.sines, block.cosines);
     if constexpr (kSheet) {
-      int column = 0;
-      int row = 0;
-      sheet.Cell(sheet.Frame(particle.normalizedAge()), column, row);
-      uv.x = frameSize.x * static_cast<float>(column);
-      uv.z = uv.x + frameSize.x;
-      uv.y = frameSize.y * static_cast<float>(row);
-      uv.w = uv.y + frameSize.y;
+      FramesOf(first, count, settings.frameSize, sheet, block);
     }
-
-    // A is the half-size along the particle's turned x axis, B along its turned y axis (a
-    // quarter turn further: cos(a + pi/2) = -sin a, sin(a + pi/2) = cos a).
-    const float h = particle.size * kHalf;
-    float sinA = 0.0f;
-    float cosA = 1.0f;
-    SinCosOfTurn(particle.rotation, sinA, cosA);
-    const engine::Vector3 A{h * cosA, h * sinA, 0.0f};
-    const engine::Vector3 B{-h * sinA, h * cosA, 0.0f};
-    if constexpr (kBillboard) {
-      quad[0].position = p - A - B;
-      quad[1].position = p - A + B;
-      quad[2].position = p + A + B;
-      quad[3].position = p + A - B;
-    } else {
-      const engine::Vector3 reach = B * settings.reach;
-      quad[0].position = p - A;
-      quad[1].position = p - A + reach;
-      quad[2].position = p + A + reach;
-      quad[3].position = p + A;
+    for (std::size_t i = 0; i < count; ++i) {
+      WriteQuad<kBillboard, kWorld, kSheet>(first[i], block, i, settings, quad);
+      quad += 4;
     }
-    quad[0].uv = {uv.x, uv.y};
-    quad[1].uv = {uv.x, uv.w};
-    quad[2].uv = {uv.z, uv.w};
-    quad[3].uv = {uv.z, uv.y};
-    for (int i = 0; i < 4; ++i) {
-      quad[i].color = color;
-    }
-    quad += 4;
   }
 }
 
@@ -295,9 +278,10 @@ void CUIParticleSystem::OnPopulateMesh(engine::VertexHelper& vh) {
   const float length = renderer != nullptr ? renderer->lengthScale() : 1.0f;
   settings.reach = 2.0f * length;
   settings.uv = m_Uv;
+  settings.frameSize = sheet.frameSize();
 
   // One quad per particle, in buffer order, written in place.
-  engine::UIVertex* quads = vh.AddQuads(static_cast<int>(particles.size())).data();
+  engine::UIVertex* quads = vh.AddQuadsUnfilled(static_cast<int>(particles.size())).data();
   const bool billboard =
       renderer == nullptr || renderer->renderMode() == engine::ParticleRenderMode::Billboard;
   const bool world = settings.worldToLocal != nullptr;
