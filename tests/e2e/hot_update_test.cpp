@@ -516,18 +516,40 @@ TEST_F(HotUpdateTest, KillsDuringALongDownloadEndInACorrectUpdate) {
   std::mutex mutex;
   std::map<std::string, int> fetched;
   int dataRequests = 0;
+  int inFlight = 0;  // requests the server is still answering
   FaultyServer server(root_ / "server");
   server.Set(
       [&](const std::string& path, httplib::Response&) {
         if (path.starts_with("1.2.0.5/") && path != "1.2.0.5/files.txt") {
+          {
+            std::lock_guard lock(mutex);
+            ++inFlight;
+          }
           std::this_thread::sleep_for(std::chrono::milliseconds(5));
           std::lock_guard lock(mutex);
           ++fetched[path];
           ++dataRequests;
+          --inFlight;
         }
         return false;  // the plain answer, a little late
       },
       "");
+  // After a kill, the requests the killed run had sent may still be answered; they must not
+  // count towards the next run's progress (that run could then be killed before its first file
+  // lands, and that file be fetched a third time). Waits until nothing was answered for 50 ms.
+  auto waitUntilQuiet = [&] {
+    int last = -1;
+    for (int i = 0; i < 100; ++i) {
+      {
+        std::lock_guard lock(mutex);
+        if (inFlight == 0 && dataRequests == last) {
+          return;
+        }
+        last = dataRequests;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  };
   WriteControl(server.port(), "0");
   const std::string command = RunGameCommand(server.port());
   std::mt19937 random(20261225u);
@@ -553,6 +575,7 @@ TEST_F(HotUpdateTest, KillsDuringALongDownloadEndInACorrectUpdate) {
     std::this_thread::sleep_for(
         std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 8)(random)));
     run.Kill();
+    waitUntilQuiet();
   }
   // Frames enough for what the kills left (a download takes two or three frames).
   std::string finish = command;
