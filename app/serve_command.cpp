@@ -32,13 +32,19 @@ bool Inside(const fs::path& root, const fs::path& path) {
 }
 
 // The server module, loaded once and kept for the life of the process: next to the running
-// program first (a copied morna with its module), then the loader's usual search.
+// program first (a copied morna with its module), then in the folder it was built in (programs
+// of the build such as the tests, which live elsewhere), then the loader's usual search. Full
+// paths, because a runpath is not seen when a sanitizer's dlopen stands in between.
 ServeHttpEntry LoadServeHttp() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   void* module = nullptr;
   if (!ec) {
     module = dlopen((self.parent_path() / kServeModuleFile).c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  if (module == nullptr) {
+    module = dlopen((fs::path(MORNA_SERVE_MODULE_DIR) / kServeModuleFile).c_str(),
+                    RTLD_NOW | RTLD_LOCAL);
   }
   if (module == nullptr) {
     module = dlopen(kServeModuleFile, RTLD_NOW | RTLD_LOCAL);
