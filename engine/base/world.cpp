@@ -35,6 +35,10 @@ void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 
 }  // namespace
 
+std::uint8_t World::ReadyByte(const Component& c, std::size_t call) {
+  return c.m_Started && c.m_Live && (c.m_IdleCalls & (1u << call)) == 0 ? 1 : 0;
+}
+
 void World::ReportException(const Component& component, std::string_view phase,
                             std::exception_ptr error) {
   std::string type = ComponentRegistry::NameOf(component);
@@ -61,7 +65,7 @@ void World::Register(Component& component) {
       } else {
         component.m_CallIndex[call] = static_cast<std::uint32_t>(w.callLists[call].size());
         w.callLists[call].push_back(&component);
-        w.callReady[call].push_back(component.m_Started && component.m_Live ? 1 : 0);
+        w.callReady[call].push_back(ReadyByte(component, call));
       }
     }
   }
@@ -139,11 +143,10 @@ void World::Sync(Component& c) {
 
 void World::NoteReady(Component& c) {
   WorldState& w = State();
-  const std::uint8_t ready = c.m_Started && c.m_Live ? 1 : 0;
   for (std::size_t call = 0; call < kFrameCallCount; ++call) {
     const std::size_t at = c.m_CallIndex[call];
     if (at < w.callLists[call].size() && w.callLists[call][at] == &c) {
-      w.callReady[call][at] = ready;
+      w.callReady[call][at] = ReadyByte(c, call);
     }
   }
 }

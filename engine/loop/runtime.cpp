@@ -105,7 +105,12 @@ void RunHooks(RuntimeState& s, FramePhase phase) {
       continue;
     }
     try {
-      hook->run();
+      // A module's hook is called straight, not through the std::function that wraps it.
+      if (hook->ensured != nullptr) {
+        hook->ensured();
+      } else {
+        hook->run();
+      }
     } catch (...) {
       log::CurrentException(fmt::format("frame hook {} ({})", hook->id, PhaseName(phase)));
     }
