@@ -340,18 +340,29 @@ void World::RunFrameCall(FrameCall call) {
       static constexpr std::string_view kNames[] = {"Update", "FixedUpdate", "LateUpdate", "OnGui"};
       ReportException(*c, kNames[index], std::current_exception());
     }
-    // The default ran: the type does not override this call, so it and its kind leave the list.
+    // The default ran: the type does not override this call, so it and its kind leave the list,
+    // the components of that type already listed (templates, parked objects) included.
     if (i < list.size() && list[i] == c && (c->m_DefaultCalls & bit) != 0) {
-      list[i] = nullptr;
-      w.callReady[index][i] = 0;
-      c->m_CallIndex[index] = static_cast<std::uint32_t>(kNotListed);
-      w.callListHoles = true;
       w.defaultCallsByType[std::type_index(typeid(*c))] |= static_cast<std::uint8_t>(bit);
+      DropTypeFromCall(index, typeid(*c));
     }
   }
   --w.walkDepth;
   if (w.callListHoles && w.walkDepth == 0) {
     CompactCallLists();
+  }
+}
+
+void World::DropTypeFromCall(std::size_t call, const std::type_info& type) {
+  WorldState& w = State();
+  std::vector<Component*>& list = w.callLists[call];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (Component* c = list[i]; c != nullptr && typeid(*c) == type) {
+      list[i] = nullptr;
+      w.callReady[call][i] = 0;
+      c->m_CallIndex[call] = static_cast<std::uint32_t>(kNotListed);
+      w.callListHoles = true;
+    }
   }
 }
 

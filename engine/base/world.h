@@ -112,6 +112,9 @@ class World {
   static void DestroyNow(Object& object);
   static void Compact();
   static void CompactCallLists();
+  // Takes every component of exactly `type` out of the list of `call` (the type does not
+  // override it).
+  static void DropTypeFromCall(std::size_t call, const std::type_info& type);
   // The outermost CreationBatch ends: OnCreate, then OnEnable, for what it held back.
   static void CloseBatch();
 
