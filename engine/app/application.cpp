@@ -26,7 +26,7 @@ struct AppState {
 };
 
 AppState& State() {
-  return CurrentState<AppState>();
+  return HotState<AppState>::Get();  // screen size and quit flag: read every frame
 }
 
 std::string StripTrailingSlashes(std::string path) {

@@ -326,7 +326,9 @@ void AudioSystem::Flush() {
 }
 
 void AudioSystem::Update(double dt) {
-  EnsureOpen();
+  if (!m_Device) {
+    Open();  // which installs the hook that calls this; when it is that hook, it is there
+  }
   // The listener is looked for only when a spatial source needs it: plain sounds and music
   // ignore where it is.
   std::optional<Pose> ears;

@@ -9,6 +9,15 @@
 
 namespace engine {
 
+void Component::SetFrameCallWanted(FrameCall call, bool wanted) {
+  const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(call));
+  const auto idle = static_cast<std::uint8_t>(wanted ? m_IdleCalls & ~bit : m_IdleCalls | bit);
+  if (idle != m_IdleCalls) {
+    m_IdleCalls = idle;
+    World::NoteReady(*this);
+  }
+}
+
 Component::~Component() {
   World::Unregister(*this);
 }

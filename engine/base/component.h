@@ -104,8 +104,19 @@ class Component : public Object {
   // removal from a live scene, destroy). Routines compare it to know they must stop.
   std::uint32_t deactivationCount() const { return m_DeactivationCount; }
 
+  // Whether the frame visits this component for `call` (true unless it asked to idle).
+  bool wantsFrameCall(FrameCall call) const {
+    return (m_IdleCalls & (1u << static_cast<unsigned>(call))) == 0;
+  }
+
  protected:
   Component() = default;
+
+  // A component with nothing to do per frame for a while leaves `call` (wanted = false) and
+  // rejoins it when it has work again; it keeps its place, so it rejoins in creation order.
+  // Rejoining during a frame call's walk takes effect in that walk when the component comes
+  // later in the list than the one running, otherwise from the next frame.
+  void SetFrameCallWanted(FrameCall call, bool wanted);
 
  private:
   friend class SceneObject;
@@ -120,6 +131,7 @@ class Component : public Object {
   std::size_t m_ListIndex = 0;                      // position in the world's creation-order list
   std::uint32_t m_CallIndex[kFrameCallCount] = {};  // positions in the per-call lists
   std::uint8_t m_DefaultCalls = 0;                  // FrameCall bits whose default ran
+  std::uint8_t m_IdleCalls = 0;  // FrameCall bits the component asked to be left out of
   std::uint32_t m_DeactivationCount = 0;
   bool m_Enabled = true;
   bool m_Created = false;      // OnCreate has run

@@ -35,6 +35,10 @@ void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 
 }  // namespace
 
+std::uint8_t World::ReadyByte(const Component& c, std::size_t call) {
+  return c.m_Started && c.m_Live && (c.m_IdleCalls & (1u << call)) == 0 ? 1 : 0;
+}
+
 void World::ReportException(const Component& component, std::string_view phase,
                             std::exception_ptr error) {
   std::string type = ComponentRegistry::NameOf(component);
@@ -61,7 +65,7 @@ void World::Register(Component& component) {
       } else {
         component.m_CallIndex[call] = static_cast<std::uint32_t>(w.callLists[call].size());
         w.callLists[call].push_back(&component);
-        w.callReady[call].push_back(component.m_Started && component.m_Live ? 1 : 0);
+        w.callReady[call].push_back(ReadyByte(component, call));
       }
     }
   }
@@ -139,11 +143,10 @@ void World::Sync(Component& c) {
 
 void World::NoteReady(Component& c) {
   WorldState& w = State();
-  const std::uint8_t ready = c.m_Started && c.m_Live ? 1 : 0;
   for (std::size_t call = 0; call < kFrameCallCount; ++call) {
     const std::size_t at = c.m_CallIndex[call];
     if (at < w.callLists[call].size() && w.callLists[call][at] == &c) {
-      w.callReady[call][at] = ready;
+      w.callReady[call][at] = ReadyByte(c, call);
     }
   }
 }
@@ -337,18 +340,29 @@ void World::RunFrameCall(FrameCall call) {
       static constexpr std::string_view kNames[] = {"Update", "FixedUpdate", "LateUpdate", "OnGui"};
       ReportException(*c, kNames[index], std::current_exception());
     }
-    // The default ran: the type does not override this call, so it and its kind leave the list.
+    // The default ran: the type does not override this call, so it and its kind leave the list,
+    // the components of that type already listed (templates, parked objects) included.
     if (i < list.size() && list[i] == c && (c->m_DefaultCalls & bit) != 0) {
-      list[i] = nullptr;
-      w.callReady[index][i] = 0;
-      c->m_CallIndex[index] = static_cast<std::uint32_t>(kNotListed);
-      w.callListHoles = true;
       w.defaultCallsByType[std::type_index(typeid(*c))] |= static_cast<std::uint8_t>(bit);
+      DropTypeFromCall(index, typeid(*c));
     }
   }
   --w.walkDepth;
   if (w.callListHoles && w.walkDepth == 0) {
     CompactCallLists();
+  }
+}
+
+void World::DropTypeFromCall(std::size_t call, const std::type_info& type) {
+  WorldState& w = State();
+  std::vector<Component*>& list = w.callLists[call];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (Component* c = list[i]; c != nullptr && typeid(*c) == type) {
+      list[i] = nullptr;
+      w.callReady[call][i] = 0;
+      c->m_CallIndex[call] = static_cast<std::uint32_t>(kNotListed);
+      w.callListHoles = true;
+    }
   }
 }
 

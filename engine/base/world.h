@@ -27,8 +27,9 @@ struct WorldState {
   // except those whose type is known not to override it (entries are null once gone).
   std::vector<Component*> callLists[kFrameCallCount];
   // Beside each call list, one byte per entry: 0 when its component is certainly not taking
-  // frame calls (not started or not enabled and active), so that the frame skips the parked
-  // and the template components without touching them. A 1 is checked in full.
+  // that call (not started, not enabled and active, or idle for it), so that the frame skips
+  // the parked, the idle and the template components without touching them. A 1 is checked
+  // in full.
   std::vector<std::uint8_t> callReady[kFrameCallCount];
   bool callListHoles = false;  // some entry of a call list went null
   // The FrameCall bits each component type was seen not to override.
@@ -102,13 +103,18 @@ class World {
   // Runs OnCreate if due and then brings OnEnable/OnDisable in line with the component's state.
   static void Sync(Component& component);
   static void QueueStart(Component& component);
-  // Brings the component's callReady bytes up to date after m_Started or m_Live changed.
+  // Brings the component's callReady bytes up to date after m_Started, m_Live or m_IdleCalls
+  // changed.
   static void NoteReady(Component& component);
+  static std::uint8_t ReadyByte(const Component& component, std::size_t call);
   static void QueueDestroy(Object& object);
   // Destroys one scene object (and its subtree) or one component now, with the callbacks.
   static void DestroyNow(Object& object);
   static void Compact();
   static void CompactCallLists();
+  // Takes every component of exactly `type` out of the list of `call` (the type does not
+  // override it).
+  static void DropTypeFromCall(std::size_t call, const std::type_info& type);
   // The outermost CreationBatch ends: OnCreate, then OnEnable, for what it held back.
   static void CloseBatch();
 

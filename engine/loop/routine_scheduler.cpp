@@ -302,6 +302,9 @@ static bool Resumable(Record& r) {
 
 void RoutineScheduler::ResumeAfterUpdate() {
   SchedulerState& s = State();
+  if (s.order.empty()) {
+    return;  // no routine at all: nothing waits, nothing to drop
+  }
   const Now now = ReadNow();
   ++s.depth;
   for (std::size_t i = 0; i < s.order.size(); ++i) {

@@ -38,26 +38,15 @@ struct RuntimeState {
   // The same hooks by phase, in the order they were added: a phase walks only its own.
   std::vector<Hook*> byPhase[kPhaseCount];
   bool anyRemoved = false;  // some hook is marked removed and not yet dropped
-  // Hooks EnsureHook found installed, by a hash of the function: modules ensure theirs on
-  // every use (each input query, each sound), so the common case is one compare, not a walk.
-  struct Ensured {
-    void (*hook)() = nullptr;
-    FramePhase phase = FramePhase::BeginFrame;
-  };
-  static constexpr int kEnsuredBits = 6;
-  static constexpr std::size_t kEnsuredSlots = std::size_t{1} << kEnsuredBits;
-  Ensured ensured[kEnsuredSlots];
-  void ForgetEnsured() {
-    for (Ensured& e : ensured) {
-      e = {};
-    }
-  }
+  // EnsureHook's notes (kept beside this state so that the inline check can reach them).
+  loop_detail::EnsuredHooks& ensured;
+  void ForgetEnsured() { ensured.Forget(); }
   int nextHookId = 1;
   bool focused = true;
   bool inFrame = false;
 
-  RuntimeState() {
-    // Made first, so that they are still there when this one tears down.
+  // Made first, so that they are still there when this one tears down.
+  RuntimeState() : ensured(CurrentState<loop_detail::EnsuredHooks>()) {
     CurrentState<TimeState>();
     RoutineScheduler::count();
     MessageQueue::pending();
@@ -105,7 +94,12 @@ void RunHooks(RuntimeState& s, FramePhase phase) {
       continue;
     }
     try {
-      hook->run();
+      // A module's hook is called straight, not through the std::function that wraps it.
+      if (hook->ensured != nullptr) {
+        hook->ensured();
+      } else {
+        hook->run();
+      }
     } catch (...) {
       log::CurrentException(fmt::format("frame hook {} ({})", hook->id, PhaseName(phase)));
     }
@@ -187,16 +181,9 @@ int Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
   return id;
 }
 
-void Runtime::EnsureHook(FramePhase phase, void (*hook)()) {
+void Runtime::InstallEnsured(FramePhase phase, void (*hook)()) {
   RuntimeState& s = State();
-  // Fibonacci hashing: function addresses share their low bits, their product's top bits not.
-  const std::uint64_t mixed =
-      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(hook)) * 0x9E3779B97F4A7C15ull;
-  RuntimeState::Ensured& known = s.ensured[mixed >> (64 - RuntimeState::kEnsuredBits)];
-  if (known.hook == hook && known.phase == phase) {
-    return;
-  }
-  known = {hook, phase};
+  s.ensured.slots[loop_detail::EnsuredHooks::SlotOf(hook)] = {hook, static_cast<int>(phase)};
   for (const Hook* h : s.byPhase[static_cast<std::size_t>(phase)]) {
     if (h->ensured == hook && !h->removed) {
       return;

@@ -17,7 +17,11 @@
 // Everything is main-thread only except SendMessage (engine/loop/messages.h).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+
+#include "engine/context/context.h"
 
 namespace engine {
 
@@ -32,6 +36,31 @@ enum class FramePhase {
   EndOfFrame,
 };
 
+namespace loop_detail {
+// The hooks EnsureHook found installed, by a hash of the function: modules ensure theirs on
+// every use (each input query, each sound), so the common case is one compare made inline,
+// not a call and a walk. Emptied whenever a hook EnsureHook installed may have gone.
+struct EnsuredHooks {
+  struct Slot {
+    void (*hook)() = nullptr;
+    int phase = -1;
+  };
+  static constexpr int kBits = 6;
+  Slot slots[std::size_t{1} << kBits];
+  // Fibonacci hashing: function addresses share their low bits, their product's top bits not.
+  static std::size_t SlotOf(void (*hook)()) noexcept {
+    const std::uint64_t mixed =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(hook)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(mixed >> (64 - kBits));
+  }
+  void Forget() noexcept {
+    for (Slot& slot : slots) {
+      slot = {};
+    }
+  }
+};
+}  // namespace loop_detail
+
 class Runtime {
  public:
   // Runs one frame; dt is the unscaled frame time in seconds (negative counts as 0).
@@ -44,7 +73,13 @@ class Runtime {
   // Adds `hook` at `phase` unless this context's frame driver already runs it there: for the
   // per-frame passes a module installs on first use (each context's frames need their own,
   // and a Reset drops them until the next use installs them again).
-  static void EnsureHook(FramePhase phase, void (*hook)());
+  static void EnsureHook(FramePhase phase, void (*hook)()) {
+    const loop_detail::EnsuredHooks::Slot& known =
+        HotState<loop_detail::EnsuredHooks>::Get().slots[loop_detail::EnsuredHooks::SlotOf(hook)];
+    if (known.hook != hook || known.phase != static_cast<int>(phase)) [[unlikely]] {
+      InstallEnsured(phase, hook);
+    }
+  }
   // Removes a hook (also from inside a hook); false for an unknown id.
   static bool RemoveHook(int id);
 
@@ -59,6 +94,10 @@ class Runtime {
   // Back to a fresh start: every object destroyed (SceneManager::Reset), routines, queued
   // messages and hooks dropped, Time reset, focus true. For shutdown and tests.
   static void Reset();
+
+ private:
+  // EnsureHook's slow path: notes the hook and adds it unless it runs there already.
+  static void InstallEnsured(FramePhase phase, void (*hook)());
 };
 
 }  // namespace engine

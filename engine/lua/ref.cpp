@@ -254,6 +254,20 @@ bool LuaTable::HasFunction(std::string_view name) const {
   return lua_detail::IsCallable(L, -1);
 }
 
+LuaName LuaTable::Name(const char* text) const {
+  LuaName name;
+  name.m_Text = text;
+  if (isNil()) {
+    return name;
+  }
+  lua_detail::CallScope scope(envForUse());
+  lua_State* L = scope.state();
+  lua_pushstring(L, text);
+  static_cast<LuaRef&>(name) = LuaRef::FromStack(L, -1);
+  lua_pop(L, 1);
+  return name;
+}
+
 // Stack: table name args...  Runs table[name](table, args...) and returns all its results.
 int LuaTable::CallMethodTrampoline(lua_State* L) {
   lua_pushvalue(L, 2);

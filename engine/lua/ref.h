@@ -25,6 +25,8 @@
 
 namespace engine {
 
+class LuaName;
+
 namespace lua_detail {
 
 // The message handler for protected calls: adds the traceback to the error message.
@@ -69,6 +71,13 @@ inline void PushName(lua_State* L, const char* name) noexcept {
 inline void PushName(lua_State* L, std::string_view name) noexcept {
   lua_pushlstring(L, name.data(), name.size());
 }
+// A name held in the registry (LuaTable::Name): one indexed read, no hashing, no compare.
+inline void PushName(lua_State* L, const LuaName* name) noexcept;
+// The text of a method name, for messages.
+inline std::string_view NameText(std::string_view name) noexcept {
+  return name;
+}
+inline std::string_view NameText(const LuaName* name) noexcept;
 // Stack: table. Pushes table[name] and returns true when the table itself holds a function
 // under `name` (a raw lookup): t[name] is then that function whatever the metatable says, and
 // the lookup ran no Lua code, so it needs no protection. Otherwise pushes nothing and returns
@@ -245,6 +254,24 @@ class LuaRef {
   int m_Ref = LUA_NOREF;
 };
 
+// A method name held as a Lua string of one environment (made by LuaTable::Name). Calling with
+// it pushes the string from the registry, which skips the whole-name compare that Lua's cache
+// of C strings makes on every push: for the calls made every frame. The function is still
+// looked up by name on every call, so a script that replaces it is heard at once.
+class LuaName : public LuaRef {
+ public:
+  LuaName() = default;
+  const char* text() const { return m_Text; }
+  // Pushes the string onto a state of its environment (checked by the caller).
+  void PushTo(lua_State* L) const noexcept { lua_rawgeti(L, LUA_REGISTRYINDEX, m_Ref); }
+  // Whether the name can be pushed for calls into `env`.
+  bool heldIn(const lua_detail::EnvCore* env) const { return m_Env.get() == env && !isNil(); }
+
+ private:
+  friend class LuaTable;
+  const char* m_Text = "";  // a string literal: it outlives every name made from it
+};
+
 class LuaTable : public LuaRef {
  public:
   LuaTable() = default;
@@ -291,12 +318,25 @@ class LuaTable : public LuaRef {
   [[gnu::always_inline]] R CallMethod(std::string_view name, const A&... args) const {
     return CallNamed<R>(name, args...);
   }
+  // The same with a name made by Name(); a name of another environment (or made from a nil
+  // table) is pushed as text, so the call behaves the same either way.
+  template <class R = void, class... A>
+  [[gnu::always_inline]] R CallMethod(const LuaName& name, const A&... args) const {
+    if (!name.heldIn(m_Env.get())) [[unlikely]] {
+      return CallNamed<R>(name.text(), args...);
+    }
+    return CallNamed<R>(&name, args...);
+  }
+  // `text` (a string literal) as a name of this table's environment, for CallMethod. A nil
+  // table gives a name that calls push as text.
+  LuaName Name(const char* text) const;
 
  private:
   template <class R, class Name, class... A>
   [[gnu::always_inline]] R CallNamed(Name name, const A&... args) const {
     if (isNil()) {
-      throw ScriptError(fmt::format("attempt to call method '{}' of a nil table", name));
+      throw ScriptError(
+          fmt::format("attempt to call method '{}' of a nil table", lua_detail::NameText(name)));
     }
     lua_detail::CallScope scope(envForUse());
     return lua_detail::CallProtected<R>(
@@ -317,6 +357,15 @@ class LuaTable : public LuaRef {
   }
   static int CallMethodTrampoline(lua_State* L);
 };
+
+namespace lua_detail {
+inline void PushName(lua_State* L, const LuaName* name) noexcept {
+  name->PushTo(L);
+}
+inline std::string_view NameText(const LuaName* name) noexcept {
+  return name->text();
+}
+}  // namespace lua_detail
 
 class LuaFunction : public LuaRef {
  public:

@@ -29,7 +29,7 @@ struct EnabledCanvases {
 };
 
 std::vector<Canvas*>& Enabled() {
-  return CurrentState<EnabledCanvases>().items;
+  return HotState<EnabledCanvases>::Get().items;
 }
 
 std::uint64_t g_EnableCounter = 0;
@@ -241,7 +241,7 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawingOrder() {
 }
 
 void Canvas::ForceUpdateCanvases() {
-  EnabledCanvases& state = CurrentState<EnabledCanvases>();
+  EnabledCanvases& state = HotState<EnabledCanvases>::Get();
   if (state.inPass) {
     for (Canvas* c : RootCanvasesInDrawingOrder()) {
       c->UpdateRootRect();

@@ -18,7 +18,7 @@ struct LayoutGroups {
 };
 
 std::vector<LayoutGroup*>& Registry() {
-  return CurrentState<LayoutGroups>().items;
+  return HotState<LayoutGroups>::Get().items;
 }
 
 float Axis(Vector2 v, int axis) {

@@ -18,7 +18,7 @@ struct PendingRebuilds {
 };
 
 std::vector<Ref<UIRect>>& Pending() {
-  return CurrentState<PendingRebuilds>().rects;
+  return HotState<PendingRebuilds>::Get().rects;
 }
 
 int g_RebuildDepth = 0;

@@ -123,6 +123,7 @@ void CUIButton::OnPointerDown(engine::PointerEvent& e) {
   m_CurPointDownTime = engine::Time::time();
   m_IsStartPress = true;
   m_LongPressTrigger = false;
+  RefreshUpdateWanted();
 }
 
 void CUIButton::OnPointerUp(engine::PointerEvent& e) {
@@ -133,6 +134,7 @@ void CUIButton::OnPointerUp(engine::PointerEvent& e) {
   } else if (!SeveralTouches()) {
     m_IsTriggerEvent = true;
   }
+  RefreshUpdateWanted();
 }
 
 void CUIButton::OnPointerExit(engine::PointerEvent& e) {
@@ -142,6 +144,7 @@ void CUIButton::OnPointerExit(engine::PointerEvent& e) {
   } else if (!SeveralTouches()) {
     m_IsTriggerEvent = true;
   }
+  RefreshUpdateWanted();
 }
 
 void CUIButton::OnPointerClick(engine::PointerEvent& e) {
@@ -162,6 +165,7 @@ void CUIButton::OnPointerClick(engine::PointerEvent& e) {
   if (m_OnDoubleClick != nullptr) {
     m_DelayClick = true;
     m_DelayClickCD = kDoubleClickWindow;
+    RefreshUpdateWanted();
   } else {
     onClick().Invoke();
   }
@@ -176,6 +180,7 @@ void CUIButton::OnSubmit(engine::UIEventData& e) {
 void CUIButton::OnCreate() {
   Button::OnCreate();
   m_NormalSize = transform().localScale();
+  RefreshUpdateWanted();
 }
 
 void CUIButton::Start() {
@@ -202,6 +207,12 @@ void CUIButton::Update() {
       onClick().Invoke();
     }
   }
+  RefreshUpdateWanted();
+}
+
+void CUIButton::RefreshUpdateWanted() {
+  const bool pressTiming = m_IsStartPress && m_IsTriggerEvent && !m_LongPressTrigger;
+  SetFrameCallWanted(engine::FrameCall::Update, pressTiming || m_DelayClick);
 }
 
 void CUIButton::CheckLongPress() {

@@ -96,6 +96,9 @@ class CUIButton : public engine::Button {
   // Warns and returns true when `e` already has listeners from the scene file.
   bool RefuseAdd(const engine::UIEvent& e, const char* warning) const;
   void CheckLongPress();
+  // The button takes Update only while it has something to time: a press that may turn into a
+  // long press, or a click waiting for a possible second one.
+  void RefreshUpdateWanted();
   static bool SeveralTouches();
 
   ButtonLongPressEvent m_OnLongPress;

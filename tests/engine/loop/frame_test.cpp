@@ -304,5 +304,59 @@ TEST_F(FrameTest, EachFrameCallReachesTheTypesThatOverrideItInCreationOrder) {
   EXPECT_EQ(TakeJournal(), (Lines{"a:Update", "e:Update", "b:LateUpdate", "d:LateUpdate"}));
 }
 
+// A component that can leave and rejoin the Update walk, and on its Update flips another one.
+class Napper : public Component {
+ public:
+  void Update() override {
+    Note(name() + ":Update");
+    if (m_Flip != nullptr) {
+      m_Flip->Want(m_FlipTo);
+    }
+  }
+  void Want(bool wanted) { SetFrameCallWanted(FrameCall::Update, wanted); }
+  Napper* m_Flip = nullptr;
+  bool m_FlipTo = true;
+};
+
+TEST_F(FrameTest, IdleComponentsLeaveTheUpdateWalkAndRejoinInCreationOrder) {
+  Napper& a = SceneObject::Create("a").AddComponent<Napper>();
+  Napper& b = SceneObject::Create("b").AddComponent<Napper>();
+  Napper& c = SceneObject::Create("c").AddComponent<Napper>();
+  Runtime::Step(kDt);
+  TakeJournal();
+
+  b.Want(false);
+  EXPECT_FALSE(b.wantsFrameCall(FrameCall::Update));
+  Runtime::Step(kDt);
+  EXPECT_EQ(TakeJournal(), (Lines{"a:Update", "c:Update"}));
+
+  // Disabling and enabling again does not bring an idle one back; asking does, in its place.
+  b.setEnabled(false);
+  b.setEnabled(true);
+  Runtime::Step(kDt);
+  EXPECT_EQ(TakeJournal(), (Lines{"a:Update", "c:Update"}));
+  b.Want(true);
+  Runtime::Step(kDt);
+  EXPECT_EQ(TakeJournal(), (Lines{"a:Update", "b:Update", "c:Update"}));
+
+  // Wanting again while disabled gives nothing until it is enabled.
+  b.Want(false);
+  b.setEnabled(false);
+  b.Want(true);
+  Runtime::Step(kDt);
+  EXPECT_EQ(TakeJournal(), (Lines{"a:Update", "c:Update"}));
+  b.setEnabled(true);
+
+  // Changes made during the walk reach later components in the same walk.
+  b.Want(false);
+  a.m_Flip = &b;
+  Runtime::Step(kDt);
+  EXPECT_EQ(TakeJournal(), (Lines{"a:Update", "b:Update", "c:Update"}));
+  a.m_Flip = &c;
+  a.m_FlipTo = false;
+  Runtime::Step(kDt);
+  EXPECT_EQ(TakeJournal(), (Lines{"a:Update", "b:Update"}));
+}
+
 }  // namespace
 }  // namespace engine::testing

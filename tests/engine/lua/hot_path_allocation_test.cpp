@@ -107,13 +107,17 @@ TEST_F(HotPathAllocationTest, CallsFromCppIntoLuaAllocateNothing) {
   LuaTable adder = env.Global<LuaTable>("adder");
   LuaTable derived = env.Global<LuaTable>("derived");
   const std::string name = "add";
+  const LuaName held = adder.Name("add");
   double sum = 0;
-  // A function, a method by C string and by view, and a method found through __index.
+  // A function, a method by C string, by view and by held name, and a method found through
+  // __index (by C string and by held name).
   const std::function<double(double)> calls[] = {
       [&](double b) { return add.Call<double>(1.0, b); },
       [&](double b) { return adder.CallMethod<double>("add", 1.0, b); },
       [&](double b) { return adder.CallMethod<double>(std::string_view(name), 1.0, b); },
       [&](double b) { return derived.CallMethod<double>("add", 1.0, b); },
+      [&](double b) { return adder.CallMethod<double>(held, 1.0, b); },
+      [&](double b) { return derived.CallMethod<double>(held, 1.0, b); },
   };
   for (const auto& call : calls) {
     auto run = [&] {

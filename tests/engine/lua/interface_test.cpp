@@ -46,6 +46,40 @@ TEST(InterfaceTest, MissingFunctionsAreScriptErrors) {
   ExpectBalanced(env);
 }
 
+// A held name behaves as its text does: the function is looked up on every call (so a
+// replaced one is heard), through __index too, and missing ones, nil tables and names of
+// another environment give the same results as calls by text.
+TEST(InterfaceTest, HeldNamesCallWhatTheNameFindsNow) {
+  LuaEnv env;
+  env.DoString(R"(
+    t = {n = 0}
+    function t:onUpdate() self.n = self.n + 1 end
+    derived = setmetatable({}, {__index = t})
+  )");
+  LuaTable t = env.Global<LuaTable>("t");
+  const LuaName onUpdate = t.Name("onUpdate");
+  t.CallMethod(onUpdate);
+  env.DoString("function t:onUpdate() self.n = self.n + 10 end");
+  t.CallMethod(onUpdate);
+  EXPECT_EQ(t.Get<int>("n"), 11);
+  env.Global<LuaTable>("derived").CallMethod(onUpdate);
+  EXPECT_EQ(env.Global<LuaTable>("derived").Get<int>("n"), 21);
+
+  LuaEnv other;
+  other.DoString("u = {}; function u:onUpdate() self.hit = true end");
+  LuaTable u = other.Global<LuaTable>("u");
+  u.CallMethod(onUpdate);
+  EXPECT_TRUE(u.Get<bool>("hit"));
+
+  env.DoString("t.onUpdate = nil");
+  EXPECT_EQ(ErrorOf([&] { t.CallMethod(onUpdate); }), "no such function onUpdate");
+  const LuaName fromNil = LuaTable().Name("init");
+  EXPECT_EQ(ErrorOf([&] { LuaTable().CallMethod(fromNil); }),
+            "attempt to call method 'init' of a nil table");
+  EXPECT_EQ(ErrorOf([&] { t.CallMethod(fromNil); }), "no such function init");
+  ExpectBalanced(env);
+}
+
 TEST(InterfaceTest, ObjectsBuiltWithMetatablesWork) {
   LuaEnv env;
   env.DoString(R"(

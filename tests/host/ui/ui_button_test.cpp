@@ -60,14 +60,18 @@ TEST_F(UIButtonTest, ADoubleClickEventMakesALoneClickWaitThreeTenthsOfASecond) {
   button->AddClick(Counter(clicks), false);
   button->AddDoubleClick(Counter(doubles), false);
 
+  // The button takes Update only while a click waits.
+  EXPECT_FALSE(button->wantsFrameCall(engine::FrameCall::Update));
   Tap(kCentre);
   EXPECT_EQ(clicks, 0);
   EXPECT_TRUE(button->isClickPending());
+  EXPECT_TRUE(button->wantsFrameCall(engine::FrameCall::Update));
   Wait(0.25);
   EXPECT_EQ(clicks, 0);
   Wait(0.1);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(doubles, 0);
+  EXPECT_FALSE(button->wantsFrameCall(engine::FrameCall::Update));
 
   // A second click inside the window: only the double click, and the single one is dropped.
   Tap(kCentre);
@@ -91,12 +95,15 @@ TEST_F(UIButtonTest, AHoldLongerThanSixTenthsFiresTheLongPressOnceAndTheReleaseD
   button->AddLongPress(Counter(longPresses), false);
   button->AddClick(Counter(clicks), false);
 
+  // The button takes Update only while a press may still become a long press.
   Down(kCentre);
   Frames();
+  EXPECT_TRUE(button->wantsFrameCall(engine::FrameCall::Update));
   Wait(0.5);
   EXPECT_EQ(longPresses, 0);
   Wait(0.2);
   EXPECT_EQ(longPresses, 1);
+  EXPECT_FALSE(button->wantsFrameCall(engine::FrameCall::Update));
   Wait(1.0);
   EXPECT_EQ(longPresses, 1);  // no repeat
   Up(kCentre);
