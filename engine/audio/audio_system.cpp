@@ -42,7 +42,9 @@ struct AudioSystem::Pose {
   Quaternion rotation = Quaternion::Identity();
 };
 
-AudioSystem::AudioSystem() : m_Slots(Mixer::kMaxVoices) {}
+AudioSystem::AudioSystem() {
+  m_Slots.reserve(Mixer::kMaxVoices);
+}
 
 AudioSystem::~AudioSystem() = default;
 
@@ -172,6 +174,9 @@ void AudioSystem::Play(AudioSource& source) {
     return;
   }
   const int voice = m_Free.back();
+  if (static_cast<std::size_t>(voice) >= m_Slots.size()) {
+    m_Slots.resize(static_cast<std::size_t>(voice) + 1);  // within the reserved capacity
+  }
   Slot& slot = m_Slots[static_cast<std::size_t>(voice)];
   MixerCommand start = ParamsFor(source, ListenerPose());
   start.op = MixerOp::Start;

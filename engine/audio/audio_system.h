@@ -75,9 +75,9 @@ class AudioSystem {
   AudioBackend m_Wanted = AudioBackend::Null;
   std::unique_ptr<AudioDevice> m_Device;
   std::unique_ptr<Mixer> m_Mixer;
-  std::vector<Slot> m_Slots;
-  std::vector<int> m_Free;  // free voice slots
-  std::vector<int> m_Busy;  // voice slots in use
+  std::vector<Slot> m_Slots;  // grown as voices are first handed out; never moves (reserved)
+  std::vector<int> m_Free;    // free voice slots
+  std::vector<int> m_Busy;    // voice slots in use
   std::vector<MixerCommand> m_Pending;
   std::vector<Ref<AudioListener>> m_Listeners;
 };

@@ -96,9 +96,9 @@ struct Mixer::Voice {
 Mixer::Mixer(int outputRate)
     : m_OutputRate(std::max(1, outputRate)),
       m_Commands(8192),
-      m_Voices(new Voice[kMaxVoices]),
       m_Positions(new std::atomic<std::int64_t>[kMaxVoices]),
       m_Ended(new std::atomic<std::uint32_t>[kMaxVoices]) {
+  m_Voices.reserve(kMaxVoices);
   m_Active.reserve(kMaxVoices);
   for (int i = 0; i < kMaxVoices; ++i) {
     m_Positions[i].store(0, std::memory_order_relaxed);
@@ -130,6 +130,9 @@ float Mixer::SoftClip(float x) {
 void Mixer::Apply(const MixerCommand& c) {
   if (c.voice < 0 || c.voice >= kMaxVoices) {
     return;
+  }
+  if (static_cast<std::size_t>(c.voice) >= m_Voices.size()) {
+    m_Voices.resize(static_cast<std::size_t>(c.voice) + 1);  // within the reserved capacity
   }
   Voice& v = m_Voices[c.voice];
   const auto stepFor = [this](int rate, float pitch) {
@@ -246,7 +249,7 @@ void Mixer::Render(float* out, int frames) {
 void Mixer::RenderVoice(Voice& v, float* out, int frames) {
   if (v.frames <= 0 || v.step == 0) {
     if (v.frames <= 0) {
-      End(static_cast<int>(&v - m_Voices.get()));
+      End(static_cast<int>(&v - m_Voices.data()));
     }
     return;
   }
@@ -280,7 +283,7 @@ void Mixer::RenderVoice(Voice& v, float* out, int frames) {
     }
     if (pos >= end) {
       if (!v.loop) {
-        End(static_cast<int>(&v - m_Voices.get()));
+        End(static_cast<int>(&v - m_Voices.data()));
         break;
       }
       pos %= end;
@@ -303,7 +306,7 @@ void Mixer::RenderVoice(Voice& v, float* out, int frames) {
   }
   // A clip that has just played its last frame ends now, not one block later.
   if (v.active && !v.loop && pos >= end) {
-    End(static_cast<int>(&v - m_Voices.get()));
+    End(static_cast<int>(&v - m_Voices.data()));
   }
   v.position = pos;
   v.gainLeft = v.targetLeft;
@@ -325,7 +328,7 @@ void Mixer::RenderStream(Voice& v, float* out, int frames) {
   if (!v.streamPrimed) {
     if (!take(v.current)) {
       if (s.ended()) {
-        End(static_cast<int>(&v - m_Voices.get()));
+        End(static_cast<int>(&v - m_Voices.data()));
       }
       return;
     }
@@ -353,7 +356,7 @@ void Mixer::RenderStream(Voice& v, float* out, int frames) {
           break;
         }
         if (v.next[0] == 0 && v.next[1] == 0 && v.current[0] == 0 && v.current[1] == 0) {
-          End(static_cast<int>(&v - m_Voices.get()));
+          End(static_cast<int>(&v - m_Voices.data()));
           v.gainLeft = v.targetLeft;
           v.gainRight = v.targetRight;
           return;

@@ -80,7 +80,9 @@ class Mixer {
 
   int m_OutputRate;
   SpscQueue<MixerCommand> m_Commands;
-  std::unique_ptr<Voice[]> m_Voices;
+  // Voices are made as commands first name them (capacity kMaxVoices, reserved at start, so it
+  // never moves): the slots a game never plays take no memory.
+  std::vector<Voice> m_Voices;
   std::vector<int> m_Active;  // indices of playing voices; capacity kMaxVoices, never grows
   std::unique_ptr<std::atomic<std::int64_t>[]> m_Positions;
   std::unique_ptr<std::atomic<std::uint32_t>[]> m_Ended;

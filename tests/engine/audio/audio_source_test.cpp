@@ -12,6 +12,7 @@
 #include "engine/base/base.h"
 #include "engine/loop/runtime.h"
 #include "tests/support/audio_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace engine {
 namespace {
@@ -66,6 +67,29 @@ TEST_F(AudioSourceTest, SoundEndsWhenItsClipHasPlayedOut) {
   EXPECT_EQ(Audio().nullDevice()->renderedFrames(), 13 * 960);
   Runtime::Step(0.02);
   EXPECT_EQ(Audio().voicesInUse(), 0u) << "the voice slot is given back";
+}
+
+// Every voice can play at once (the mixer makes its voices as they are first used); one sound
+// more is refused with a warning; all of them end and give their voice back.
+TEST_F(AudioSourceTest, EveryVoicePlaysAtOnceAndOneMoreIsRefused) {
+  morna_test::LogCapture log;
+  std::shared_ptr<AudioClip> clip = Tone(0.05, 0.0001f);
+  std::vector<AudioSource*> sources;
+  for (int i = 0; i <= Mixer::kMaxVoices; ++i) {
+    sources.push_back(&MakeSource(clip));
+    sources.back()->Play();
+  }
+  EXPECT_EQ(Audio().voicesInUse(), static_cast<std::size_t>(Mixer::kMaxVoices));
+  EXPECT_TRUE(sources[Mixer::kMaxVoices - 1]->isPlaying());
+  EXPECT_FALSE(sources[Mixer::kMaxVoices]->isPlaying());
+  EXPECT_EQ(log.Count("sounds play already; tone does not start"), 1u);
+  const auto [left, right] = PlayFrames(2);
+  EXPECT_GT(left, 0.0f) << "the voices are mixed";
+  EXPECT_GT(right, 0.0f);
+  PlayFrames(4);
+  EXPECT_EQ(Audio().voicesInUse(), 0u);
+  EXPECT_TRUE(std::none_of(sources.begin(), sources.end(),
+                           [](const AudioSource* s) { return s->isPlaying(); }));
 }
 
 TEST_F(AudioSourceTest, PauseHoldsTheTimeAndLoopingKeepsPlaying) {
