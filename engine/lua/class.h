@@ -218,19 +218,24 @@ class Class {
     lua_State* L = State();
     StackGuard guard(L);
     lua_detail::NameType(m_Env, lua_detail::RecordOf<E>(), m_QualifiedName, name);
+    BindingRegistry& docs = lua_detail::BindingsOf(m_Env);
     MemberInfo m;
-    m.name = std::string(name);
-    m.kind = MemberKind::Enum;
-    m.readOnly = true;
     lua_createtable(L, 0, static_cast<int>(values.size()));
     for (const auto& [value, key] : values) {
       auto number = static_cast<std::int64_t>(value);
       lua_pushinteger(L, static_cast<lua_Integer>(number));
       lua_setfield(L, -2, std::string(key).c_str());
-      m.enumValues.emplace_back(std::string(key), number);
+      if (docs.recording()) {
+        m.enumValues.emplace_back(std::string(key), number);
+      }
     }
     lua_detail::SetClassValue(m_Env, m_Record, name);
-    lua_detail::BindingsOf(m_Env).AddMember(m_Record, std::move(m), {});
+    if (docs.recording()) {
+      m.name = std::string(name);
+      m.kind = MemberKind::Enum;
+      m.readOnly = true;
+      docs.AddMember(m_Record, std::move(m), {});
+    }
     return *this;
   }
 
@@ -333,6 +338,10 @@ class Enum {
 
   MORNA_REGISTRATION Enum& Value(std::string_view name, E value) {
     m_Table.Set(name, value);
+    BindingRegistry& docs = lua_detail::BindingsOf(m_Env);
+    if (!docs.recording()) {
+      return *this;
+    }
     MemberInfo m;
     m.name = std::string(name);
     m.kind = MemberKind::Constant;
@@ -340,7 +349,7 @@ class Enum {
     m.value = std::to_string(static_cast<std::int64_t>(value));
     BindingRegistry::Signature sig;
     sig.result = &LuaTraits<E>::Name;
-    lua_detail::BindingsOf(m_Env).AddMember(Key(), std::move(m), std::move(sig));
+    docs.AddMember(Key(), std::move(m), std::move(sig));
     return *this;
   }
 
