@@ -1,13 +1,12 @@
 #include "app/serve_command.h"
 
-#include <dlfcn.h>
-
 #include <csignal>
 #include <memory>
 #include <vector>
 
 #include "app/serve_answers.h"
 #include "app/serve_http_module.h"
+#include "engine/sdl/symbol_loader.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -31,32 +30,30 @@ bool Inside(const fs::path& root, const fs::path& path) {
   return true;
 }
 
-// The server module, loaded once and kept for the life of the process: next to the running
+// The server module, kept for the life of the process once loaded: next to the running
 // program first (a copied morna with its module), then in the folder it was built in (programs
 // of the build such as the tests, which live elsewhere), then the loader's usual search. Full
 // paths, because a runpath is not seen when a sanitizer's dlopen stands in between.
 ServeHttpEntry LoadServeHttp() {
+  std::vector<std::string> candidates;
   std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  void* module = nullptr;
-  if (!ec) {
-    module = dlopen((self.parent_path() / kServeModuleFile).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (const fs::path self = fs::read_symlink("/proc/self/exe", ec); !ec) {
+    candidates.push_back((self.parent_path() / kServeModuleFile).string());
   }
-  if (module == nullptr) {
-    module = dlopen((fs::path(MORNA_SERVE_MODULE_DIR) / kServeModuleFile).c_str(),
-                    RTLD_NOW | RTLD_LOCAL);
+  candidates.push_back((fs::path(MORNA_SERVE_MODULE_DIR) / kServeModuleFile).string());
+  candidates.push_back(kServeModuleFile);
+  engine::Status loaded = engine::Ok();
+  for (const std::string& candidate : candidates) {
+    engine::SymbolLoader loader(candidate);
+    ServeHttpEntry entry = nullptr;
+    loader.Resolve(kServeHttpEntry, entry);
+    loaded = loader.Finish();
+    if (loaded) {
+      return entry;
+    }
   }
-  if (module == nullptr) {
-    module = dlopen(kServeModuleFile, RTLD_NOW | RTLD_LOCAL);
-  }
-  void* entry = module != nullptr ? dlsym(module, kServeHttpEntry) : nullptr;
-  if (entry == nullptr) {
-    const char* reason = dlerror();
-    std::fprintf(stderr, "error: cannot load the server module %s: %s\n", kServeModuleFile,
-                 reason != nullptr ? reason : "unknown error");
-    return nullptr;
-  }
-  return reinterpret_cast<ServeHttpEntry>(entry);
+  std::fprintf(stderr, "error: no server module: %s\n", loaded.error().c_str());
+  return nullptr;
 }
 
 }  // namespace
