@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <typeinfo>
 #include <unordered_set>
 #include <vector>
@@ -31,6 +33,26 @@ void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
       out.push_back(child.get());
     }
   }
+}
+
+// The first entry at or after `from` whose ready byte is set (the size when none is). Most
+// entries of a long list sit out at any time, so the bytes are read eight at a time.
+std::size_t NextReady(const std::vector<std::uint8_t>& ready, std::size_t from) {
+  const std::size_t size = ready.size();
+  const std::uint8_t* bytes = ready.data();
+  for (; from + sizeof(std::uint64_t) <= size; from += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + from, sizeof word);
+    if (word != 0) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(word)
+                                                                 : std::countl_zero(word);
+      return from + static_cast<std::size_t>(bit) / 8;
+    }
+  }
+  while (from < size && bytes[from] == 0) {
+    ++from;
+  }
+  return from;
 }
 
 }  // namespace
@@ -313,10 +335,7 @@ void World::RunFrameCall(FrameCall call) {
   std::vector<Component*>& list = w.callLists[index];
   const std::vector<std::uint8_t>& ready = w.callReady[index];
   ++w.walkDepth;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (ready[i] == 0) {
-      continue;
-    }
+  for (std::size_t i = NextReady(ready, 0); i < list.size(); i = NextReady(ready, i + 1)) {
     Component* c = list[i];
     if (c == nullptr || !c->receivesFrameCalls()) {
       continue;

@@ -330,11 +330,11 @@ void RoutineScheduler::ResumeAfterUpdate() {
 
 void RoutineScheduler::ResumeEndOfFrame() {
   SchedulerState& s = State();
-  const Now now = ReadNow();
   const std::uint64_t pass = ++s.endPasses;
   if (!s.endOfFrameWaits) {
     return;  // nobody waits for it; stopped routines are dropped by the other passes
   }
+  const Now now = ReadNow();
   s.endOfFrameWaits = false;  // set again by whoever waits for the next one
   ++s.depth;
   for (std::size_t i = 0; i < s.order.size(); ++i) {

@@ -85,7 +85,7 @@ const char* PhaseName(FramePhase phase) {
   return "?";
 }
 
-void RunHooks(RuntimeState& s, FramePhase phase) {
+[[gnu::noinline]] void RunHooks(RuntimeState& s, FramePhase phase) {
   const std::vector<Hook*>& hooks = s.byPhase[static_cast<std::size_t>(phase)];
   const std::size_t count = hooks.size();  // hooks added meanwhile start next frame
   for (std::size_t i = 0; i < count; ++i) {
@@ -103,6 +103,13 @@ void RunHooks(RuntimeState& s, FramePhase phase) {
     } catch (...) {
       log::CurrentException(fmt::format("frame hook {} ({})", hook->id, PhaseName(phase)));
     }
+  }
+}
+
+// Most phases have no hook: the frame checks that inline instead of calling into the walk.
+inline void RunPhase(RuntimeState& s, FramePhase phase) {
+  if (!s.byPhase[static_cast<std::size_t>(phase)].empty()) {
+    RunHooks(s, phase);
   }
 }
 
@@ -142,7 +149,7 @@ void Runtime::Step(double dt) {
   time.deltaTime = std::min(dt, time.maximumDeltaTime) * time.timeScale;
   time.time += time.deltaTime;
 
-  RunHooks(s, FramePhase::BeginFrame);
+  RunPhase(s, FramePhase::BeginFrame);
   MessageQueue::Deliver();
   World::RunStarts();
 
@@ -150,21 +157,21 @@ void Runtime::Step(double dt) {
   while (time.fixedTime + time.fixedDeltaTime <= time.time + kFixedStepSlack) {
     time.fixedTime += time.fixedDeltaTime;
     World::RunFrameCall(FrameCall::FixedUpdate);
-    RunHooks(s, FramePhase::FixedStep);
+    RunPhase(s, FramePhase::FixedStep);
   }
   time.inFixedStep = false;
 
   World::RunFrameCall(FrameCall::Update);
-  RunHooks(s, FramePhase::AfterUpdate);
+  RunPhase(s, FramePhase::AfterUpdate);
   RoutineScheduler::ResumeAfterUpdate();
-  RunHooks(s, FramePhase::Tweens);
+  RunPhase(s, FramePhase::Tweens);
   World::RunFrameCall(FrameCall::LateUpdate);
-  RunHooks(s, FramePhase::AfterLateUpdate);
-  RunHooks(s, FramePhase::BeforeGui);
+  RunPhase(s, FramePhase::AfterLateUpdate);
+  RunPhase(s, FramePhase::BeforeGui);
   World::RunFrameCall(FrameCall::OnGui);
-  RunHooks(s, FramePhase::Gui);
+  RunPhase(s, FramePhase::Gui);
   RoutineScheduler::ResumeEndOfFrame();
-  RunHooks(s, FramePhase::EndOfFrame);
+  RunPhase(s, FramePhase::EndOfFrame);
 
   if (World::hasPendingDestroys()) {
     RoutineScheduler::DropOrphans();  // before their owners' memory goes

@@ -205,6 +205,7 @@ void CResourceMgr::LoadAsync(const std::shared_ptr<CLoadInfo>& info, bool isDepe
     return;
   }
   m_AsyncLoadInfos.push_back({name, info});
+  SetFrameCallWanted(engine::FrameCall::Update, true);
 }
 
 bool CResourceMgr::Revive(const std::string& name, std::string_view resName, EResType resType) {
@@ -309,6 +310,7 @@ void CResourceMgr::UnloadAssetBundle(std::string_view abName) {
     Waiting waiting{std::move(it->second), ++m_ReleaseCounter};
     m_GameAssets.erase(it);
     m_DelGameAssets.emplace(name, std::move(waiting));
+    SetFrameCallWanted(engine::FrameCall::Update, true);
   }
 }
 
@@ -354,6 +356,11 @@ void CResourceMgr::Update() {
       m_IsDeleting = false;
     }
   }
+  // With no load or unload running or waiting, the frame leaves this manager out until a
+  // request or a release gives it work again.
+  SetFrameCallWanted(engine::FrameCall::Update, m_CurLoadInfoTask || m_IsDeleting ||
+                                                    !m_AsyncLoadInfos.empty() ||
+                                                    !m_DelGameAssets.empty());
 }
 
 engine::Routine CResourceMgr::LoadAssetBundleByAsync(std::shared_ptr<CLoadInfo> info,

@@ -72,6 +72,9 @@ void CActionMgr::Step(float deltaTime) {
     engine::log::Error("CActionMgr Error : a pass is already running");
     return;
   }
+  if (m_ActionNodeList.empty()) {
+    return;  // nothing runs: additions and stops wait only while a pass runs
+  }
   m_IsLocked = true;
   // The newest entry first. Nothing is inserted into or erased from the list while it is
   // walked: additions wait in m_AddedDuringPass, entries that leave are emptied in place and

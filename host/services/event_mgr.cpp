@@ -57,6 +57,7 @@ int CEventMgr::RegisterEvent(int eventKey, EventCallback action, EventArgs param
   const int id = ++m_EventUniqueId;
   if (isBroadcasting()) {
     m_IsDirty = true;
+    SetFrameCallWanted(engine::FrameCall::Update, true);
     m_Cache.push_back({eventKey, id, std::move(handler)});
   } else {
     PutIntoEffect(eventKey, id, std::move(handler));
@@ -77,7 +78,12 @@ void CEventMgr::PutIntoEffect(int key, int id, std::shared_ptr<CEventHandler> ha
 }
 
 void CEventMgr::Update() {
-  if (isBroadcasting() || !m_IsDirty) {
+  if (!m_IsDirty) {
+    // Nothing waits: the frame leaves this manager out until a registration is put off.
+    SetFrameCallWanted(engine::FrameCall::Update, false);
+    return;
+  }
+  if (isBroadcasting()) {
     return;
   }
   std::vector<Waiting> waiting;
@@ -90,6 +96,7 @@ void CEventMgr::Update() {
     m_Cache.swap(waiting);  // keeps the storage
   }
   m_IsDirty = false;
+  SetFrameCallWanted(engine::FrameCall::Update, false);
 }
 
 void CEventMgr::RemoveByUniqueId(int uniqueId) {

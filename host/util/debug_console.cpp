@@ -51,6 +51,9 @@ std::string CVeltrixDebugConsole::CopyText() const {
 
 void CVeltrixDebugConsole::OnGui() {
   namespace gui = engine::gui;
+  if (!gui::enabled()) {
+    return;  // a run without the GUI pass shows no console and takes no clicks
+  }
   if (!m_IsOpenConsole) {
     gui::BeginHorizontal();
     if (gui::LayoutButton("打开控制台", 200, 200)) {

@@ -58,6 +58,9 @@ void FPSCounter::Update() {
 
 void FPSCounter::OnGui() {
   namespace gui = engine::gui;
+  if (!gui::enabled()) {
+    return;  // a run without the GUI pass draws nothing: no text to make
+  }
   gui::setTint(updateColor ? m_Color : engine::Color::White());
   const std::string text = sFPS + " FPS";
   startRect = gui::Window(
