@@ -1,6 +1,10 @@
 // The frame: order of phases and lifecycle calls across frames, fixed steps, time and hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "loop_fixture.h"
 
 namespace engine::testing {
@@ -356,6 +360,50 @@ TEST_F(FrameTest, IdleComponentsLeaveTheUpdateWalkAndRejoinInCreationOrder) {
   a.m_FlipTo = false;
   Runtime::Step(kDt);
   EXPECT_EQ(TakeJournal(), (Lines{"a:Update", "b:Update"}));
+}
+
+TEST_F(FrameTest, ALongWalkVisitsExactlyTheWantedComponentsInOrder) {
+  // Long runs of idle entries, across the walk's eight-at-a-time reads, with changes made during
+  // the walk to entries before and after the running one.
+  constexpr int kCount = 29;
+  std::vector<Napper*> nappers;
+  for (int i = 0; i < kCount; ++i) {
+    nappers.push_back(&SceneObject::Create(std::to_string(i)).AddComponent<Napper>());
+  }
+  Runtime::Step(kDt);
+  TakeJournal();
+  const auto expected = [&] {
+    Lines lines;
+    for (Napper* n : nappers) {
+      if (n->wantsFrameCall(FrameCall::Update)) {
+        lines.push_back(n->name() + ":Update");
+      }
+    }
+    return lines;
+  };
+  for (const std::vector<int>& wanted : std::vector<std::vector<int>>{
+           {}, {0}, {28}, {7, 8}, {15, 16, 17}, {1, 9, 27}, {0, 8, 16, 24, 28}}) {
+    for (int i = 0; i < kCount; ++i) {
+      nappers[i]->Want(std::find(wanted.begin(), wanted.end(), i) != wanted.end());
+    }
+    const Lines lines = expected();
+    Runtime::Step(kDt);
+    EXPECT_EQ(TakeJournal(), lines) << "wanted: " << ::testing::PrintToString(wanted);
+  }
+
+  // 9 wakes 26, later in the list: in this walk; then 3, earlier: from the next frame.
+  for (Napper* n : nappers) {
+    n->Want(false);
+  }
+  nappers[9]->Want(true);
+  nappers[9]->m_Flip = nappers[26];
+  Runtime::Step(kDt);
+  EXPECT_EQ(TakeJournal(), (Lines{"9:Update", "26:Update"}));
+  nappers[9]->m_Flip = nappers[3];
+  Runtime::Step(kDt);
+  EXPECT_EQ(TakeJournal(), (Lines{"9:Update", "26:Update"}));
+  Runtime::Step(kDt);
+  EXPECT_EQ(TakeJournal(), (Lines{"3:Update", "9:Update", "26:Update"}));
 }
 
 }  // namespace

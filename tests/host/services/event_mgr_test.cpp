@@ -123,6 +123,33 @@ TEST_F(EventMgrTest, ARegistrationDuringABroadcastWaitsForTheNextFrameStep) {
   EXPECT_EQ(calls_, (std::vector<std::string>{"A", "direct", "late"}));
 }
 
+TEST_F(EventMgrTest, AfterIdleFramesARegistrationPutOffByABroadcastStillTakesEffect) {
+  // With nothing waiting the frame leaves the manager out; a put-off registration brings it
+  // back, however long it sat out.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 5; ++i) {
+      Frame();
+    }
+    const int key = 10 + round;
+    bool once = false;
+    mgr_->RegisterEvent(key,
+                        [&, key](const EventArgs&) {
+                          if (!once) {
+                            once = true;
+                            Register(key, "late");
+                          }
+                        },
+                        {});
+    mgr_->BroadcastEvent(key, false, {});
+    ASSERT_TRUE(mgr_->isDirty());
+    Frame();
+    EXPECT_FALSE(mgr_->isDirty());
+    calls_.clear();
+    mgr_->BroadcastEvent(key, false, {});
+    EXPECT_EQ(calls_, std::vector<std::string>{"late"});
+  }
+}
+
 TEST_F(EventMgrTest, AWaitingRegistrationCanBeRemovedByIdOrByKey) {
   std::vector<int> ids;
   mgr_->RegisterEvent(1,
