@@ -3,17 +3,20 @@
 //     sample's luaMain.lua (onUpdate, onCoUpdate, onLateUpdate), with the host classes it
 //     touches stubbed by plain Lua tables;
 //   BM_IdleFrame_Sample: the real `morna run` of the sample game (headless, null audio, --fast,
-//     the network unreachable), timing the frames that follow the framework start.
-//     "ratio_to_raw" is its time per frame over the twin's.
+//     the network unreachable), timing the frames that follow the framework start, each run
+//     right after a run of the twin. "ratio_to_raw" is the median of the per-run ratios,
+//     "ratio_of_fastest" the fastest sample run over the fastest twin run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/run_command.h"
 #include "engine/app/application.h"
@@ -32,9 +35,6 @@ fs::path SampleGame() {
   return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "game";
 }
 
-// The raw twin's time per frame, for the sample's ratio (the twin runs first).
-double g_RawNsPerFrame = 0;
-
 // Host classes the sample's onUpdate reaches, as plain tables that do nothing.
 constexpr const char* kStubs = R"(
   local audio = {PlaySound = function() end, PlaySound3D = function() end}
@@ -52,43 +52,89 @@ bool CallField(lua_State* L, const char* name) {
   return true;
 }
 
-void BM_IdleFrame_RawLua(benchmark::State& state) {
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  std::ifstream file(SampleGame() / "StreamingAssets" / "lua" / "luaMain.lua");
-  std::stringstream source;
-  source << file.rdbuf();
-  if (luaL_dostring(L, kStubs) != LUA_OK || luaL_dostring(L, source.str().c_str()) != LUA_OK) {
-    state.SkipWithError(lua_tostring(L, -1));
-    lua_close(L);
-    return;
+// The raw twin: the sample's luaMain.lua in a bare state, its three frame calls made with the
+// raw C API.
+class RawTwin {
+ public:
+  RawTwin() : L(luaL_newstate()) {
+    luaL_openlibs(L);
+    std::ifstream file(SampleGame() / "StreamingAssets" / "lua" / "luaMain.lua");
+    std::stringstream source;
+    source << file.rdbuf();
+    if (luaL_dostring(L, kStubs) != LUA_OK || luaL_dostring(L, source.str().c_str()) != LUA_OK) {
+      m_Error = lua_tostring(L, -1);
+      return;
+    }
+    lua_getglobal(L, "luaMain");  // stays at index 1
+    lua_pushnumber(L, 1000);      // past the frames the sample logs at
+    lua_setfield(L, 1, "frames");
   }
-  lua_getglobal(L, "luaMain");  // stays at index 1
-  lua_pushnumber(L, 1000);      // past the frames the sample logs at
-  lua_setfield(L, 1, "frames");
-  for (auto _ : state) {
+  ~RawTwin() { lua_close(L); }
+  RawTwin(const RawTwin&) = delete;
+  RawTwin& operator=(const RawTwin&) = delete;
+
+  const std::string& error() const { return m_Error; }
+
+  // Nanoseconds per frame over kTimedFrames frames; negative when a call failed.
+  double Run() {
     const auto start = Clock::now();
     for (long long i = 0; i < kTimedFrames; ++i) {
       if (!CallField(L, "onUpdate") || !CallField(L, "onCoUpdate") ||
           !CallField(L, "onLateUpdate")) {
-        state.SkipWithError(lua_tostring(L, -1));
-        break;
+        m_Error = lua_tostring(L, -1);
+        return -1;
       }
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    g_RawNsPerFrame = seconds * 1e9 / kTimedFrames;
-    state.counters["ns_per_frame"] = g_RawNsPerFrame;
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kTimedFrames;
   }
-  lua_close(L);
+
+ private:
+  lua_State* L;
+  std::string m_Error;
+};
+
+void BM_IdleFrame_RawLua(benchmark::State& state) {
+  RawTwin twin;
+  if (!twin.error().empty()) {
+    state.SkipWithError(twin.error().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const double ns = twin.Run();
+    if (ns < 0) {
+      state.SkipWithError(twin.error().c_str());
+      break;
+    }
+    state.SetIterationTime(ns * kTimedFrames / 1e9);
+    state.counters["ns_per_frame"] = ns;
+  }
 }
 BENCHMARK(BM_IdleFrame_RawLua)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Each iteration times the raw twin and then a whole run of the sample, one after the other,
+// so that both see the same machine; the ratios are per iteration. The machine is shared and
+// its speed moves, so the figures are the median ratio and the ratio of the two fastest times.
 void BM_IdleFrame_Sample(benchmark::State& state) {
   const fs::path storage =
       fs::temp_directory_path() / ("morna-bench-idle-" + std::to_string(::getpid()));
   fs::remove_all(storage);
+  RawTwin twin;
+  if (!twin.error().empty()) {
+    state.SkipWithError(twin.error().c_str());
+    return;
+  }
+  std::vector<double> sampleNs, rawNs, ratios;
   for (auto _ : state) {
+    const double raw = twin.Run();
+    if (raw < 0) {
+      state.SkipWithError(twin.error().c_str());
+      break;
+    }
     engine::log::ClearSinks();
     app::RunOptions options;
     options.gameDir = SampleGame();
@@ -119,15 +165,20 @@ void BM_IdleFrame_Sample(benchmark::State& state) {
     }
     const double seconds = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(seconds);
-    const double nsPerFrame = seconds * 1e9 / kTimedFrames;
-    state.counters["ns_per_frame"] = nsPerFrame;
-    if (g_RawNsPerFrame > 0) {
-      state.counters["ratio_to_raw"] = nsPerFrame / g_RawNsPerFrame;
-    }
+    sampleNs.push_back(seconds * 1e9 / kTimedFrames);
+    rawNs.push_back(raw);
+    ratios.push_back(sampleNs.back() / raw);
   }
   engine::log::ResetSinks();
   fs::remove_all(storage);
+  if (!ratios.empty()) {
+    state.counters["ns_per_frame"] = Median(sampleNs);
+    state.counters["raw_ns_per_frame"] = Median(rawNs);
+    state.counters["ratio_to_raw"] = Median(ratios);
+    state.counters["ratio_of_fastest"] = *std::min_element(sampleNs.begin(), sampleNs.end()) /
+                                         *std::min_element(rawNs.begin(), rawNs.end());
+  }
 }
-BENCHMARK(BM_IdleFrame_Sample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_IdleFrame_Sample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace
