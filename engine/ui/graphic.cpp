@@ -42,7 +42,7 @@ struct FadingGraphics {
 };
 
 std::vector<Ref<Graphic>>& Fading() {
-  return CurrentState<FadingGraphics>().items;
+  return HotState<FadingGraphics>::Get().items;
 }
 
 }  // namespace
@@ -180,6 +180,10 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) 
   Color target = m_Tint;
   target.a = alpha;
   CrossFadeColor(target, duration, ignoreTimeScale, true);
+}
+
+bool Graphic::anyFading() {
+  return !Fading().empty();
 }
 
 void Graphic::AdvanceFades(float deltaTime, float unscaledDeltaTime) {

@@ -92,6 +92,8 @@ class Graphic : public Component, public UIRectListener {
   static void RebuildEnabled();
   // Advances every running fade by one frame.
   static void AdvanceFades(float deltaTime, float unscaledDeltaTime);
+  // Some fade may be running (a finished one is dropped by the next AdvanceFades).
+  static bool anyFading();
 
  protected:
   Graphic() = default;

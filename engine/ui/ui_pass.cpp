@@ -15,8 +15,10 @@ void UiPass::EnsureInstalled() {
 }
 
 void UiPass::Run() {
-  Graphic::AdvanceFades(static_cast<float>(Time::deltaTime()),
-                        static_cast<float>(Time::unscaledDeltaTime()));
+  if (Graphic::anyFading()) {
+    Graphic::AdvanceFades(static_cast<float>(Time::deltaTime()),
+                          static_cast<float>(Time::unscaledDeltaTime()));
+  }
   Canvas::ForceUpdateCanvases();
 }
 
