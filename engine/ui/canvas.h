@@ -72,6 +72,9 @@ class Canvas : public Component {
   // hierarchy or component counter shows (a canvas or scaler setting, one of them enabled or
   // disabled): the next pass looks at every root canvas again.
   static void NoteRootInputsChanged();
+  // Every root canvas's rectangle is as the last root pass left it, current, and nothing it
+  // derives from has changed since: a few compares. False whenever in doubt.
+  static bool RootRectsSettled();
 
  private:
   RenderMode m_RenderMode = RenderMode::ScreenSpaceOverlay;
@@ -97,9 +100,6 @@ class Canvas : public Component {
   // The rectangle is as UpdateRootRect would leave it (never for a canvas that follows its
   // camera, since the camera may have moved).
   bool RootRectIsCurrent(const RootRectTarget& target) const;
-  // Every root canvas's rectangle is current; cheap when the counters stand as the last root
-  // pass left them.
-  static bool RootRectsSettled();
   static void UpdateRootRects();
   // The object's scaler and UI rectangle as last looked up: they hold while no component was
   // added to or removed from any object (World::componentGeneration), so that the per-frame
