@@ -325,12 +325,9 @@ void EventSystem::Submit() {
 }
 
 void EventSystem::Update() {
-  if (current() != this) {
-    return;
-  }
-  // Most frames bring no input: nothing to copy.
+  // Most frames bring no input: then there is nothing to look up and nothing to copy.
   const std::span<const InputEvent> frameEvents = Input::frameEvents();
-  if (frameEvents.empty()) {
+  if (frameEvents.empty() || current() != this) {
     return;
   }
   // Copy: a handler may run a frame step of its own in tests, or queue input.
