@@ -19,17 +19,51 @@
 namespace engine {
 namespace {
 
+// The counters a set of root canvases was collected under: while they stand, no canvas was
+// enabled, disabled or re-sorted, no object changed parent and no component came or went.
+struct RootsKey {
+  std::uint64_t inputs = 0;
+  std::uint64_t hierarchy = 0;
+  std::uint64_t components = 0;
+  friend bool operator==(const RootsKey&, const RootsKey&) = default;
+};
+
+// A root rectangle as the last root pass left it in place.
+struct SettledRect {
+  const UIRect* rect;
+  std::uint64_t worldVersion;
+};
+
 // Per engine context, like the objects in it.
 struct EnabledCanvases {
   std::vector<Canvas*> items;
-  // The UI pass's list of roots, kept so that a frame allocates nothing (a pass started from
-  // inside another, through a callback, takes its own).
+  // Bumped by Canvas::NoteRootInputsChanged.
+  std::uint64_t rootInputs = 0;
+  // The UI pass's roots in drawing order, kept from frame to frame while `rootsKey` stands (a
+  // pass started from inside another, through a callback, takes its own list).
   std::vector<Canvas*> passRoots;
+  RootsKey rootsKey;
+  bool rootsValid = false;
+  // After the last root pass every root rectangle was current: while the counters, the screen
+  // and each placed rectangle's world version stand, the next pass would change nothing.
+  bool settled = false;
+  int settledWidth = 0;
+  int settledHeight = 0;
+  std::uint64_t settledDimensions = 0;
+  std::vector<SettledRect> settledRects;
   bool inPass = false;
 };
 
+EnabledCanvases& Canvases() {
+  return HotState<EnabledCanvases>::Get();
+}
+
 std::vector<Canvas*>& Enabled() {
-  return HotState<EnabledCanvases>::Get().items;
+  return Canvases().items;
+}
+
+RootsKey CurrentRootsKey() {
+  return {Canvases().rootInputs, World::hierarchyGeneration(), World::componentGeneration()};
 }
 
 std::uint64_t g_EnableCounter = 0;
@@ -41,19 +75,31 @@ bool Near(Vector3 a, Vector3 b) {
 
 }  // namespace
 
+void Canvas::NoteRootInputsChanged() {
+  ++Canvases().rootInputs;
+}
+
 void Canvas::setRenderMode(RenderMode mode) {
   m_RenderMode = mode;
+  NoteRootInputsChanged();
   UpdateRootRect();
 }
 
 void Canvas::setWorldCamera(Camera* camera) {
   m_WorldCamera = camera;
+  NoteRootInputsChanged();
   UpdateRootRect();
 }
 
 void Canvas::setPlaneDistance(float d) {
   m_PlaneDistance = d;
+  NoteRootInputsChanged();
   UpdateRootRect();
+}
+
+void Canvas::setSortingOrder(int order) {
+  m_SortingOrder = order;
+  NoteRootInputsChanged();
 }
 
 const Canvas::OwnComponents& Canvas::own() const {
@@ -75,6 +121,7 @@ float Canvas::scaleFactor() const {
 
 void Canvas::setScaleFactor(float f) {
   m_ScaleFactor = f > 0.0f ? f : 1.0f;
+  NoteRootInputsChanged();
   UpdateRootRect();
 }
 
@@ -113,32 +160,45 @@ UIRect* Canvas::rectTransform() const {
   return own().rect;
 }
 
-void Canvas::UpdateRootRect() {
+bool Canvas::RootTargetNow(RootRectTarget& target) const {
   if (!isActiveAndEnabled() || m_RenderMode == RenderMode::WorldSpace || !isRootCanvas()) {
-    return;
+    return false;
   }
-  UIRect* rect = rectTransform();
-  if (rect == nullptr) {
-    return;
+  target.rect = rectTransform();
+  if (target.rect == nullptr) {
+    return false;
   }
-  const float width = static_cast<float>(Application::screenWidth());
-  const float height = static_cast<float>(Application::screenHeight());
-  float scale = scaleFactor();
-  if (!(scale > 0.0f)) {
-    scale = 1.0f;
+  target.width = static_cast<float>(Application::screenWidth());
+  target.height = static_cast<float>(Application::screenHeight());
+  target.scale = scaleFactor();
+  if (!(target.scale > 0.0f)) {
+    target.scale = 1.0f;
   }
-  // Nothing changed since the last time: the same screen and scale, the rectangle as it was
-  // left and its world placement not recomputed since. (A camera's canvas follows the camera,
-  // so it is placed every time.)
+  return true;
+}
+
+bool Canvas::RootRectIsCurrent(const RootRectTarget& t) const {
+  // The same screen and scale, the rectangle as it was left and its world placement not
+  // recomputed since. (A camera's canvas follows the camera, so it is placed every time.)
   const bool followsCamera =
       m_RenderMode == RenderMode::ScreenSpaceCamera && m_WorldCamera.get() != nullptr;
-  if (!followsCamera && m_Applied.valid && m_Applied.width == width && m_Applied.height == height &&
-      m_Applied.scale == scale && rect->worldUnchangedSince(m_Applied.worldVersion) &&
-      rect->anchorMin() == Vector2() && rect->anchorMax() == Vector2() &&
-      rect->pivot() == Vector2(0.5f, 0.5f) &&
-      rect->sizeDelta() == Vector2(width / scale, height / scale)) {
+  const UIRect& rect = *t.rect;
+  return !followsCamera && m_Applied.valid && m_Applied.width == t.width &&
+         m_Applied.height == t.height && m_Applied.scale == t.scale &&
+         rect.worldUnchangedSince(m_Applied.worldVersion) && rect.anchorMin() == Vector2() &&
+         rect.anchorMax() == Vector2() && rect.pivot() == Vector2(0.5f, 0.5f) &&
+         rect.sizeDelta() == Vector2(t.width / t.scale, t.height / t.scale);
+}
+
+void Canvas::UpdateRootRect() {
+  RootRectTarget target;
+  if (!RootTargetNow(target) || RootRectIsCurrent(target)) {
     return;
   }
+  UIRect* rect = target.rect;
+  const float width = target.width;
+  const float height = target.height;
+  const float scale = target.scale;
 
   rect->setAnchorMin({0.0f, 0.0f});
   rect->setAnchorMax({0.0f, 0.0f});
@@ -212,11 +272,13 @@ void Canvas::OnEnable() {
   UiPass::EnsureInstalled();
   m_EnableOrder = ++g_EnableCounter;
   Enabled().push_back(this);
+  NoteRootInputsChanged();
   UpdateRootRect();
 }
 
 void Canvas::OnDisable() {
   std::erase(Enabled(), this);
+  NoteRootInputsChanged();
 }
 
 void Canvas::CollectRootsInDrawingOrder(std::vector<Canvas*>& roots) {
@@ -240,21 +302,73 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawingOrder() {
   return roots;
 }
 
-void Canvas::ForceUpdateCanvases() {
-  EnabledCanvases& state = HotState<EnabledCanvases>::Get();
+bool Canvas::RootRectsSettled() {
+  const EnabledCanvases& state = Canvases();
+  if (!state.settled || !state.rootsValid || CurrentRootsKey() != state.rootsKey ||
+      World::hasPendingDestroys() || Application::screenWidth() != state.settledWidth ||
+      Application::screenHeight() != state.settledHeight ||
+      UIRect::dimensionsGeneration() != state.settledDimensions) {
+    return false;
+  }
+  // The key stands, so every canvas and rectangle in these lists is still there.
+  for (const SettledRect& r : state.settledRects) {
+    if (!r.rect->worldUnchangedSince(r.worldVersion)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Canvas::UpdateRootRects() {
+  EnabledCanvases& state = Canvases();
   if (state.inPass) {
     for (Canvas* c : RootCanvasesInDrawingOrder()) {
       c->UpdateRootRect();
     }
-  } else {
-    state.inPass = true;
-    CollectRootsInDrawingOrder(state.passRoots);
-    for (Canvas* c : state.passRoots) {
-      c->UpdateRootRect();
-    }
-    state.passRoots.clear();
-    state.inPass = false;
+    return;
   }
+  if (RootRectsSettled()) {
+    return;
+  }
+  state.settled = false;
+  // A canvas on its way out drops out of the roots at once, so a pending destroy means a fresh
+  // collection too.
+  const RootsKey key = CurrentRootsKey();
+  if (!state.rootsValid || key != state.rootsKey || World::hasPendingDestroys()) {
+    state.rootsValid = false;
+    CollectRootsInDrawingOrder(state.passRoots);
+    state.rootsKey = key;
+    state.rootsValid = true;
+  }
+  state.inPass = true;
+  for (std::size_t i = 0; i < state.passRoots.size(); ++i) {
+    state.passRoots[i]->UpdateRootRect();
+  }
+  state.inPass = false;
+  if (CurrentRootsKey() != state.rootsKey) {
+    state.rootsValid = false;  // the pass itself changed what the roots are
+    return;
+  }
+  // Settled only when each root would find nothing to do if asked again now.
+  state.settledRects.clear();
+  for (const Canvas* c : state.passRoots) {
+    RootRectTarget target;
+    if (!c->RootTargetNow(target)) {
+      continue;
+    }
+    if (!c->RootRectIsCurrent(target)) {
+      return;
+    }
+    state.settledRects.push_back({target.rect, c->m_Applied.worldVersion});
+  }
+  state.settledWidth = Application::screenWidth();
+  state.settledHeight = Application::screenHeight();
+  state.settledDimensions = UIRect::dimensionsGeneration();
+  state.settled = true;
+}
+
+void Canvas::ForceUpdateCanvases() {
+  UpdateRootRects();
   const std::vector<LayoutGroup*>& groups = LayoutGroup::enabledGroups();
   for (std::size_t i = 0; i < groups.size(); ++i) {  // a fresh size: a check may add one
     groups[i]->CheckChildren();
@@ -270,7 +384,10 @@ void Canvas::Reflect(Reflector& r) {
   r.Field("sortingOrder", m_SortingOrder);
   r.Property(
       "scaleFactor", [this] { return m_ScaleFactor; },
-      [this](float f) { m_ScaleFactor = f > 0.0f ? f : 1.0f; });
+      [this](float f) {
+        m_ScaleFactor = f > 0.0f ? f : 1.0f;
+        NoteRootInputsChanged();
+      });
 }
 
 }  // namespace engine

@@ -38,7 +38,7 @@ class Canvas : public Component {
   float planeDistance() const { return m_PlaneDistance; }
   void setPlaneDistance(float d);
   int sortingOrder() const { return m_SortingOrder; }
-  void setSortingOrder(int order) { m_SortingOrder = order; }
+  void setSortingOrder(int order);
   // The scaler's factor when the object has a CanvasScaler, else the value set here.
   float scaleFactor() const;
   void setScaleFactor(float f);
@@ -65,8 +65,16 @@ class Canvas : public Component {
   // The same into `roots` (emptied first), which keeps its memory from call to call.
   static void CollectRootsInDrawingOrder(std::vector<Canvas*>& roots);
   // The layout and mesh work of the UI pass, now: root canvases sized, layouts rebuilt, dirty
-  // meshes rebuilt.
+  // meshes rebuilt. Each step returns after a few compares when what it depends on is as the
+  // last pass left it.
   static void ForceUpdateCanvases();
+  // Something a root canvas's rectangle is derived from changed in a way that no rectangle,
+  // hierarchy or component counter shows (a canvas or scaler setting, one of them enabled or
+  // disabled): the next pass looks at every root canvas again.
+  static void NoteRootInputsChanged();
+  // Every root canvas's rectangle is as the last root pass left it, current, and nothing it
+  // derives from has changed since: a few compares. False whenever in doubt.
+  static bool RootRectsSettled();
 
  private:
   RenderMode m_RenderMode = RenderMode::ScreenSpaceOverlay;
@@ -82,6 +90,17 @@ class Canvas : public Component {
     bool valid = false;
   };
   AppliedRootRect m_Applied;
+  // What UpdateRootRect gives a root canvas now.
+  struct RootRectTarget {
+    UIRect* rect = nullptr;
+    float width = 0, height = 0, scale = 0;
+  };
+  // False when this canvas places no rectangle (not a live root, world space, no UI rect).
+  bool RootTargetNow(RootRectTarget& target) const;
+  // The rectangle is as UpdateRootRect would leave it (never for a canvas that follows its
+  // camera, since the camera may have moved).
+  bool RootRectIsCurrent(const RootRectTarget& target) const;
+  static void UpdateRootRects();
   // The object's scaler and UI rectangle as last looked up: they hold while no component was
   // added to or removed from any object (World::componentGeneration), so that the per-frame
   // root check costs no type tests.

@@ -5,11 +5,28 @@
 
 #include "engine/app/application.h"
 #include "engine/base/reflector.h"
+#include "engine/ui/canvas.h"
 
 namespace engine {
 
+// The canvas on this object derives its rectangle from these settings, and whether this
+// scaler is enabled: each change tells the canvases.
+void CanvasScaler::setReferenceResolution(Vector2 resolution) {
+  m_ReferenceResolution = resolution;
+  Canvas::NoteRootInputsChanged();
+}
+
 void CanvasScaler::setMatchWidthOrHeight(float match) {
   m_MatchWidthOrHeight = std::clamp(match, 0.0f, 1.0f);
+  Canvas::NoteRootInputsChanged();
+}
+
+void CanvasScaler::OnEnable() {
+  Canvas::NoteRootInputsChanged();
+}
+
+void CanvasScaler::OnDisable() {
+  Canvas::NoteRootInputsChanged();
 }
 
 float CanvasScaler::ScaleFactorFor(float screenWidth, float screenHeight) const {

@@ -11,7 +11,7 @@ namespace engine {
 class CanvasScaler : public Component {
  public:
   Vector2 referenceResolution() const { return m_ReferenceResolution; }
-  void setReferenceResolution(Vector2 resolution) { m_ReferenceResolution = resolution; }
+  void setReferenceResolution(Vector2 resolution);
 
   // 0 matches the width, 1 the height; values between blend the two logarithmically.
   float matchWidthOrHeight() const { return m_MatchWidthOrHeight; }
@@ -22,6 +22,8 @@ class CanvasScaler : public Component {
   // The same for a given screen size.
   float ScaleFactorFor(float screenWidth, float screenHeight) const;
 
+  void OnEnable() override;
+  void OnDisable() override;
   void Reflect(Reflector& r) override;
 
  private:

@@ -1,6 +1,7 @@
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/base/reflector.h"
 #include "engine/context/context.h"
@@ -19,7 +20,7 @@ struct EnabledSystems {
 };
 
 std::vector<EventSystem*>& Enabled() {
-  return CurrentState<EnabledSystems>().items;
+  return HotState<EnabledSystems>::Get().items;
 }
 
 // Two presses of the same object closer than this count as a repeated click.
@@ -324,11 +325,13 @@ void EventSystem::Submit() {
 }
 
 void EventSystem::Update() {
-  if (current() != this) {
+  // Most frames bring no input: then there is nothing to look up and nothing to copy.
+  const std::span<const InputEvent> frameEvents = Input::frameEvents();
+  if (frameEvents.empty() || current() != this) {
     return;
   }
   // Copy: a handler may run a frame step of its own in tests, or queue input.
-  const std::vector<InputEvent> events(Input::frameEvents().begin(), Input::frameEvents().end());
+  const std::vector<InputEvent> events(frameEvents.begin(), frameEvents.end());
   for (const InputEvent& e : events) {
     Process(e);
   }

@@ -42,7 +42,7 @@ struct FadingGraphics {
 };
 
 std::vector<Ref<Graphic>>& Fading() {
-  return CurrentState<FadingGraphics>().items;
+  return HotState<FadingGraphics>::Get().items;
 }
 
 }  // namespace
@@ -85,16 +85,23 @@ Canvas* Graphic::canvas() const {
 void Graphic::SetVerticesDirty() {
   m_VerticesDirty = true;
   GraphicsState().anyDirty = true;
+  UiPass::NoteWork();
+}
+
+bool Graphic::meshesUpToDate() {
+  const Graphics& state = GraphicsState();
+  return state.passed && !state.anyDirty &&
+         UIRect::dimensionsGeneration() == state.passRectGeneration &&
+         World::hierarchyGeneration() == state.passHierarchyGeneration;
 }
 
 void Graphic::RebuildEnabled() {
   Graphics& state = GraphicsState();
-  const std::uint64_t rectGeneration = UIRect::dimensionsGeneration();
-  const std::uint64_t hierarchyGeneration = World::hierarchyGeneration();
-  if (state.passed && !state.anyDirty && rectGeneration == state.passRectGeneration &&
-      hierarchyGeneration == state.passHierarchyGeneration) {
+  if (meshesUpToDate()) {
     return;  // each graphic would find its mesh up to date
   }
+  const std::uint64_t rectGeneration = UIRect::dimensionsGeneration();
+  const std::uint64_t hierarchyGeneration = World::hierarchyGeneration();
   state.anyDirty = false;  // a graphic dirtied by the pass itself is taken next frame
   // A copy: a mesh build may enable or disable graphics.
   const std::vector<Graphic*> graphics = state.items;
@@ -173,6 +180,7 @@ void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale,
     m_Fading = true;
     Fading().emplace_back(this);
   }
+  UiPass::NoteWork();
   UiPass::EnsureInstalled();
 }
 
@@ -180,6 +188,10 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) 
   Color target = m_Tint;
   target.a = alpha;
   CrossFadeColor(target, duration, ignoreTimeScale, true);
+}
+
+bool Graphic::anyFading() {
+  return !Fading().empty();
 }
 
 void Graphic::AdvanceFades(float deltaTime, float unscaledDeltaTime) {

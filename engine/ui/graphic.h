@@ -90,8 +90,12 @@ class Graphic : public Component, public UIRectListener {
   // Rebuild on every enabled graphic; returns at once when no graphic was marked dirty and no
   // rectangle or hierarchy changed since the last time.
   static void RebuildEnabled();
+  // RebuildEnabled would find nothing to do.
+  static bool meshesUpToDate();
   // Advances every running fade by one frame.
   static void AdvanceFades(float deltaTime, float unscaledDeltaTime);
+  // Some fade may be running (a finished one is dropped by the next AdvanceFades).
+  static bool anyFading();
 
  protected:
   Graphic() = default;

@@ -8,6 +8,7 @@
 #include "engine/ui/layout_element.h"
 #include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/ui_cast.h"
+#include "engine/ui/ui_pass.h"
 
 namespace engine {
 namespace {
@@ -56,6 +57,7 @@ void LayoutGroup::SetDirty() {
 }
 
 void LayoutGroup::OnEnable() {
+  UiPass::NoteWork();
   m_RegistryIndex = Registry().size();
   Registry().push_back(this);
   m_Signature = ChildSignature();

@@ -8,6 +8,7 @@
 #include "engine/context/context.h"
 #include "engine/ui/layout_interfaces.h"
 #include "engine/ui/ui_cast.h"
+#include "engine/ui/ui_pass.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
@@ -110,6 +111,7 @@ void LayoutRebuilder::MarkLayoutForRebuild(UIRect& rect) {
   const Ref<UIRect> ref(root);
   if (std::find(pending.begin(), pending.end(), ref) == pending.end()) {
     pending.push_back(ref);
+    UiPass::NoteWork();
   }
 }
 

@@ -21,9 +21,14 @@ float At(const Vector2& v, int axis) {
 
 }  // namespace
 
+void ScrollRect::Wake() {
+  m_AtRest = false;
+  SetFrameCallWanted(FrameCall::LateUpdate, true);
+}
+
 void ScrollRect::setContent(UIRect* content) {
   m_Content = content;
-  m_AtRest = false;
+  Wake();
   RememberNotified();
   UpdateBounds();
   UpdatePrevData();
@@ -31,7 +36,7 @@ void ScrollRect::setContent(UIRect* content) {
 
 void ScrollRect::setViewport(UIRect* viewport) {
   m_Viewport = viewport;
-  m_AtRest = false;
+  Wake();
   UpdateBounds();
   UpdatePrevData();
 }
@@ -291,21 +296,37 @@ ScrollRect::RestKey ScrollRect::CurrentRestKey() const {
           view != nullptr ? view->worldVersion() : 0,
           UIRect::dimensionsGeneration(),
           World::hierarchyGeneration(),
+          World::componentGeneration(),
           m_MovementType,
           m_Horizontal,
           m_Vertical};
 }
 
+bool ScrollRect::RestKeyStands(const UIRect& content) const {
+  const RestKey& r = m_Rest;
+  // A transform that is due a recomputation counts as moved, as reading its version would
+  // give a new one.
+  return &content == r.content && World::componentGeneration() == r.components &&
+         World::hierarchyGeneration() == r.hierarchy &&
+         UIRect::dimensionsGeneration() == r.dimensions &&
+         content.worldUnchangedSince(r.contentWorld) &&
+         (r.view == nullptr || r.view->worldUnchangedSince(r.viewWorld)) &&
+         m_MovementType == r.movementType && m_Horizontal == r.horizontal &&
+         m_Vertical == r.vertical;
+}
+
 void ScrollRect::LateUpdate() {
   UIRect* content = m_Content.get();
   if (content == nullptr) {
+    // Nothing to move until a content is set (a content that is gone never comes back).
+    SetFrameCallWanted(FrameCall::LateUpdate, false);
     return;
   }
   LayoutRebuilder::RebuildPending();
   // At rest and nothing it depends on changed: the bounds, the offset and the position would
   // come out as they were, so there is nothing to move and nothing to report.
   if (m_AtRest && !m_Dragging && m_Velocity == Vector2::Zero() &&
-      m_ShiftSincePrev == Vector2::Zero() && CurrentRestKey() == m_Rest) {
+      m_ShiftSincePrev == Vector2::Zero() && RestKeyStands(*content)) {
     return;
   }
   m_AtRest = false;

@@ -43,11 +43,20 @@ class ScrollRect : public Component,
   UIRect* viewport() const { return m_Viewport.get(); }
   void setViewport(UIRect* viewport);
   bool horizontal() const { return m_Horizontal; }
-  void setHorizontal(bool v) { m_Horizontal = v; }
+  void setHorizontal(bool v) {
+    m_Horizontal = v;
+    Wake();
+  }
   bool vertical() const { return m_Vertical; }
-  void setVertical(bool v) { m_Vertical = v; }
+  void setVertical(bool v) {
+    m_Vertical = v;
+    Wake();
+  }
   MovementType movementType() const { return m_MovementType; }
-  void setMovementType(MovementType t) { m_MovementType = t; }
+  void setMovementType(MovementType t) {
+    m_MovementType = t;
+    Wake();
+  }
   float elasticity() const { return m_Elasticity; }
   void setElasticity(float seconds) { m_Elasticity = seconds; }
   bool inertia() const { return m_Inertia; }
@@ -56,7 +65,10 @@ class ScrollRect : public Component,
   void setDecelerationRate(float rate) { m_DecelerationRate = rate; }
 
   Vector2 velocity() const { return m_Velocity; }
-  void setVelocity(Vector2 v) { m_Velocity = v; }
+  void setVelocity(Vector2 v) {
+    m_Velocity = v;
+    Wake();
+  }
   void StopMovement() { m_Velocity = {}; }
   bool dragging() const { return m_Dragging; }
 
@@ -123,12 +135,20 @@ class ScrollRect : public Component,
     std::uint64_t viewWorld = 0;
     std::uint64_t dimensions = 0;
     std::uint64_t hierarchy = 0;
+    std::uint64_t components = 0;
     MovementType movementType = MovementType::Elastic;
     bool horizontal = false;
     bool vertical = false;
-    friend bool operator==(const RestKey&, const RestKey&) = default;
   };
   RestKey CurrentRestKey() const;
+  // Nothing the rest was taken under has changed: a few compares of counters, no placement
+  // recomputed. While no component came or went, the view is the one the key names.
+  bool RestKeyStands(const UIRect& content) const;
+  // Ends a rest: the next LateUpdate does the full work, and a view that left LateUpdate takes
+  // it again. A view leaves LateUpdate only while it has no content (nothing can move then);
+  // with content it keeps looking every frame, since nothing tells it when its content or view
+  // is moved or resized, but the look is RestKeyStands.
+  void Wake();
 
   Ref<UIRect> m_Content;
   Ref<UIRect> m_Viewport;

@@ -260,6 +260,28 @@ TEST_F(ScrollRectTest, ARestingViewStillAnswersEveryLaterChange) {
          scroll.setVelocity({0, 20000});
        },
        800},
+      {"a fast drag leaves inertia that carries it to the end", MovementType::Clamped, 0,
+       [this](UIRect&, UIRect&, ScrollRect&) {
+         Drag({0, 300}, 5);
+       },
+       800},
+      {"the normalised position is set past the bottom", MovementType::Elastic, 0,
+       [](UIRect&, UIRect&, ScrollRect& scroll) { scroll.setVerticalNormalizedPosition(-0.25f); },
+       800},
+      {"a new content is set past the top", MovementType::Elastic, 0,
+       [this](UIRect& view, UIRect&, ScrollRect& scroll) {
+         content =
+             &MakeRect(view, "other", {200, 1000}, {0, -150}, {0.5f, 1}, {0.5f, 1}, {0.5f, 1});
+         scroll.setContent(content);
+       },
+       0},
+      {"the content's parent moves it", MovementType::Elastic, 0,
+       [](UIRect& view, UIRect& content, ScrollRect&) {
+         UIRect& holder = MakeRect(view, "holder", {200, 200});
+         content.SetParent(&holder);
+         holder.setLocalPosition({0, -150, 0});
+       },
+       150},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,6 +296,22 @@ TEST_F(ScrollRectTest, ARestingViewStillAnswersEveryLaterChange) {
     Frames(120);
     EXPECT_NEAR(y(), c.endY, 0.5f);
   }
+}
+
+// A view without content has nothing to move and leaves the late update; setting a content
+// brings it back, and that content is then kept in bounds.
+TEST_F(ScrollRectTest, AViewWithoutContentWaitsForOne) {
+  Canvas& canvas = MakeCanvas();
+  Image& view = MakeImage(canvas.transform(), "view", {200, 200});
+  auto& bare = view.sceneObject().AddComponent<ScrollRect>();
+  Frames(2);
+  EXPECT_FALSE(bare.wantsFrameCall(FrameCall::LateUpdate));
+  UIRect& late =
+      MakeRect(view.transform(), "late", {200, 1000}, {0, -150}, {0.5f, 1}, {0.5f, 1}, {0.5f, 1});
+  bare.setContent(&late);
+  EXPECT_TRUE(bare.wantsFrameCall(FrameCall::LateUpdate));
+  Frames(120);
+  EXPECT_NEAR(late.anchoredPosition().y, 0.0f, 0.5f);
 }
 
 }  // namespace engine::testing
