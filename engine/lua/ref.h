@@ -78,15 +78,12 @@ inline std::string_view NameText(std::string_view name) noexcept {
   return name;
 }
 inline std::string_view NameText(const LuaName* name) noexcept;
-// Stack: table. Pushes table[name] and returns true when the table itself holds a function
-// under `name` (a raw lookup): t[name] is then that function whatever the metatable says, and
-// the lookup ran no Lua code, so it needs no protection. Otherwise pushes nothing and returns
-// false.
+// Stack: a table (never another value: a raw lookup needs one). Pushes table[name] and returns
+// true when the table itself holds a function under `name` (a raw lookup): t[name] is then that
+// function whatever the metatable says, and the lookup ran no Lua code, so it needs no
+// protection. Otherwise pushes nothing and returns false.
 template <class Name>
-bool PushPlainMethod(lua_State* L, Name name) noexcept {
-  if (lua_type(L, -1) != LUA_TTABLE) {
-    return false;
-  }
+[[gnu::always_inline]] inline bool PushPlainMethod(lua_State* L, Name name) noexcept {
   PushName(L, name);
   if (lua_rawget(L, -2) == LUA_TFUNCTION) {
     return true;
@@ -342,7 +339,7 @@ class LuaTable : public LuaRef {
     return lua_detail::CallProtected<R>(
         scope.state(), "method result",
         [this, name](lua_State* L) noexcept {
-          PushInto(L);
+          PushInto(L);  // a table: a LuaTable holds nothing else, and it is not nil here
           if (lua_detail::PushPlainMethod(L, name)) {
             lua_insert(L, -2);  // the function, then the table as its first argument
             return 1;
