@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/lua/detail/class_tables.h"
 #include "engine/lua/detail/env_state.h"
 
@@ -37,6 +40,16 @@ void RaisePendingError(lua_State* L) {
   t_PendingLocated = false;
   lua_error(L);
   __builtin_unreachable();  // lua_error does not return
+}
+
+void BindingUnbalanced(lua_State* L, lua_CFunction binding, int expected, int actual) {
+  const EnvState* env = EnvState::From(L);
+  const std::string_view name = env != nullptr ? env->names().BindingName(binding) : "?";
+  luaL_where(L, 1);
+  std::fprintf(stderr,
+               "%sbinding '%.*s': Lua stack left unbalanced (expected depth %d, found %d)\n",
+               lua_tostring(L, -1), static_cast<int>(name.size()), name.data(), expected, actual);
+  std::abort();
 }
 
 void ThrowBadArgument(lua_State* L, CallKind kind, int position, lua_CFunction binding,

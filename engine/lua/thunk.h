@@ -50,14 +50,30 @@ void SetPendingError(const char* message, bool located = false) noexcept;
 [[noreturn]] void ThrowBadArgument(lua_State* L, CallKind kind, int position, lua_CFunction binding,
                                    const ConversionError& error);
 
+// Reports that `binding` (named as L's environment names it, with the script line that called
+// it) left the stack `actual` deep instead of `expected`, and aborts.
+[[noreturn]] void BindingUnbalanced(lua_State* L, lua_CFunction binding, int expected, int actual);
+
+template <int (*Body)(lua_State*)>
+int Trampoline(lua_State* L);
+
 // Runs `Body` with every C++ exception turned into a pending error (result -1).
 template <int (*Body)(lua_State*)>
 int Run(lua_State* L) noexcept {
   try {
-    StackGuard guard(L);
-    int results = Body(L);
-    guard.Expect(results);  // a binding leaves exactly its results above its arguments
+#if MORNA_LUA_STACK_CHECKS
+    // A binding leaves exactly its results above its arguments. Checked here and not with a
+    // StackGuard: its source location would keep the long template name of every binding in
+    // the program (300 KB for the sample's bindings), between the strings that start-up reads.
+    const int top = lua_gettop(L);
+    const int results = Body(L);
+    if (lua_gettop(L) != top + results) [[unlikely]] {
+      BindingUnbalanced(L, &Trampoline<Body>, top + results, lua_gettop(L));
+    }
     return results;
+#else
+    return Body(L);
+#endif
   } catch (const ScriptError& e) {
     // An error raised by script code called from here already names its file and line.
     SetPendingError(e.what(), !e.traceback().empty());

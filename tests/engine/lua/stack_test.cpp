@@ -134,7 +134,8 @@ TEST(StackTestDeathTest, GuardCatchesAnUnbalancedBinding) {
         Class<Host>(env, "Host").Static<&Unbalanced>("Unbalanced");
         env.DoString("Host.Unbalanced()");
       },
-      "Lua stack left unbalanced");
+      "chunk:1: binding 'Unbalanced': Lua stack left unbalanced \\(expected depth 1, "
+      "found 2\\)");
 }
 #endif
 
