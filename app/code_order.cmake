@@ -9,8 +9,8 @@
 # left empty and dropped. So the program keeps one .text (valgrind reads function names from
 # that section only), lines that are not code section names are skipped, and sections that no
 # longer exist match nothing: a stale or missing list only makes the layout worse. Only morna
-# gets it: the tests and the sanitizer builds keep the plain layout, and linkers without INSERT
-# (gold) link as before.
+# (and the benchmark that times its frame) gets it: the tests and the sanitizer builds keep the
+# plain layout, and linkers without INSERT (gold) link as before.
 
 # The glob notices the list appearing or going; the configure dependency, its edits.
 file(GLOB code_order_list CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/code-order.txt")
@@ -41,7 +41,18 @@ if(code_order_list AND NOT MORNA_SANITIZE)
        CONTENT "${code_order_head}    *(.text.main)${code_order_tail}")
   check_linker_flag(CXX "-Wl,-T,${code_order_probe}" MORNA_LINKER_INSERTS_TEXT)
   if(MORNA_LINKER_INSERTS_TEXT)
-    target_link_options(morna PRIVATE "-Wl,-T,${code_order_script}")
-    set_property(TARGET morna APPEND PROPERTY LINK_DEPENDS "${code_order_script}")
+    set_property(GLOBAL PROPERTY MORNA_CODE_ORDER_SCRIPT "${code_order_script}")
   endif()
 endif()
+
+# Links `target` with the code layout, when there is one. Besides morna, the benchmark that
+# runs the sample game in-process takes it, so that it times the layout morna has.
+function(morna_code_order target)
+  get_property(script GLOBAL PROPERTY MORNA_CODE_ORDER_SCRIPT)
+  if(script)
+    target_link_options(${target} PRIVATE "-Wl,-T,${script}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
+  endif()
+endfunction()
+
+morna_code_order(morna)
