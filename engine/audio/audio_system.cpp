@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/null_audio_device.h"
@@ -27,6 +29,19 @@ constexpr int kMaxStreamRate = 192000;
 
 }  // namespace
 
+struct AudioSystem::Pose {
+  Vector3 position{0, 0, 0};
+  Quaternion rotation = Quaternion::Identity();
+};
+
+// Everything ParamsFor reads: the source's settings, by their version, and for a positioned
+// source where it and the listener are. The same inputs give the same parameters.
+struct AudioSystem::Heard {
+  std::uint64_t settings = 0;
+  Vector3 at{0, 0, 0};
+  Pose ears;
+};
+
 struct AudioSystem::Slot {
   std::uint32_t generation = 0;
   Ref<AudioSource> source;
@@ -35,14 +50,23 @@ struct AudioSystem::Slot {
   std::unique_ptr<StreamBuffer> stream;
   bool streamLoop = false;
   MixerCommand sent;  // the last parameters handed to the mixer
+  // What the last parameters were worked out from; none yet after a start.
+  std::optional<Heard> heard;
 };
 
-struct AudioSystem::Pose {
-  Vector3 position{0, 0, 0};
-  Quaternion rotation = Quaternion::Identity();
-};
+namespace {
 
-AudioSystem::AudioSystem() {
+// Places compare bit for bit: a NaN equals itself and -0 differs from 0, so inputs that count
+// as unchanged give exactly the parameters worked out last time.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+AudioSystem::AudioSystem() : m_Refill([this] { RefillStreams(); }) {
   m_Slots.reserve(Mixer::kMaxVoices);
 }
 
@@ -63,7 +87,7 @@ void UpdateAudio() {
 }  // namespace
 
 AudioSystem& Audio() {
-  return CurrentState<AudioState>().system;
+  return HotState<AudioState>::Get().system;
 }
 
 void AudioSystem::Open() {
@@ -209,10 +233,11 @@ void AudioSystem::Play(AudioSource& source) {
   slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
   slot.source = &source;
   slot.sent = start;
+  slot.heard.reset();
   start.generation = slot.generation;
   source.m_Voice = voice;
   source.m_Generation = slot.generation;
-  source.m_Paused = false;
+  source.SetPausedFlag(false);
   if (slot.stream) {
     RefillStreams();
   }
@@ -233,12 +258,12 @@ void AudioSystem::Stop(AudioSource& source) {
     slot.source.reset();  // released once the mixer confirms the end
   }
   source.m_Voice = -1;
-  source.m_Paused = false;
+  source.SetPausedFlag(false);
 }
 
 void AudioSystem::SetPaused(AudioSource& source, bool paused) {
   if (IsLive(source)) {
-    source.m_Paused = paused;
+    source.SetPausedFlag(paused);
   }
 }
 
@@ -284,7 +309,7 @@ void AudioSystem::Release(int voice) {
   if (AudioSource* source = slot.source.get();
       source != nullptr && source->m_Voice == voice && source->m_Generation == slot.generation) {
     source->m_Voice = -1;
-    source->m_Paused = false;
+    source->SetPausedFlag(false);
   }
   slot.source.reset();
   slot.pcm.reset();
@@ -323,11 +348,44 @@ void AudioSystem::RefillStreams() {
 }
 
 void AudioSystem::Flush() {
+  if (m_Pending.empty()) {
+    return;
+  }
   std::size_t sent = 0;
   while (sent < m_Pending.size() && m_Mixer->Push(m_Pending[sent])) {
     ++sent;
   }
+  m_CommandsSent += sent;
   m_Pending.erase(m_Pending.begin(), m_Pending.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+void AudioSystem::SendChanges(Slot& slot, int voice, const AudioSource& source,
+                              std::optional<Pose>& ears) {
+  Heard now;
+  now.settings = source.m_SettingsVersion;
+  if (source.m_SpatialBlend > 0) {
+    if (!ears) {
+      ears = ListenerPose();
+    }
+    now.at = source.transform().position();
+    now.ears = *ears;
+  }
+  static_assert(sizeof(Pose) == 7 * sizeof(float), "a pose compares as its seven floats");
+  if (slot.heard && slot.heard->settings == now.settings && SameBits(slot.heard->at, now.at) &&
+      SameBits(slot.heard->ears, now.ears)) {
+    return;  // nothing the parameters are made from has changed: they are what was sent
+  }
+  slot.heard = now;
+  MixerCommand update = ParamsFor(source, ears ? *ears : Pose{});
+  update.voice = voice;
+  update.generation = slot.generation;
+  slot.streamLoop = update.loop;
+  if (update.gainLeft != slot.sent.gainLeft || update.gainRight != slot.sent.gainRight ||
+      update.pitch != slot.sent.pitch || update.loop != slot.sent.loop ||
+      update.paused != slot.sent.paused) {
+    m_Pending.push_back(update);
+    slot.sent = update;
+  }
 }
 
 void AudioSystem::Update(double dt) {
@@ -347,24 +405,12 @@ void AudioSystem::Update(double dt) {
       continue;
     }
     if (const AudioSource* source = slot.source.get(); source != nullptr) {
-      if (!ears && source->m_SpatialBlend > 0) {
-        ears = ListenerPose();
-      }
-      MixerCommand update = ParamsFor(*source, ears ? *ears : Pose{});
-      update.voice = voice;
-      update.generation = slot.generation;
-      slot.streamLoop = update.loop;
-      if (update.gainLeft != slot.sent.gainLeft || update.gainRight != slot.sent.gainRight ||
-          update.pitch != slot.sent.pitch || update.loop != slot.sent.loop ||
-          update.paused != slot.sent.paused) {
-        m_Pending.push_back(update);
-        slot.sent = update;
-      }
+      SendChanges(slot, voice, *source, ears);
     }
     ++i;
   }
   Flush();
-  m_Device->Advance(dt, [this] { RefillStreams(); });
+  m_Device->Advance(dt, m_Refill);
 }
 
 }  // namespace engine

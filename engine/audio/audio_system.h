@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/audio/audio_device.h"
@@ -29,6 +31,9 @@ class AudioSystem {
  public:
   AudioSystem();
   ~AudioSystem();
+  // The device is handed a refill callback that points back here, so the system stays put.
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
 
   // The back end the next Open uses.
   void Configure(AudioBackend backend) { m_Wanted = backend; }
@@ -49,6 +54,8 @@ class AudioSystem {
 
   // Sources being played right now (voice slots in use).
   std::size_t voicesInUse() const { return m_Busy.size(); }
+  // Commands handed to the mixer so far (starts, stops, seeks and parameter updates).
+  std::uint64_t commandsSent() const { return m_CommandsSent; }
 
   // ---- for AudioSource and AudioListener ----
   void Play(AudioSource& source);
@@ -61,13 +68,15 @@ class AudioSystem {
   void RemoveListener(AudioListener& listener);
 
  private:
-  struct Slot;
   struct Pose;
+  struct Heard;
+  struct Slot;
 
   void EnsureOpen();
   void InstallHook();
   Pose ListenerPose() const;
   MixerCommand ParamsFor(const AudioSource& source, const Pose& ears) const;
+  void SendChanges(Slot& slot, int voice, const AudioSource& source, std::optional<Pose>& ears);
   void Release(int voice);
   void RefillStreams();
   void Flush();
@@ -79,6 +88,8 @@ class AudioSystem {
   std::vector<int> m_Free;    // free voice slots
   std::vector<int> m_Busy;    // voice slots in use
   std::vector<MixerCommand> m_Pending;
+  std::uint64_t m_CommandsSent = 0;
+  std::function<void()> m_Refill;  // RefillStreams, made once for the device's Advance
   std::vector<Ref<AudioListener>> m_Listeners;
 };
 

@@ -14,6 +14,9 @@ void NullAudioDevice::Advance(double seconds, const std::function<void()>& refil
     return;
   }
   m_Carry += seconds * kRate;
+  if (m_Carry + 1e-9 < 1.0) {
+    return;  // not a whole frame due yet: a fast frame often renders nothing
+  }
   auto frames = static_cast<std::int64_t>(std::floor(m_Carry + 1e-9));
   m_Carry -= static_cast<double>(frames);
   while (frames > 0) {
