@@ -26,20 +26,14 @@ namespace {
 constexpr double kStreamAheadSeconds = 1.0;
 // The buffer is sized for at most this rate: a header can claim any.
 constexpr int kMaxStreamRate = 192000;
+// A settings version no source reaches: what a voice has heard right after its start.
+constexpr std::uint64_t kNothingHeard = ~std::uint64_t{0};
 
 }  // namespace
 
 struct AudioSystem::Pose {
   Vector3 position{0, 0, 0};
   Quaternion rotation = Quaternion::Identity();
-};
-
-// Everything ParamsFor reads: the source's settings, by their version, and for a positioned
-// source where it and the listener are. The same inputs give the same parameters.
-struct AudioSystem::Heard {
-  std::uint64_t settings = 0;
-  Vector3 at{0, 0, 0};
-  Pose ears;
 };
 
 struct AudioSystem::Slot {
@@ -50,8 +44,11 @@ struct AudioSystem::Slot {
   std::unique_ptr<StreamBuffer> stream;
   bool streamLoop = false;
   MixerCommand sent;  // the last parameters handed to the mixer
-  // What the last parameters were worked out from; none yet after a start.
-  std::optional<Heard> heard;
+  // What the last parameters were worked out from (ParamsFor reads nothing else): the
+  // source's settings version and, for a positioned source, where it and the listener were.
+  std::uint64_t heardSettings = kNothingHeard;
+  Vector3 heardAt{0, 0, 0};
+  Pose heardEars;
 };
 
 namespace {
@@ -233,7 +230,7 @@ void AudioSystem::Play(AudioSource& source) {
   slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
   slot.source = &source;
   slot.sent = start;
-  slot.heard.reset();
+  slot.heardSettings = kNothingHeard;
   start.generation = slot.generation;
   source.m_Voice = voice;
   source.m_Generation = slot.generation;
@@ -361,21 +358,24 @@ void AudioSystem::Flush() {
 
 void AudioSystem::SendChanges(Slot& slot, int voice, const AudioSource& source,
                               std::optional<Pose>& ears) {
-  Heard now;
-  now.settings = source.m_SettingsVersion;
+  // Nothing the parameters are made from has changed: they are what was worked out last time,
+  // which the mixer has already.
+  const bool unchanged = slot.heardSettings == source.m_SettingsVersion;
   if (source.m_SpatialBlend > 0) {
     if (!ears) {
       ears = ListenerPose();
     }
-    now.at = source.transform().position();
-    now.ears = *ears;
+    const Vector3 at = source.transform().position();
+    static_assert(sizeof(Pose) == 7 * sizeof(float), "a pose compares as its seven floats");
+    if (unchanged && SameBits(slot.heardAt, at) && SameBits(slot.heardEars, *ears)) {
+      return;
+    }
+    slot.heardAt = at;
+    slot.heardEars = *ears;
+  } else if (unchanged) {
+    return;
   }
-  static_assert(sizeof(Pose) == 7 * sizeof(float), "a pose compares as its seven floats");
-  if (slot.heard && slot.heard->settings == now.settings && SameBits(slot.heard->at, now.at) &&
-      SameBits(slot.heard->ears, now.ears)) {
-    return;  // nothing the parameters are made from has changed: they are what was sent
-  }
-  slot.heard = now;
+  slot.heardSettings = source.m_SettingsVersion;
   MixerCommand update = ParamsFor(source, ears ? *ears : Pose{});
   update.voice = voice;
   update.generation = slot.generation;
@@ -404,7 +404,11 @@ void AudioSystem::Update(double dt) {
       m_Busy.pop_back();
       continue;
     }
-    if (const AudioSource* source = slot.source.get(); source != nullptr) {
+    // A flat source whose settings are as they were has nothing new for the mixer (checked
+    // here, so that an idle voice costs no call).
+    if (const AudioSource* source = slot.source.get();
+        source != nullptr &&
+        (source->m_SpatialBlend > 0 || slot.heardSettings != source->m_SettingsVersion)) {
       SendChanges(slot, voice, *source, ears);
     }
     ++i;

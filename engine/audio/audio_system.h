@@ -69,7 +69,6 @@ class AudioSystem {
 
  private:
   struct Pose;
-  struct Heard;
   struct Slot;
 
   void EnsureOpen();
