@@ -98,7 +98,9 @@ void AudioSystem::Open() {
     }
   }
   if (!m_Device) {
-    m_Device = std::make_unique<NullAudioDevice>();
+    auto null = std::make_unique<NullAudioDevice>();
+    m_NullDevice = null.get();
+    m_Device = std::move(null);
   }
   m_Mixer = std::make_unique<Mixer>(m_Device->rate());
   m_Free.clear();
@@ -128,14 +130,9 @@ int AudioSystem::outputRate() const {
   return m_Device ? m_Device->rate() : NullAudioDevice::kRate;
 }
 
-NullAudioDevice* AudioSystem::nullDevice() const {
-  return m_Device && m_Device->backend() == AudioBackend::Null
-             ? static_cast<NullAudioDevice*>(m_Device.get())
-             : nullptr;
-}
-
 void AudioSystem::Reset() {
   // Closing the device first stops SDL's thread, so nothing reads the slots' samples any more.
+  m_NullDevice = nullptr;
   m_Device.reset();
   for (int voice : m_Busy) {
     Release(voice);
@@ -414,7 +411,11 @@ void AudioSystem::Update(double dt) {
     ++i;
   }
   Flush();
-  m_Device->Advance(dt, m_Refill);
+  if (m_NullDevice != nullptr) {
+    m_NullDevice->Advance(dt, m_Refill);  // its type is known: the check for work is inline
+  } else {
+    m_Device->Advance(dt, m_Refill);
+  }
 }
 
 }  // namespace engine

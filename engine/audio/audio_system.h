@@ -44,7 +44,7 @@ class AudioSystem {
   AudioBackend backend() const;
   int outputRate() const;
   // The device when it is the null device (tests read its output), else nullptr.
-  NullAudioDevice* nullDevice() const;
+  NullAudioDevice* nullDevice() const { return m_NullDevice; }
 
   // The frame step (see the file comment). dt: the frame's unscaled time.
   void Update(double dt);
@@ -82,6 +82,7 @@ class AudioSystem {
 
   AudioBackend m_Wanted = AudioBackend::Null;
   std::unique_ptr<AudioDevice> m_Device;
+  NullAudioDevice* m_NullDevice = nullptr;  // m_Device when it is the null device
   std::unique_ptr<Mixer> m_Mixer;
   std::vector<Slot> m_Slots;  // grown as voices are first handed out; never moves (reserved)
   std::vector<int> m_Free;    // free voice slots
