@@ -155,13 +155,12 @@ AudioSystem::Pose AudioSystem::ListenerPose() const {
   return {};
 }
 
-MixerCommand AudioSystem::ParamsFor(const AudioSource& source, const Pose& ears) const {
+MixerCommand AudioSystem::ParamsFor(const AudioSource& source, Vector3 at, const Pose& ears) const {
   MixerCommand c;
   c.op = MixerOp::Update;
   float distanceGain = 1;
   float pan = 0;
   if (source.m_SpatialBlend > 0) {
-    const Vector3 at = source.transform().position();
     const Vector3 d{at.x - ears.position.x, at.y - ears.position.y, at.z - ears.position.z};
     const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     distanceGain = RolloffGain(source.m_RolloffMode, source.m_CustomCurve, distance,
@@ -196,7 +195,9 @@ void AudioSystem::Play(AudioSource& source) {
     m_Slots.resize(static_cast<std::size_t>(voice) + 1);  // within the reserved capacity
   }
   Slot& slot = m_Slots[static_cast<std::size_t>(voice)];
-  MixerCommand start = ParamsFor(source, ListenerPose());
+  MixerCommand start = ParamsFor(
+      source, source.m_SpatialBlend > 0 ? source.transform().position() : Vector3{0, 0, 0},
+      ListenerPose());
   start.op = MixerOp::Start;
   start.voice = voice;
   start.channels = clip->channels();
@@ -373,7 +374,7 @@ void AudioSystem::SendChanges(Slot& slot, int voice, const AudioSource& source,
     return;
   }
   slot.heardSettings = source.m_SettingsVersion;
-  MixerCommand update = ParamsFor(source, ears ? *ears : Pose{});
+  MixerCommand update = ParamsFor(source, slot.heardAt, slot.heardEars);
   update.voice = voice;
   update.generation = slot.generation;
   slot.streamLoop = update.loop;

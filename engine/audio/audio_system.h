@@ -18,6 +18,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/mixer.h"
 #include "engine/base/ref.h"
+#include "engine/math/vector3.h"
 
 namespace engine {
 
@@ -74,7 +75,9 @@ class AudioSystem {
   void EnsureOpen();
   void InstallHook();
   Pose ListenerPose() const;
-  MixerCommand ParamsFor(const AudioSource& source, const Pose& ears) const;
+  // The mixer parameters of `source` heard at `at` by a listener at `ears` (the places count
+  // for a positioned source only).
+  MixerCommand ParamsFor(const AudioSource& source, Vector3 at, const Pose& ears) const;
   void SendChanges(Slot& slot, int voice, const AudioSource& source, std::optional<Pose>& ears);
   void Release(int voice);
   void RefillStreams();
