@@ -12,12 +12,17 @@ namespace {
 
 using namespace morna_test;
 
-TEST_F(AudioMgrTest, ScriptsPlayMusicAndSoundsAndReadTheRecord) {
-  engine::LuaEnv lua;
+// The classes the audio scripts use.
+void BindForAudio(engine::LuaEnv& lua) {
   engine::BindEngineTypes(lua);
   engine::BindAssets(lua);
   host::BindResource(lua);
   host::BindAudioMgr(lua);
+}
+
+TEST_F(AudioMgrTest, ScriptsPlayMusicAndSoundsAndReadTheRecord) {
+  engine::LuaEnv lua;
+  BindForAudio(lua);
   engine::SceneObject& target = engine::SceneObject::Create("target");
   lua.SetGlobal("target", &target);
   lua.DoString(R"(
@@ -57,10 +62,7 @@ TEST_F(AudioMgrTest, ScriptsPlayMusicAndSoundsAndReadTheRecord) {
 // changes send nothing: the record's source, the switches, pausing, a moving target.
 TEST_F(AudioMgrTest, ScriptChangesAndTheSwitchesReachTheMixerInTheNextFrame) {
   engine::LuaEnv lua;
-  engine::BindEngineTypes(lua);
-  engine::BindAssets(lua);
-  host::BindResource(lua);
-  host::BindAudioMgr(lua);
+  BindForAudio(lua);
   engine::SceneObject& target = engine::SceneObject::Create("target");
   target.transform().setPosition({1, 0, 2});
   lua.SetGlobal("target", &target);
