@@ -34,27 +34,53 @@ void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
     Stop();
   }
   m_Clip = std::move(clip);
+  NoteChange();
 }
 
 void AudioSource::setVolume(float v) {
   SetClamped(m_Volume, v, 0.0f, 1.0f);
+  NoteChange();
 }
 
 void AudioSource::setPitch(float p) {
   SetClamped(m_Pitch, p, 0.0f, 3.0f);
+  NoteChange();
+}
+
+void AudioSource::setLoop(bool loop) {
+  m_Loop = loop;
+  NoteChange();
+}
+
+void AudioSource::setMute(bool mute) {
+  m_Mute = mute;
+  NoteChange();
 }
 
 void AudioSource::setSpatialBlend(float blend) {
   SetClamped(m_SpatialBlend, blend, 0.0f, 1.0f);
+  NoteChange();
+}
+
+void AudioSource::setRolloffMode(RolloffMode mode) {
+  m_RolloffMode = mode;
+  NoteChange();
+}
+
+void AudioSource::setCustomRolloffCurve(RolloffCurve curve) {
+  m_CustomCurve = std::move(curve);
+  NoteChange();
 }
 
 void AudioSource::setMinDistance(float d) {
   SetClamped(m_MinDistance, d, 0.0f, kUnbounded);
   m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
+  NoteChange();
 }
 
 void AudioSource::setMaxDistance(float d) {
   SetClamped(m_MaxDistance, d, m_MinDistance, kUnbounded);
+  NoteChange();
 }
 
 void AudioSource::Play() {
@@ -103,6 +129,10 @@ void AudioSource::Reflect(Reflector& r) {
   r.Field("spatialBlend", m_SpatialBlend);
   r.Field("minDistance", m_MinDistance);
   r.Field("maxDistance", m_MaxDistance);
+  // Scene files and clones write the members directly, past the setters.
+  if (r.mode() == ReflectMode::Write) {
+    NoteChange();
+  }
 }
 
 void AudioListener::OnEnable() {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/null_audio_device.h"
@@ -24,8 +26,15 @@ namespace {
 constexpr double kStreamAheadSeconds = 1.0;
 // The buffer is sized for at most this rate: a header can claim any.
 constexpr int kMaxStreamRate = 192000;
+// A settings version no source reaches: what a voice has heard right after its start.
+constexpr std::uint64_t kNothingHeard = ~std::uint64_t{0};
 
 }  // namespace
+
+struct AudioSystem::Pose {
+  Vector3 position{0, 0, 0};
+  Quaternion rotation = Quaternion::Identity();
+};
 
 struct AudioSystem::Slot {
   std::uint32_t generation = 0;
@@ -35,14 +44,26 @@ struct AudioSystem::Slot {
   std::unique_ptr<StreamBuffer> stream;
   bool streamLoop = false;
   MixerCommand sent;  // the last parameters handed to the mixer
+  // What the last parameters were worked out from (ParamsFor reads nothing else): the
+  // source's settings version and, for a positioned source, where it and the listener were.
+  std::uint64_t heardSettings = kNothingHeard;
+  Vector3 heardAt{0, 0, 0};
+  Pose heardEars;
 };
 
-struct AudioSystem::Pose {
-  Vector3 position{0, 0, 0};
-  Quaternion rotation = Quaternion::Identity();
-};
+namespace {
 
-AudioSystem::AudioSystem() {
+// Places compare bit for bit: a NaN equals itself and -0 differs from 0, so inputs that count
+// as unchanged give exactly the parameters worked out last time.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+AudioSystem::AudioSystem() : m_Refill([this] { RefillStreams(); }) {
   m_Slots.reserve(Mixer::kMaxVoices);
 }
 
@@ -63,7 +84,7 @@ void UpdateAudio() {
 }  // namespace
 
 AudioSystem& Audio() {
-  return CurrentState<AudioState>().system;
+  return HotState<AudioState>::Get().system;
 }
 
 void AudioSystem::Open() {
@@ -77,7 +98,9 @@ void AudioSystem::Open() {
     }
   }
   if (!m_Device) {
-    m_Device = std::make_unique<NullAudioDevice>();
+    auto null = std::make_unique<NullAudioDevice>();
+    m_NullDevice = null.get();
+    m_Device = std::move(null);
   }
   m_Mixer = std::make_unique<Mixer>(m_Device->rate());
   m_Free.clear();
@@ -107,14 +130,9 @@ int AudioSystem::outputRate() const {
   return m_Device ? m_Device->rate() : NullAudioDevice::kRate;
 }
 
-NullAudioDevice* AudioSystem::nullDevice() const {
-  return m_Device && m_Device->backend() == AudioBackend::Null
-             ? static_cast<NullAudioDevice*>(m_Device.get())
-             : nullptr;
-}
-
 void AudioSystem::Reset() {
   // Closing the device first stops SDL's thread, so nothing reads the slots' samples any more.
+  m_NullDevice = nullptr;
   m_Device.reset();
   for (int voice : m_Busy) {
     Release(voice);
@@ -137,13 +155,12 @@ AudioSystem::Pose AudioSystem::ListenerPose() const {
   return {};
 }
 
-MixerCommand AudioSystem::ParamsFor(const AudioSource& source, const Pose& ears) const {
+MixerCommand AudioSystem::ParamsFor(const AudioSource& source, Vector3 at, const Pose& ears) const {
   MixerCommand c;
   c.op = MixerOp::Update;
   float distanceGain = 1;
   float pan = 0;
   if (source.m_SpatialBlend > 0) {
-    const Vector3 at = source.transform().position();
     const Vector3 d{at.x - ears.position.x, at.y - ears.position.y, at.z - ears.position.z};
     const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     distanceGain = RolloffGain(source.m_RolloffMode, source.m_CustomCurve, distance,
@@ -178,7 +195,9 @@ void AudioSystem::Play(AudioSource& source) {
     m_Slots.resize(static_cast<std::size_t>(voice) + 1);  // within the reserved capacity
   }
   Slot& slot = m_Slots[static_cast<std::size_t>(voice)];
-  MixerCommand start = ParamsFor(source, ListenerPose());
+  MixerCommand start = ParamsFor(
+      source, source.m_SpatialBlend > 0 ? source.transform().position() : Vector3{0, 0, 0},
+      ListenerPose());
   start.op = MixerOp::Start;
   start.voice = voice;
   start.channels = clip->channels();
@@ -209,10 +228,11 @@ void AudioSystem::Play(AudioSource& source) {
   slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
   slot.source = &source;
   slot.sent = start;
+  slot.heardSettings = kNothingHeard;
   start.generation = slot.generation;
   source.m_Voice = voice;
   source.m_Generation = slot.generation;
-  source.m_Paused = false;
+  source.SetPausedFlag(false);
   if (slot.stream) {
     RefillStreams();
   }
@@ -233,12 +253,12 @@ void AudioSystem::Stop(AudioSource& source) {
     slot.source.reset();  // released once the mixer confirms the end
   }
   source.m_Voice = -1;
-  source.m_Paused = false;
+  source.SetPausedFlag(false);
 }
 
 void AudioSystem::SetPaused(AudioSource& source, bool paused) {
   if (IsLive(source)) {
-    source.m_Paused = paused;
+    source.SetPausedFlag(paused);
   }
 }
 
@@ -284,7 +304,7 @@ void AudioSystem::Release(int voice) {
   if (AudioSource* source = slot.source.get();
       source != nullptr && source->m_Voice == voice && source->m_Generation == slot.generation) {
     source->m_Voice = -1;
-    source->m_Paused = false;
+    source->SetPausedFlag(false);
   }
   slot.source.reset();
   slot.pcm.reset();
@@ -323,11 +343,47 @@ void AudioSystem::RefillStreams() {
 }
 
 void AudioSystem::Flush() {
+  if (m_Pending.empty()) {
+    return;
+  }
   std::size_t sent = 0;
   while (sent < m_Pending.size() && m_Mixer->Push(m_Pending[sent])) {
     ++sent;
   }
+  m_CommandsSent += sent;
   m_Pending.erase(m_Pending.begin(), m_Pending.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+void AudioSystem::SendChanges(Slot& slot, int voice, const AudioSource& source,
+                              std::optional<Pose>& ears) {
+  // Nothing the parameters are made from has changed: they are what was worked out last time,
+  // which the mixer has already.
+  const bool unchanged = slot.heardSettings == source.m_SettingsVersion;
+  if (source.m_SpatialBlend > 0) {
+    if (!ears) {
+      ears = ListenerPose();
+    }
+    const Vector3 at = source.transform().position();
+    static_assert(sizeof(Pose) == 7 * sizeof(float), "a pose compares as its seven floats");
+    if (unchanged && SameBits(slot.heardAt, at) && SameBits(slot.heardEars, *ears)) {
+      return;
+    }
+    slot.heardAt = at;
+    slot.heardEars = *ears;
+  } else if (unchanged) {
+    return;
+  }
+  slot.heardSettings = source.m_SettingsVersion;
+  MixerCommand update = ParamsFor(source, slot.heardAt, slot.heardEars);
+  update.voice = voice;
+  update.generation = slot.generation;
+  slot.streamLoop = update.loop;
+  if (update.gainLeft != slot.sent.gainLeft || update.gainRight != slot.sent.gainRight ||
+      update.pitch != slot.sent.pitch || update.loop != slot.sent.loop ||
+      update.paused != slot.sent.paused) {
+    m_Pending.push_back(update);
+    slot.sent = update;
+  }
 }
 
 void AudioSystem::Update(double dt) {
@@ -346,25 +402,21 @@ void AudioSystem::Update(double dt) {
       m_Busy.pop_back();
       continue;
     }
-    if (const AudioSource* source = slot.source.get(); source != nullptr) {
-      if (!ears && source->m_SpatialBlend > 0) {
-        ears = ListenerPose();
-      }
-      MixerCommand update = ParamsFor(*source, ears ? *ears : Pose{});
-      update.voice = voice;
-      update.generation = slot.generation;
-      slot.streamLoop = update.loop;
-      if (update.gainLeft != slot.sent.gainLeft || update.gainRight != slot.sent.gainRight ||
-          update.pitch != slot.sent.pitch || update.loop != slot.sent.loop ||
-          update.paused != slot.sent.paused) {
-        m_Pending.push_back(update);
-        slot.sent = update;
-      }
+    // A flat source whose settings are as they were has nothing new for the mixer (checked
+    // here, so that an idle voice costs no call).
+    if (const AudioSource* source = slot.source.get();
+        source != nullptr &&
+        (source->m_SpatialBlend > 0 || slot.heardSettings != source->m_SettingsVersion)) {
+      SendChanges(slot, voice, *source, ears);
     }
     ++i;
   }
   Flush();
-  m_Device->Advance(dt, [this] { RefillStreams(); });
+  if (m_NullDevice != nullptr) {
+    m_NullDevice->Advance(dt, m_Refill);  // its type is known: the check for work is inline
+  } else {
+    m_Device->Advance(dt, m_Refill);
+  }
 }
 
 }  // namespace engine

@@ -10,12 +10,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/audio/audio_device.h"
 #include "engine/audio/mixer.h"
 #include "engine/base/ref.h"
+#include "engine/math/vector3.h"
 
 namespace engine {
 
@@ -29,6 +32,9 @@ class AudioSystem {
  public:
   AudioSystem();
   ~AudioSystem();
+  // The device is handed a refill callback that points back here, so the system stays put.
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
 
   // The back end the next Open uses.
   void Configure(AudioBackend backend) { m_Wanted = backend; }
@@ -39,7 +45,7 @@ class AudioSystem {
   AudioBackend backend() const;
   int outputRate() const;
   // The device when it is the null device (tests read its output), else nullptr.
-  NullAudioDevice* nullDevice() const;
+  NullAudioDevice* nullDevice() const { return m_NullDevice; }
 
   // The frame step (see the file comment). dt: the frame's unscaled time.
   void Update(double dt);
@@ -49,6 +55,8 @@ class AudioSystem {
 
   // Sources being played right now (voice slots in use).
   std::size_t voicesInUse() const { return m_Busy.size(); }
+  // Commands handed to the mixer so far (starts, stops, seeks and parameter updates).
+  std::uint64_t commandsSent() const { return m_CommandsSent; }
 
   // ---- for AudioSource and AudioListener ----
   void Play(AudioSource& source);
@@ -61,24 +69,30 @@ class AudioSystem {
   void RemoveListener(AudioListener& listener);
 
  private:
-  struct Slot;
   struct Pose;
+  struct Slot;
 
   void EnsureOpen();
   void InstallHook();
   Pose ListenerPose() const;
-  MixerCommand ParamsFor(const AudioSource& source, const Pose& ears) const;
+  // The mixer parameters of `source` heard at `at` by a listener at `ears` (the places count
+  // for a positioned source only).
+  MixerCommand ParamsFor(const AudioSource& source, Vector3 at, const Pose& ears) const;
+  void SendChanges(Slot& slot, int voice, const AudioSource& source, std::optional<Pose>& ears);
   void Release(int voice);
   void RefillStreams();
   void Flush();
 
   AudioBackend m_Wanted = AudioBackend::Null;
   std::unique_ptr<AudioDevice> m_Device;
+  NullAudioDevice* m_NullDevice = nullptr;  // m_Device when it is the null device
   std::unique_ptr<Mixer> m_Mixer;
   std::vector<Slot> m_Slots;  // grown as voices are first handed out; never moves (reserved)
   std::vector<int> m_Free;    // free voice slots
   std::vector<int> m_Busy;    // voice slots in use
   std::vector<MixerCommand> m_Pending;
+  std::uint64_t m_CommandsSent = 0;
+  std::function<void()> m_Refill;  // RefillStreams, made once for the device's Advance
   std::vector<Ref<AudioListener>> m_Listeners;
 };
 

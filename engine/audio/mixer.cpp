@@ -108,14 +108,6 @@ Mixer::Mixer(int outputRate)
 
 Mixer::~Mixer() = default;
 
-std::int64_t Mixer::position(int voice) const {
-  return m_Positions[voice].load(std::memory_order_acquire);
-}
-
-std::uint32_t Mixer::endedGeneration(int voice) const {
-  return m_Ended[voice].load(std::memory_order_acquire);
-}
-
 float Mixer::SoftClip(float x) {
   const float magnitude = std::fabs(x);
   if (magnitude <= kSoftClipThreshold) {

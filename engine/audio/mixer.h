@@ -60,9 +60,14 @@ class Mixer {
   // False when the queue is full; the caller keeps the command and tries again later.
   bool Push(const MixerCommand& command) { return m_Commands.Push(command); }
   // The clip frame a voice has reached.
-  std::int64_t position(int voice) const;
+  std::int64_t position(int voice) const {
+    return m_Positions[voice].load(std::memory_order_acquire);
+  }
   // The generation of the voice slot's last playback that has ended (by its end or a Stop).
-  std::uint32_t endedGeneration(int voice) const;
+  // Inline: the audio system asks it for every playing voice on every frame.
+  std::uint32_t endedGeneration(int voice) const {
+    return m_Ended[voice].load(std::memory_order_acquire);
+  }
 
   // ---- audio thread ----
   // Applies the queued commands, then writes `frames` stereo frames to `out`.

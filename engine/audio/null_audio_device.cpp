@@ -9,12 +9,8 @@ namespace engine {
 
 NullAudioDevice::NullAudioDevice() : m_Block(static_cast<std::size_t>(kBlockFrames) * 2) {}
 
-void NullAudioDevice::Advance(double seconds, const std::function<void()>& refill) {
-  if (m_Mixer == nullptr || !(seconds > 0)) {
-    return;
-  }
-  m_Carry += seconds * kRate;
-  auto frames = static_cast<std::int64_t>(std::floor(m_Carry + 1e-9));
+void NullAudioDevice::RenderCarry(const std::function<void()>& refill) {
+  auto frames = static_cast<std::int64_t>(std::floor(m_Carry + kCarryTolerance));
   m_Carry -= static_cast<double>(frames);
   while (frames > 0) {
     const int block = static_cast<int>(std::min<std::int64_t>(frames, kBlockFrames));

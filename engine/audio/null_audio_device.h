@@ -11,7 +11,7 @@
 
 namespace engine {
 
-class NullAudioDevice : public AudioDevice {
+class NullAudioDevice final : public AudioDevice {
  public:
   static constexpr int kRate = 48000;
   static constexpr int kBlockFrames = 1024;
@@ -20,7 +20,17 @@ class NullAudioDevice : public AudioDevice {
   AudioBackend backend() const override { return AudioBackend::Null; }
   int rate() const override { return kRate; }
   void Start(Mixer& mixer) override { m_Mixer = &mixer; }
-  void Advance(double seconds, const std::function<void()>& refill) override;
+  // Inline, so that the frequent frame too short for a whole output frame costs a compare for
+  // a caller that holds this type (AudioSystem does).
+  void Advance(double seconds, const std::function<void()>& refill) override {
+    if (m_Mixer == nullptr || !(seconds > 0)) {
+      return;
+    }
+    m_Carry += seconds * kRate;
+    if (m_Carry + kCarryTolerance >= 1.0) {
+      RenderCarry(refill);
+    }
+  }
 
   // Stereo frames rendered so far.
   std::int64_t renderedFrames() const { return m_Rendered; }
@@ -32,6 +42,12 @@ class NullAudioDevice : public AudioDevice {
   const std::vector<float>& captured() const { return m_Captured; }
 
  private:
+  // The carry is rounded down to whole frames with this much slack, so that frame times that
+  // add up to a whole frame in decimal do not fall one short in binary.
+  static constexpr double kCarryTolerance = 1e-9;
+  // Renders the whole frames of the carry (at least one is due).
+  void RenderCarry(const std::function<void()>& refill);
+
   Mixer* m_Mixer = nullptr;
   std::vector<float> m_Block;
   std::vector<float> m_Captured;

@@ -1,5 +1,7 @@
 #include "host/services/audio_mgr.h"
 
+#include <algorithm>
+
 #include "engine/base/scene_object.h"
 #include "host/core/app_const.h"
 #include "host/resource/default_pool.h"
@@ -168,6 +170,7 @@ void CAudioMgr::Track(const std::string& name, const std::shared_ptr<CAudioInfo>
   info->setSoundName(name);
   (is3D ? m_Audio3DList : m_AudioList).push_back(info);
   ++m_SoundsMap[name];
+  SetFrameCallWanted(engine::FrameCall::Update, true);
 }
 
 void CAudioMgr::PlaySound(const std::string& name, bool isForce, bool isLoop) {
@@ -227,25 +230,36 @@ void CAudioMgr::Finish(const std::shared_ptr<CAudioInfo>& info) {
 }
 
 void CAudioMgr::Update() {
+  // Entries are looked at in place; only a finished one is taken out (with its record, which
+  // Finish hands back). Finish can run script callbacks (the player is deactivated) that play
+  // or stop sounds, so the position is brought back within the list after each one.
   for (std::size_t i = m_AudioList.size(); i-- > 0;) {
-    const std::shared_ptr<CAudioInfo> info = m_AudioList[i];
-    const engine::AudioSource* source = info->audioSourceCom();
+    const engine::AudioSource* source = m_AudioList[i]->audioSourceCom();
     if (source == nullptr || !source->isPlaying()) {
-      CountDown(info->soundName());
-      m_AudioList.erase(m_AudioList.begin() + static_cast<std::ptrdiff_t>(i));
-      Finish(info);
+      FinishAt(m_AudioList, i);
+      i = std::min(i, m_AudioList.size());
     }
   }
   for (std::size_t i = m_Audio3DList.size(); i-- > 0;) {
-    const std::shared_ptr<CAudioInfo> info = m_Audio3DList[i];
-    info->UpdatePos();
-    const engine::AudioSource* source = info->audioSourceCom();
+    CAudioInfo& info = *m_Audio3DList[i];
+    info.UpdatePos();
+    const engine::AudioSource* source = info.audioSourceCom();
     if (source == nullptr || (!source->isPlaying() && !source->loop())) {
-      CountDown(info->soundName());
-      m_Audio3DList.erase(m_Audio3DList.begin() + static_cast<std::ptrdiff_t>(i));
-      Finish(info);
+      FinishAt(m_Audio3DList, i);
+      i = std::min(i, m_Audio3DList.size());
     }
   }
+  // Nothing left to look after: the frame leaves this component out until a sound starts.
+  if (m_AudioList.empty() && m_Audio3DList.empty()) {
+    SetFrameCallWanted(engine::FrameCall::Update, false);
+  }
+}
+
+void CAudioMgr::FinishAt(std::vector<std::shared_ptr<CAudioInfo>>& list, std::size_t index) {
+  std::shared_ptr<CAudioInfo> info = std::move(list[index]);
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+  CountDown(info->soundName());
+  Finish(info);
 }
 
 void CAudioMgr::DestroyAllSounds() {
@@ -256,6 +270,7 @@ void CAudioMgr::DestroyAllSounds() {
         source->Stop();
       }
       Finish(info);
+      i = std::min(i, list->size());  // a callback of Finish may have emptied the list
     }
   }
   m_SoundsMap.clear();

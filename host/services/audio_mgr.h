@@ -61,7 +61,8 @@ class CAudioMgr : public CMgrBase {
   void DestroyAllSounds();
 
   // The per-frame step: finishes flat sounds that do not play, moves following sounds, and
-  // finishes positioned sounds that neither play nor loop.
+  // finishes positioned sounds that neither play nor loop. While both lists are empty the
+  // manager sits the frame's Update out; the next sound brings it back.
   void Update() override;
 
   // ---- state, for diagnostics and tests ----
@@ -85,6 +86,8 @@ class CAudioMgr : public CMgrBase {
                                   float minDistance, float maxDistance);
   void Track(const std::string& name, const std::shared_ptr<CAudioInfo>& info, bool is3D);
   void Finish(const std::shared_ptr<CAudioInfo>& info);
+  // Takes the entry at `index` out of `list`, counts its name down and finishes it.
+  void FinishAt(std::vector<std::shared_ptr<CAudioInfo>>& list, std::size_t index);
   void CountDown(const std::string& name);
   void ReleaseMusic();
 

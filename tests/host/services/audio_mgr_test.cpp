@@ -221,4 +221,62 @@ TEST_F(AudioMgrTest, BrokenClipIsOneErrorLineAndNoSound) {
   EXPECT_EQ(log.Count("audio broken"), 1u);
 }
 
+// While nothing plays the manager sits the frame's Update out; a sound started after a long
+// idle brings it back, finishes by its length and is counted down, and the manager rests again.
+TEST_F(AudioMgrTest, SoundAfterALongIdleStillFinishesAndIsCountedDown) {
+  auto& mgr = Mgr();
+  Step(50);
+  EXPECT_FALSE(mgr.wantsFrameCall(engine::FrameCall::Update));
+  for (const bool positioned : {false, true}) {
+    if (positioned) {
+      mgr.PlaySound3D("click", engine::Vector3{0, 0, 2}, 1, 10, false, false);
+    } else {
+      mgr.PlaySound("click", false, false);
+    }
+    EXPECT_TRUE(mgr.wantsFrameCall(engine::FrameCall::Update)) << positioned;
+    EXPECT_EQ(mgr.SoundCount("click"), 1) << positioned;
+    int frames = 0;
+    while (mgr.audioList().size() + mgr.audio3DList().size() > 0 && frames < 100) {
+      Step();
+      ++frames;
+    }
+    EXPECT_EQ(frames, 6) << positioned;
+    EXPECT_EQ(mgr.SoundCount("click"), 0) << positioned;
+    EXPECT_EQ(host::CSceneObjectPoolMgr::Instance()->GetPool("soundObject")->count(), 1);
+    Step(20);
+    EXPECT_FALSE(mgr.wantsFrameCall(engine::FrameCall::Update)) << positioned;
+  }
+}
+
+// A script component on a sound's player that stops every sound when the player is first put
+// away.
+class StopAllWhenParked : public engine::Component {
+ public:
+  void OnDisable() override {
+    if (!m_Done) {
+      m_Done = true;
+      host::CAudioMgr::Instance()->DestroyAllSounds();
+    }
+  }
+
+ private:
+  bool m_Done = false;
+};
+
+// Finishing a sound can run callbacks that empty the lists under the per-frame walk.
+TEST_F(AudioMgrTest, FinishingASoundMayStopEveryOtherSound) {
+  auto& mgr = Mgr();
+  mgr.PlaySound("tick", false, false);
+  mgr.PlaySound3D("tick", engine::Vector3{0, 0, 2}, 1, 10, false, false);
+  mgr.PlaySound("tick", false, false);
+  mgr.PlaySound("click", false, false);  // the first to end, and the last in its list
+  mgr.audioList().back()->audioSourceCom()->sceneObject().AddComponent<StopAllWhenParked>();
+  Step(6);
+  EXPECT_TRUE(mgr.audioList().empty());
+  EXPECT_TRUE(mgr.audio3DList().empty());
+  EXPECT_EQ(mgr.SoundCount("tick"), 0);
+  EXPECT_EQ(host::CSceneObjectPoolMgr::Instance()->GetPool("soundObject")->count(), 4)
+      << "every player is back in the pool";
+}
+
 }  // namespace

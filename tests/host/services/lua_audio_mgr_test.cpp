@@ -12,12 +12,17 @@ namespace {
 
 using namespace morna_test;
 
-TEST_F(AudioMgrTest, ScriptsPlayMusicAndSoundsAndReadTheRecord) {
-  engine::LuaEnv lua;
+// The classes the audio scripts use.
+void BindForAudio(engine::LuaEnv& lua) {
   engine::BindEngineTypes(lua);
   engine::BindAssets(lua);
   host::BindResource(lua);
   host::BindAudioMgr(lua);
+}
+
+TEST_F(AudioMgrTest, ScriptsPlayMusicAndSoundsAndReadTheRecord) {
+  engine::LuaEnv lua;
+  BindForAudio(lua);
   engine::SceneObject& target = engine::SceneObject::Create("target");
   lua.SetGlobal("target", &target);
   lua.DoString(R"(
@@ -51,6 +56,37 @@ TEST_F(AudioMgrTest, ScriptsPlayMusicAndSoundsAndReadTheRecord) {
   )");
   EXPECT_TRUE(Mgr().audio3DList().empty());
   EXPECT_EQ(Mgr().curBGMusicName(), "");
+}
+
+// What scripts change on playing sounds reaches the mixer in the next frame, and frames without
+// changes send nothing: the record's source, the switches, pausing, a moving target.
+TEST_F(AudioMgrTest, ScriptChangesAndTheSwitchesReachTheMixerInTheNextFrame) {
+  engine::LuaEnv lua;
+  BindForAudio(lua);
+  engine::SceneObject& target = engine::SceneObject::Create("target");
+  target.transform().setPosition({1, 0, 2});
+  lua.SetGlobal("target", &target);
+  lua.DoString(R"(
+    CAudioMgr.Instance:PlayMusic("calm", true)
+    info = CAudioMgr.Instance:PlaySound3D("tick", target.transform, 1, 20, false, true)
+  )");
+  Step(2);
+  const char* changes[] = {
+      "info.audioSourceCom.volume = 0.5",
+      "info.audioSourceCom.pitch = 1.5",
+      "target.transform.position = engine.Vector3.new(-3, 0, 1)",
+      "CAudioMgr.Instance.soundSwitch = false",
+      "CAudioMgr.Instance.musicSwitch = false",
+      "CAudioMgr.Instance:PauseMusic()",
+  };
+  for (const char* change : changes) {
+    const std::uint64_t sent = engine::Audio().commandsSent();
+    lua.DoString(change);
+    Step();
+    EXPECT_EQ(engine::Audio().commandsSent(), sent + 1) << change;
+    Step(3);
+    EXPECT_EQ(engine::Audio().commandsSent(), sent + 1) << change << ": and nothing after it";
+  }
 }
 
 }  // namespace
