@@ -176,7 +176,7 @@ void SceneObject::RefreshActivation(bool force) {
     node->m_ActiveInHierarchy = now;
     for (const auto& c : node->m_Components) {
       if (was && !now) {
-        ++c->m_DeactivationCount;
+        World::NoteDeactivated(*c);
       }
       touched.push_back(c->handle());
     }

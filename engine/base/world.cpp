@@ -173,6 +173,11 @@ void World::NoteReady(Component& c) {
   }
 }
 
+void World::NoteDeactivated(Component& c) {
+  ++c.m_DeactivationCount;
+  ++State().deactivations;
+}
+
 void World::QueueStart(Component& c) {
   if (!c.m_StartQueued) {
     c.m_StartQueued = true;
@@ -232,7 +237,7 @@ void World::DestroyNow(Object& object) {
         if (c != nullptr && c->m_Live) {
           c->m_Live = false;
           NoteReady(*c);
-          ++c->m_DeactivationCount;
+          NoteDeactivated(*c);
           ranAny = true;
           Guarded(*c, "OnDisable", [&] { c->OnDisable(); });
         }
@@ -241,7 +246,7 @@ void World::DestroyNow(Object& object) {
         Component* c = ResolveComponent(h);
         if (c != nullptr && !c->m_DestroyRan) {
           c->m_DestroyRan = true;
-          ++c->m_DeactivationCount;
+          NoteDeactivated(*c);
           ranAny = true;
           if (c->m_Created) {
             Guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
@@ -284,7 +289,7 @@ void World::DestroyNow(Object& object) {
   if (component->m_Live) {
     component->m_Live = false;
     NoteReady(*component);
-    ++component->m_DeactivationCount;
+    NoteDeactivated(*component);
     Guarded(*component, "OnDisable", [&] { component->OnDisable(); });
   }
   component = ResolveComponent(h);
@@ -293,7 +298,7 @@ void World::DestroyNow(Object& object) {
   }
   if (!component->m_DestroyRan) {
     component->m_DestroyRan = true;
-    ++component->m_DeactivationCount;
+    NoteDeactivated(*component);
     if (component->m_Created) {
       Guarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
     }

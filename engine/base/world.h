@@ -39,6 +39,7 @@ struct WorldState {
   std::vector<Component*> batchPending;   // components added while a batch is open
   std::uint64_t hierarchyGeneration = 0;  // see World::hierarchyGeneration
   std::uint64_t componentGeneration = 0;  // see World::componentGeneration
+  std::uint64_t deactivations = 0;        // see World::deactivationGeneration
   int batchDepth = 0;
   int walkDepth = 0;  // ForEach walks running; the list is not compacted meanwhile
   bool flushing = false;
@@ -84,6 +85,9 @@ class World {
   // Changes whenever a component is added to or removed from any object (a replaced transform
   // included): what was read from objects' component lists holds while this stays the same.
   static std::uint64_t componentGeneration() { return State().componentGeneration; }
+  // Changes whenever any component's deactivationCount does (its object deactivated, it or its
+  // object destroyed): state that holds while every owner stays active holds while this does.
+  static std::uint64_t deactivationGeneration() { return State().deactivations; }
 
   // Logs an exception that escaped a lifecycle call of `component` during `phase`.
   static void ReportException(const Component& component, std::string_view phase,
@@ -106,6 +110,8 @@ class World {
   // Brings the component's callReady bytes up to date after m_Started, m_Live or m_IdleCalls
   // changed.
   static void NoteReady(Component& component);
+  // Counts a deactivation of `component` (its own count and the world's).
+  static void NoteDeactivated(Component& component);
   static std::uint8_t ReadyByte(const Component& component, std::size_t call);
   static void QueueDestroy(Object& object);
   // Destroys one scene object (and its subtree) or one component now, with the callbacks.

@@ -48,7 +48,9 @@ void SendMessage(std::string objectName, std::string method, std::string text) {
 }
 
 void MessageQueue::Deliver() {
-  MessageState& s = State();
+  // The frame's own read, on the main thread: the cached pointer (senders on other threads
+  // look the state up).
+  MessageState& s = HotState<MessageState>::Get();
   if (s.queued.load(std::memory_order_acquire) == 0) {
     return;
   }

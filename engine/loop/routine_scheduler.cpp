@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/base/reflector.h"
 #include "engine/base/scene.h"
 #include "engine/base/scene_object.h"
+#include "engine/base/world.h"
 #include "engine/context/context.h"
 #include "engine/log/log.h"
 #include "engine/loop/time.h"
@@ -49,6 +52,15 @@ struct SchedulerState {
   bool endOfFrameWaits = false;  // some routine may wait for the end of the frame
   int depth = 0;                 // passes and steps in progress: no compaction meanwhile
   std::size_t live = 0;
+  // Left by a pass after which every routine waits for a time: the earliest of those times,
+  // and the world's deactivations then. Until one of the times comes, an owner goes or the
+  // routines change (`valid` is cleared), a pass would find nothing to resume or to end.
+  struct Quiet {
+    bool valid = false;
+    double time = 0.0;
+    double unscaledTime = 0.0;
+    std::uint64_t deactivations = 0;
+  } quiet;
 
   // The scenes are made first, so that their objects are still there when the routines go.
   SchedulerState() { SceneManager::activeScene(); }
@@ -104,6 +116,7 @@ void Finish(Record& r) {
     return;
   }
   SchedulerState& s = State();
+  s.quiet.valid = false;
   const std::uint32_t slotIndex = r.slot;
   const std::uint32_t generation = s.slots[r.slot].generation;
   r.dead = true;
@@ -133,6 +146,7 @@ void Finish(Record& r) {
 }
 
 void SetWait(SchedulerState& s, const Now& now, Record& r, RoutineWait&& wait) {
+  s.quiet.valid = false;
   r.frame = now.frame;
   r.endPass = s.endPasses;
   if (const auto* w = std::get_if<WaitSeconds>(&wait)) {
@@ -203,6 +217,40 @@ bool ReadyAfterUpdate(const Now& now, Record& r) {
   return std::visit(Visitor{now, r, laterFrame}, r.wait);
 }
 
+// Whether the last pass's quiet note still holds at `now`: then no wait is over (each needs
+// its time, strictly later than now) and no routine needs ending (owners only go through a
+// deactivation or a destroy, and stops and new waits clear the note).
+bool StillQuiet(const SchedulerState& s, const Now& now) {
+  return s.quiet.valid && s.quiet.deactivations == World::deactivationGeneration() &&
+         !World::hasPendingDestroys() && now.time + kTimeEpsilon < s.quiet.time &&
+         now.unscaledTime + kTimeEpsilon < s.quiet.unscaledTime;
+}
+
+// After a pass: notes the earliest time any routine waits for, when every one waits for a time.
+void NoteQuiet(SchedulerState& s) {
+  SchedulerState::Quiet quiet;
+  quiet.time = std::numeric_limits<double>::infinity();
+  quiet.unscaledTime = std::numeric_limits<double>::infinity();
+  for (const auto& r : s.order) {
+    if (r->dead) {
+      continue;
+    }
+    if (r->running || r->stopped) {
+      return;
+    }
+    if (std::holds_alternative<WaitSeconds>(r->wait)) {
+      quiet.time = std::min(quiet.time, r->deadline);
+    } else if (std::holds_alternative<WaitUnscaledSeconds>(r->wait)) {
+      quiet.unscaledTime = std::min(quiet.unscaledTime, r->deadline);
+    } else {
+      return;  // a frame, a condition, another routine: each pass has to look
+    }
+  }
+  quiet.deactivations = World::deactivationGeneration();
+  quiet.valid = true;
+  s.quiet = quiet;
+}
+
 }  // namespace
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
@@ -251,6 +299,7 @@ void RoutineScheduler::Stop(RoutineHandle handle, const Component* owner) {
     return;
   }
   r.stopped = true;
+  s.quiet.valid = false;
   if (!r.running) {
     Finish(r);  // it sits at a wait: safe to destroy now
     Compact();
@@ -264,6 +313,7 @@ void RoutineScheduler::StopAll(const Component& owner) {
     Record& r = *s.order[i];
     if (!r.dead && r.owner.get() == &owner) {
       r.stopped = true;
+      s.quiet.valid = false;
       if (!r.running) {
         Finish(r);
       }
@@ -306,6 +356,9 @@ void RoutineScheduler::ResumeAfterUpdate() {
     return;  // no routine at all: nothing waits, nothing to drop
   }
   const Now now = ReadNow();
+  if (StillQuiet(s, now)) {
+    return;
+  }
   ++s.depth;
   for (std::size_t i = 0; i < s.order.size(); ++i) {
     Record& r = *s.order[i];
@@ -326,6 +379,7 @@ void RoutineScheduler::ResumeAfterUpdate() {
   }
   --s.depth;
   Compact();
+  NoteQuiet(s);
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {

@@ -13,6 +13,9 @@ void CVeltrixDebugConsole::OnCreate() {
 }
 
 void CVeltrixDebugConsole::Start() {
+  // The GUI pass is on or off for a whole run: without it the console cannot be shown or
+  // clicked, and it leaves the GUI call (it still collects the log).
+  SetFrameCallWanted(engine::FrameCall::OnGui, engine::gui::enabled());
   if (m_Subscription != 0) {
     return;
   }
@@ -51,9 +54,6 @@ std::string CVeltrixDebugConsole::CopyText() const {
 
 void CVeltrixDebugConsole::OnGui() {
   namespace gui = engine::gui;
-  if (!gui::enabled()) {
-    return;  // a run without the GUI pass shows no console and takes no clicks
-  }
   if (!m_IsOpenConsole) {
     gui::BeginHorizontal();
     if (gui::LayoutButton("打开控制台", 200, 200)) {

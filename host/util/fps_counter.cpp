@@ -25,6 +25,9 @@ engine::Color FPSCounter::ColorFor(float rate) {
 }
 
 void FPSCounter::Start() {
+  // The GUI pass is on or off for a whole run (it starts with the display, before the first
+  // frame): without it there is nothing to draw, and the counter leaves the GUI call.
+  SetFrameCallWanted(engine::FrameCall::OnGui, engine::gui::enabled());
   StartRoutine(Measure());
 }
 
@@ -58,9 +61,6 @@ void FPSCounter::Update() {
 
 void FPSCounter::OnGui() {
   namespace gui = engine::gui;
-  if (!gui::enabled()) {
-    return;  // a run without the GUI pass draws nothing: no text to make
-  }
   gui::setTint(updateColor ? m_Color : engine::Color::White());
   const std::string text = sFPS + " FPS";
   startRect = gui::Window(

@@ -2,6 +2,8 @@
 // failures, and bodies that are not C++ coroutines.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "loop_fixture.h"
 
 namespace engine::testing {
@@ -270,6 +272,58 @@ TEST_F(RoutineTest, DestroyingTheOwnerCleansTheRoutineUpBeforeTheOwnerGoes) {
   EXPECT_EQ(guards, 1);
   EXPECT_EQ(atOwnerDestroy, 1);  // the routine's frame was gone before OnDestroy ran
   EXPECT_EQ(RoutineScheduler::count(), 0u);
+}
+
+TEST_F(RoutineTest, WhileEveryRoutineSleepsWhatEndsOrWakesOneStillActsAtTheNextPass) {
+  // A pass after which every routine waits for a time finds nothing to do until one of those
+  // times; each of these must still be seen at the next pass.
+  struct Case {
+    const char* name;
+    std::function<void(Host& sleeper, Host& other, int& woken)> act;
+    int destroyedAfter;  // guards of the sleeper gone after the next frame
+    int wokenAfter;      // resumes of other routines after the next frame
+  };
+  const auto sleepAgain = [](int& destroyed) -> Routine {
+    Guard guard{&destroyed};
+    for (;;) {
+      co_await WaitSeconds{10};
+    }
+  };
+  const auto wake = [](int& woken, double seconds) -> Routine {
+    co_await WaitSeconds{seconds};
+    ++woken;
+  };
+  const Case cases[] = {
+      {"the sleeper's object deactivated",
+       [](Host& sleeper, Host&, int&) { sleeper.sceneObject().SetActive(false); }, 1, 0},
+      {"the sleeper's object destroyed",
+       [](Host& sleeper, Host&, int&) { Destroy(sleeper.sceneObject()); }, 1, 0},
+      {"the sleeper stopped", [](Host& sleeper, Host&, int&) { sleeper.StopAllRoutines(); }, 1, 0},
+      {"another routine waiting a frame",
+       [](Host&, Host& other, int& woken) {
+         other.StartRoutine([](int& woken) -> Routine {
+           co_await NextFrame{};
+           ++woken;
+         }(woken));
+       },
+       0, 1},
+      {"another routine waiting less than the frame",
+       [&](Host&, Host& other, int& woken) { other.StartRoutine(wake(woken, kDt / 2)); }, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Context perCase;
+    Host& sleeper = MakeHost("sleeper");
+    Host& other = MakeHost("other");
+    int destroyed = 0;
+    int woken = 0;
+    sleeper.StartRoutine(sleepAgain(destroyed));
+    Frames(3);
+    c.act(sleeper, other, woken);
+    Runtime::Step(kDt);
+    EXPECT_EQ(destroyed, c.destroyedAfter);
+    EXPECT_EQ(woken, c.wokenAfter);
+  }
 }
 
 TEST_F(RoutineTest, StoppingRoutines) {
