@@ -226,7 +226,9 @@ TEST_F(RunTest, AnInterruptEndsALongFixedStepWait) {
   auto result =
       RunProcess("timeout --preserve-status -s TERM 1 " + Run(kSampleGame, "--dt 10 --frames 3"));
   EXPECT_EQ(result.exitCode, 0) << result.errors;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Ended inside the first 10-second frame. (The bound leaves room for a first start, which
+  // copies the game's files, on a machine busy with other tests: that once took 4 s.)
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
 }
 
 TEST_F(RunTest, BadOptionsAreRefused) {
