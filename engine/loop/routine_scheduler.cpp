@@ -57,8 +57,8 @@ struct SchedulerState {
   // routines change (`valid` is cleared), a pass would find nothing to resume or to end.
   struct Quiet {
     bool valid = false;
-    double time = 0.0;
-    double unscaledTime = 0.0;
+    double time = std::numeric_limits<double>::infinity();
+    double unscaledTime = std::numeric_limits<double>::infinity();
     std::uint64_t deactivations = 0;
   } quiet;
 
@@ -228,9 +228,8 @@ bool StillQuiet(const SchedulerState& s, const Now& now) {
 
 // After a pass: notes the earliest time any routine waits for, when every one waits for a time.
 void NoteQuiet(SchedulerState& s) {
+  s.quiet.valid = false;  // whatever the pass found, an older note no longer holds
   SchedulerState::Quiet quiet;
-  quiet.time = std::numeric_limits<double>::infinity();
-  quiet.unscaledTime = std::numeric_limits<double>::infinity();
   for (const auto& r : s.order) {
     if (r->dead) {
       continue;
